@@ -1,0 +1,1 @@
+// The window host arrives with its issue.

@@ -1,0 +1,199 @@
+#include "pc/machine.h"
+
+#include <cstring>
+
+#include "fonts/fonts.h"
+
+namespace kestran::pc {
+
+namespace {
+constexpr std::size_t kMemorySize = 0x100000;
+constexpr std::uint32_t kVgaWindowStart = 0xA0000;
+constexpr std::uint32_t kVgaWindowEnd = 0xB0000;
+constexpr std::uint32_t kTextBufferStart = 0xB8000;
+constexpr std::uint32_t kTextBufferEnd = 0xC0000;
+// How many reads of port 3BAh the Hercules card's retrace bit stays the same.
+constexpr std::uint32_t kHerculesRetraceReads = 64;
+constexpr std::uint8_t kChannel2Select = 0x80;
+}  // namespace
+
+Machine::Machine(const MachineOptions& options)
+    : memory_(kMemorySize, 0),
+      display_(options.display),
+      video_(*this),
+      keyboard_(*this),
+      mouse_(*this),
+      dos_(*this) {
+  // The system ROM's 8x8 font and the video BIOS's 8x16 font.
+  std::memcpy(&memory_[Linear(kRomFontSegment, kRomFontOffset)], fonts::kRomFont8x8, sizeof fonts::kRomFont8x8);
+  std::memcpy(&memory_[Linear(kVideoBiosSegment, kCellFontOffset)], fonts::kCellFont8x16,
+              sizeof fonts::kCellFont8x16);
+  // The DOS critical-error handler lives in the DOS kernel; a mouse driver, if
+  // loaded, hooks vector 33h.
+  dos_.SetVector(0x24, {kDosCriticalHandlerSegment, kDosCriticalHandlerOffset});
+  dos_.SetVector(0x33, options.mouseDriver ? FarAddress{kMouseDriverSegment, 0x0010} : FarAddress{0, 0});
+  Write16(kBiosDataSegment, kCrtControllerPort, display_.crtControllerPort);
+  Write16(kBiosDataSegment, kKeyboardHead, kKeyboardRingStart);
+  Write16(kBiosDataSegment, kKeyboardTail, kKeyboardRingStart);
+  video_.SetMode(kTextMode);
+  SetClock(options.date, options.ticksSinceMidnight);
+}
+
+std::uint8_t Machine::Read8(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint32_t address = Linear(segment, offset);
+  if (address >= kVgaWindowStart && address < kVgaWindowEnd) {
+    return vga_.Read(static_cast<std::uint16_t>(address - kVgaWindowStart));
+  }
+  return memory_[address];
+}
+
+void Machine::Write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  const std::uint32_t address = Linear(segment, offset);
+  if (address >= kVgaWindowStart && address < kVgaWindowEnd) {
+    vga_.Write(static_cast<std::uint16_t>(address - kVgaWindowStart), value);
+    return;
+  }
+  if (address >= 0xC0000) return;  // ROM
+  if (address >= kTextBufferStart && address < kTextBufferEnd) ++textGeneration_;
+  memory_[address] = value;
+}
+
+std::uint16_t Machine::Read16(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint8_t low = Read8(segment, offset);
+  const std::uint8_t high = Read8(segment, static_cast<std::uint16_t>(offset + 1));
+  return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+void Machine::Write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  Write8(segment, offset, static_cast<std::uint8_t>(value & 0xFF));
+  Write8(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+std::uint32_t Machine::Read32(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint32_t low = Read16(segment, offset);
+  const std::uint32_t high = Read16(segment, static_cast<std::uint16_t>(offset + 2));
+  return low | (high << 16);
+}
+
+void Machine::Write32(std::uint16_t segment, std::uint16_t offset, std::uint32_t value) {
+  Write16(segment, offset, static_cast<std::uint16_t>(value & 0xFFFF));
+  Write16(segment, static_cast<std::uint16_t>(offset + 2), static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint8_t Machine::In(std::uint16_t port) {
+  switch (port) {
+    case 0x3C4:
+    case 0x3C5:
+    case 0x3CE:
+    case 0x3CF:
+      return vga_.InPort(port);
+    case 0x3BA: {
+      // Monochrome status: a Hercules card's bit 7 follows its vertical retrace.
+      if (!display_.herculesRetrace) return display_.crtControllerPort == 0x3B4 ? 0x00 : 0xFF;
+      ++herculesReads_;
+      return static_cast<std::uint8_t>(((herculesReads_ / kHerculesRetraceReads) & 1) != 0 ? 0x80 : 0x00);
+    }
+    case 0x61:
+      return port61_;
+    default:
+      return 0xFF;
+  }
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case 0x3C4:
+    case 0x3C5:
+    case 0x3CE:
+    case 0x3CF:
+      vga_.OutPort(port, value);
+      break;
+    case 0x43:
+      if ((value & 0xC0) == kChannel2Select) {
+        channel2Access_ = static_cast<std::uint8_t>(value >> 4 & 3);
+        channel2HighNext_ = false;
+      }
+      break;
+    case 0x42: {
+      const bool high = channel2Access_ == 2 || (channel2Access_ == 3 && channel2HighNext_);
+      if (high) {
+        channel2Divisor_ = static_cast<std::uint16_t>((channel2Divisor_ & 0x00FF) | (value << 8));
+      } else {
+        channel2Divisor_ = static_cast<std::uint16_t>((channel2Divisor_ & 0xFF00) | value);
+      }
+      if (channel2Access_ == 3) channel2HighNext_ = !channel2HighNext_;
+      if (SpeakerOn()) SpeakerStateChanged();
+      break;
+    }
+    case 0x61:
+      port61_ = value;
+      if (SpeakerOn() != speakerWasOn_) SpeakerStateChanged();
+      break;
+    default:
+      break;
+  }
+}
+
+void Machine::SpeakerStateChanged() {
+  speakerWasOn_ = SpeakerOn();
+  if (host_ != nullptr) host_->SpeakerChanged(*this, speakerWasOn_, channel2Divisor_);
+}
+
+void Machine::ReleaseTimeSlice(WaitKind kind) {
+  keyboard_.DeliverWaitingKeys();
+  if (host_ != nullptr) {
+    host_->Idle(*this, kind);
+  } else {
+    AdvanceTicks(1);
+  }
+  keyboard_.DeliverWaitingKeys();
+}
+
+namespace {
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+DosDate NextDay(DosDate date) {
+  if (date.day < DaysInMonth(date.year, date.month)) {
+    ++date.day;
+  } else {
+    date.day = 1;
+    if (date.month < 12) {
+      ++date.month;
+    } else {
+      date.month = 1;
+      ++date.year;
+    }
+  }
+  date.weekday = static_cast<std::uint8_t>(GregorianWeekday(date.year, date.month, date.day));
+  return date;
+}
+}  // namespace
+
+void Machine::SetClock(DosDate date, std::uint32_t ticksSinceMidnight) {
+  date.weekday = static_cast<std::uint8_t>(GregorianWeekday(date.year, date.month, date.day));
+  date_ = date;
+  Write32(kBiosDataSegment, kTickCounter, ticksSinceMidnight % kTicksPerDay);
+}
+
+std::uint32_t Machine::Ticks() const {
+  const std::size_t at = Linear(kBiosDataSegment, kTickCounter);
+  return static_cast<std::uint32_t>(memory_[at]) | static_cast<std::uint32_t>(memory_[at + 1]) << 8 |
+         static_cast<std::uint32_t>(memory_[at + 2]) << 16 | static_cast<std::uint32_t>(memory_[at + 3]) << 24;
+}
+
+void Machine::AdvanceTicks(std::uint32_t ticks) {
+  std::uint64_t now = static_cast<std::uint64_t>(Ticks()) + ticks;
+  while (now >= kTicksPerDay) {
+    // The BIOS restarts the count at midnight and tells DOS that a day has passed.
+    now -= kTicksPerDay;
+    Write8(kBiosDataSegment, kMidnightFlag, 1);
+    date_ = NextDay(date_);
+  }
+  Write32(kBiosDataSegment, kTickCounter, static_cast<std::uint32_t>(now));
+}
+
+}  // namespace kestran::pc

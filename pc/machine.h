@@ -1,0 +1,110 @@
+#pragma once
+// The virtual PC: one megabyte of memory with the BIOS data area, the interrupt
+// vectors, the text buffer and the ROM fonts; the VGA planes behind A000h; the
+// I/O ports the shell uses; the video BIOS, keyboard BIOS, mouse driver and DOS;
+// the timer's tick counter and channel 2 with the speaker gate.
+#include <cstdint>
+#include <vector>
+
+#include "pc/addresses.h"
+#include "pc/display_hardware.h"
+#include "pc/dos.h"
+#include "pc/host_port.h"
+#include "pc/keyboard_bios.h"
+#include "pc/mouse_driver.h"
+#include "pc/vga.h"
+#include "pc/video_bios.h"
+
+namespace kestran::pc {
+
+struct MachineOptions {
+  DisplayHardware display = DisplayHardware::Vga();
+  bool mouseDriver = true;  // false: vector 33h is empty
+  DosDate date{};           // the clock's start
+  std::uint32_t ticksSinceMidnight = 0;
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineOptions& options = {});
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  void AttachHost(HostPort* host) { host_ = host; }
+  HostPort* Host() const { return host_; }
+
+  // Processor memory access (segment:offset). A000h goes to the VGA.
+  std::uint8_t Read8(std::uint16_t segment, std::uint16_t offset);
+  void Write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  std::uint16_t Read16(std::uint16_t segment, std::uint16_t offset);
+  void Write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  std::uint32_t Read32(std::uint16_t segment, std::uint16_t offset);
+  void Write32(std::uint16_t segment, std::uint16_t offset, std::uint32_t value);
+
+  // I/O ports.
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+
+  // CLI / STI. Hosts deliver keys only between time slices, so this only
+  // records the flag; it documents the services that need it.
+  void DisableInterrupts() { interruptsEnabled_ = false; }
+  void EnableInterrupts() { interruptsEnabled_ = true; }
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+
+  // The shell is waiting: hands the time slice to the host (the idle call of
+  // DOS multitaskers). Keys that arrived are moved into the ring around it.
+  void ReleaseTimeSlice(WaitKind kind);
+
+  // Components.
+  Vga& VgaAdapter() { return vga_; }
+  const Vga& VgaAdapter() const { return vga_; }
+  VideoBios& Video() { return video_; }
+  KeyboardBios& Keyboard() { return keyboard_; }
+  MouseDriver& Mouse() { return mouse_; }
+  const MouseDriver& Mouse() const { return mouse_; }
+  Dos& DosServices() { return dos_; }
+  const DisplayHardware& Display() const { return display_; }
+
+  // The timer: the tick counter at 0040:006C and the date it belongs to.
+  void AdvanceTicks(std::uint32_t ticks);
+  void SetClock(DosDate date, std::uint32_t ticksSinceMidnight);
+  std::uint32_t Ticks() const;
+  DosDate Today() const { return date_; }
+
+  // The speaker: sounding while bits 0 and 1 of port 61h are set.
+  bool SpeakerOn() const { return (port61_ & 3) == 3; }
+  std::uint16_t TimerDivisor() const { return channel2Divisor_; }
+
+  // The current video mode as the BIOS data area holds it.
+  std::uint8_t VideoModeNumber() const { return memory_[Linear(kBiosDataSegment, kVideoMode)]; }
+  // Direct memory views for output and tests.
+  const std::uint8_t* Memory() const { return memory_.data(); }
+  std::uint8_t* MutableMemory() { return memory_.data(); }
+  // Grows whenever what the screen shows may have changed.
+  std::uint64_t ScreenGeneration() const { return vga_.Generation() + textGeneration_; }
+  void TouchScreen() { ++textGeneration_; }
+
+ private:
+  void SpeakerStateChanged();
+
+  std::vector<std::uint8_t> memory_;
+  Vga vga_;
+  DisplayHardware display_;
+  VideoBios video_;
+  KeyboardBios keyboard_;
+  MouseDriver mouse_;
+  Dos dos_;
+  HostPort* host_ = nullptr;
+  bool interruptsEnabled_ = true;
+  DosDate date_{};
+  std::uint64_t textGeneration_ = 0;
+  std::uint32_t herculesReads_ = 0;
+  // Timer channel 2.
+  std::uint8_t channel2Access_ = 0;
+  bool channel2HighNext_ = false;
+  std::uint16_t channel2Divisor_ = 0;
+  std::uint8_t port61_ = 0;
+  bool speakerWasOn_ = false;
+};
+
+}  // namespace kestran::pc

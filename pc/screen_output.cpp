@@ -1,0 +1,76 @@
+#include "pc/screen_output.h"
+
+#include <cstring>
+
+#include "fonts/fonts.h"
+#include "pc/machine.h"
+
+namespace kestran::pc {
+
+const std::array<std::uint32_t, 16> kDefaultPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+// For each byte value, eight bytes holding its bits, leftmost pixel first.
+struct BitSpread {
+  std::array<std::uint64_t, 256> table{};
+  BitSpread() {
+    for (int value = 0; value < 256; ++value) {
+      std::uint8_t bytes[8];
+      for (int k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(value >> (7 - k) & 1);
+      std::memcpy(&table[static_cast<std::size_t>(value)], bytes, 8);
+    }
+  }
+};
+const BitSpread kSpread;
+
+void RenderGraphics(const Machine& machine, Frame& frame) {
+  frame.width = 640;
+  frame.height = 480;
+  frame.pixels.resize(640u * 480u);
+  const Vga& vga = machine.VgaAdapter();
+  ExpandPlanarRow(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3), 80 * 480, frame.pixels.data());
+}
+
+void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
+  frame.width = 640;
+  frame.height = 400;
+  frame.pixels.resize(640u * 400u);
+  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const std::uint8_t character = text[(row * 80 + column) * 2];
+      const std::uint8_t attribute = text[(row * 80 + column) * 2 + 1];
+      std::uint8_t foreground = attribute & 0x0F;
+      const std::uint8_t background = attribute >> 4 & 0x07;
+      if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
+      for (int i = 0; i < 16; ++i) {
+        const std::uint8_t glyph = fonts::kCellFont8x16[character * 16 + i];
+        std::uint8_t* out = frame.pixels.data() + (row * 16 + i) * 640 + column * 8;
+        for (int k = 0; k < 8; ++k) out[k] = (glyph >> (7 - k) & 1) ? foreground : background;
+      }
+    }
+  }
+}
+}  // namespace
+
+void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
+                     const std::uint8_t* plane3, int bytes, std::uint8_t* out) {
+  for (int i = 0; i < bytes; ++i) {
+    const std::uint64_t eight = kSpread.table[plane0[i]] | kSpread.table[plane1[i]] << 1 |
+                                kSpread.table[plane2[i]] << 2 | kSpread.table[plane3[i]] << 3;
+    std::memcpy(out + static_cast<std::ptrdiff_t>(i) * 8, &eight, 8);
+  }
+}
+
+void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible) {
+  if (machine.VideoModeNumber() == kGraphicsMode) {
+    RenderGraphics(machine, frame);
+  } else {
+    RenderText(machine, frame, blinkVisible);
+  }
+}
+
+}  // namespace kestran::pc

@@ -1,0 +1,53 @@
+#pragma once
+// The VGA adapter's planar memory and the registers that programs use to write
+// it: the sequencer's map mask and the graphics controller (set/reset, data
+// rotate and function, read map, mode, colour compare and don't care, bit mask),
+// with the four latches that every read loads.
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace kestran::pc {
+
+class Vga {
+ public:
+  static constexpr int kPlaneSize = 65536;
+  static constexpr int kPlanes = 4;
+
+  Vga();
+
+  // Processor access to the A000h window.
+  std::uint8_t Read(std::uint16_t offset);
+  void Write(std::uint16_t offset, std::uint8_t value);
+  // A run of bytes written one after the other (a string move into video memory).
+  void WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes);
+
+  // Ports 3C4h/3C5h and 3CEh/3CFh.
+  void OutPort(std::uint16_t port, std::uint8_t value);
+  std::uint8_t InPort(std::uint16_t port) const;
+
+  // Mode set: clears all planes and returns the registers to their defaults.
+  void Reset();
+
+  // Direct views for the display output and for tests; not used by the shell.
+  const std::uint8_t* Plane(int plane) const { return planes_[static_cast<std::size_t>(plane)].data(); }
+  std::uint8_t* MutablePlane(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
+  std::uint8_t GraphicsRegister(int index) const { return graphics_[static_cast<std::size_t>(index & 15)]; }
+  std::uint8_t MapMask() const { return mapMask_; }
+  // Grows whenever video memory may have changed.
+  std::uint64_t Generation() const { return generation_; }
+  void Touch() { ++generation_; }
+
+ private:
+  std::uint8_t Combine(int plane, std::uint8_t value) const;
+
+  std::array<std::array<std::uint8_t, kPlaneSize>, kPlanes> planes_{};
+  std::array<std::uint8_t, kPlanes> latches_{};
+  std::array<std::uint8_t, 16> graphics_{};
+  std::uint8_t graphicsIndex_ = 0;
+  std::uint8_t sequencerIndex_ = 0;
+  std::uint8_t mapMask_ = 0x0F;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace kestran::pc
