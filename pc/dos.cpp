@@ -12,8 +12,13 @@ int GregorianWeekday(int year, int month, int day) {
 }
 
 void Dos::DirectConsoleOutput(std::uint8_t character) {
+  HostPort* host = machine_.Host();
+  if (host == nullptr) return;
   if (character == 7) {
-    if (HostPort* host = machine_.Host()) host->Bell(machine_);
+    host->Bell(machine_);
+  } else {
+    const char text[1] = {static_cast<char>(character)};
+    host->ConsoleWrite(std::string_view(text, 1));
   }
 }
 

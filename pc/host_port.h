@@ -32,6 +32,9 @@ class HostPort {
     (void)text, (void)attributes, (void)graphicsMode;
   }
 
+  // Characters written to the DOS console (standard output) other than the bell.
+  virtual void ConsoleWrite(std::string_view text) { (void)text; }
+
   // The console bell (DOS console output of character 7).
   virtual void Bell(Machine& machine) { (void)machine; }
 
