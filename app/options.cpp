@@ -1,0 +1,154 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+#include "pc/addresses.h"
+
+namespace kestran::app {
+
+namespace {
+constexpr const char* kDescription =
+    "Kestran: a graphical menu shell. Opens the icon menu file MENU (\".MNU\" is added when the name has no\n"
+    "\".\"; a host path such as demo/main.mnu works too) on a 640x480 16-colour desktop. /PASSWORD is the\n"
+    "DOS-access password (10 characters at most) that guards EXIT and the screen saver; it is visible to\n"
+    "other users in the process list, so prefer --password-file or the KESTRAN_PASSWORD environment variable.";
+
+constexpr const char* kFooter =
+    "Tape steps (one a line, '#' starts a comment): key NAME | type TEXT | move X Y | press B [X Y] |\n"
+    "release B | click B X Y | hold alt | let alt | wait D (300s, 500ms, 18t) | shot NAME.\n"
+    "Key names: Enter Esc Tab Backspace Space Up Down Left Right Home End PgUp PgDn F1..F12 or a character,\n"
+    "with Alt+, Ctrl+ or Shift+ in front. B is left, right or middle.\n"
+    "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"
+    "Exit code: the shell's own (0; 1 without a colour VGA display), 2 for a bad host option,\n"
+    "3 when a headless tape has run out while the shell waits for input.";
+
+bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
+  if (text.size() < 3 || text[1] != '=') return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (letter < 'A' || letter > 'Z') return false;
+  mapping.letter = letter;
+  mapping.directory = text.substr(2);
+  return true;
+}
+}  // namespace
+
+bool ParseClock(const std::string& text, pc::DosDate& date, std::uint32_t& ticks) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &tail) !=
+      6) {
+    return false;
+  }
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  date.year = static_cast<std::uint16_t>(year);
+  date.month = static_cast<std::uint8_t>(month);
+  date.day = static_cast<std::uint8_t>(day);
+  // The first tick at or after that second, so the clock reads exactly that time.
+  const std::uint64_t seconds = static_cast<std::uint64_t>(hour) * 3600u + static_cast<std::uint64_t>(minute) * 60u +
+                                static_cast<std::uint64_t>(second);
+  ticks = static_cast<std::uint32_t>((seconds * pc::kTicksPerDay + 86399u) / 86400u);
+  return true;
+}
+
+ParseOutcome ParseHostOptions(int argc, char** argv) {
+  HostOptions options;
+  CLI::App cli(kDescription, "kestran");
+  cli.footer(kFooter);
+  cli.set_version_flag("--version", "kestran 0.1.0");
+  cli.get_formatter()->column_width(34);
+
+  std::vector<std::string> drives;
+  std::string clock;
+  std::string handoff = "auto";
+  cli.add_option("MENU", options.words, "MENU [/PASSWORD]: the shell's command line, as typed at DOS")->type_name("");
+  cli.add_option("--drive", drives,
+                 "DOS drive L: is host directory DIR (default C=/; the current drive is C:, its current\n"
+                 "directory the host's)")
+      ->type_name("L=DIR");
+  cli.add_flag("--headless", options.headless, "no window: play --tape and save shots");
+  cli.add_option("--tape", options.tapePath, "input steps for a headless run (- for standard input); implies --headless")
+      ->type_name("FILE");
+  cli.add_option("--shots", options.shotsDirectory, "where 'shot NAME' writes NAME.png (default: .)")
+      ->type_name("DIR");
+  cli.add_option("--clock", clock, "start of the virtual clock, 'YYYY-MM-DD HH:MM:SS' (default: now)")
+      ->type_name("TIME");
+  cli.add_option("--display", options.displayName, "the display the virtual PC reports (default vga)")
+      ->type_name("vga|ega|cga|mda|hercules|mcga");
+  cli.add_flag("--no-mouse", options.noMouse, "no mouse driver present");
+  cli.add_option("--handoff", handoff,
+                 "how a launched command reaches the host: tty pushes it into the terminal's input,\n"
+                 "exec runs /bin/sh -c COMMAND in place of kestran, print writes it to standard output,\n"
+                 "file:PATH writes it to PATH; auto is tty where possible, else exec (headless: print)")
+      ->type_name("auto|tty|exec|print|file:PATH");
+  cli.add_option("--sound-log", options.soundLogPath, "write one line per tone or bell to FILE")->type_name("FILE");
+  cli.add_option("--password-file", options.passwordFile,
+                 "read the DOS-access password from the first line of FILE")
+      ->type_name("FILE");
+  cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen (the mouse is captured)");
+  cli.add_option("--scale", options.scale, "window host: whole-number scale of the 640x480 picture")
+      ->type_name("N");
+  cli.add_flag("--capture-mouse", options.captureMouse, "window host: capture the mouse, moved by mickeys");
+  cli.add_flag("--fast", options.fast, "window host: draw wallpaper patterns at full speed");
+  cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape")
+      ->type_name("TAPE");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    return {std::nullopt, 0};
+  } catch (const CLI::CallForVersion&) {
+    std::cout << cli.version() << "\n";
+    return {std::nullopt, 0};
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "kestran: " << error.what() << " (see kestran --help)\n";
+    return {std::nullopt, 2};
+  }
+
+  auto fail = [](const std::string& reason) {
+    std::cerr << "kestran: " << reason << " (see kestran --help)\n";
+    return ParseOutcome{std::nullopt, 2};
+  };
+  for (const std::string& text : drives) {
+    DriveMapping mapping;
+    if (!ParseDriveMapping(text, mapping)) return fail("--drive takes L=DIR, such as C=/home/me/menus: " + text);
+    options.drives.push_back(mapping);
+  }
+  if (!clock.empty()) {
+    pc::DosDate date;
+    if (!ParseClock(clock, date, options.clockTicks)) {
+      return fail("--clock takes 'YYYY-MM-DD HH:MM:SS' between 1980 and 2099: " + clock);
+    }
+    options.clockDate = date;
+  }
+  const auto display = pc::DisplayHardware::Named(options.displayName);
+  if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + options.displayName);
+  options.display = *display;
+  if (options.scale < 0 || options.scale > 16) return fail("--scale takes a whole number from 1 to 16");
+  if (handoff == "auto") {
+    options.handoff = HandoffMode::Auto;
+  } else if (handoff == "tty") {
+    options.handoff = HandoffMode::Tty;
+  } else if (handoff == "exec") {
+    options.handoff = HandoffMode::Exec;
+  } else if (handoff == "print") {
+    options.handoff = HandoffMode::Print;
+  } else if (handoff.rfind("file:", 0) == 0 && handoff.size() > 5) {
+    options.handoff = HandoffMode::File;
+    options.handoffFile = handoff.substr(5);
+  } else {
+    return fail("--handoff takes auto, tty, exec, print or file:PATH: " + handoff);
+  }
+  if (options.headless && !options.tapePath) return fail("--headless needs --tape FILE");
+  if (options.tapePath) options.headless = true;  // a tape is played by the headless host
+  return {std::move(options), 0};
+}
+
+}  // namespace kestran::app

@@ -1,0 +1,126 @@
+#include "app/run_headless.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/handoff.h"
+#include "hosts/headless/session.h"
+
+namespace kestran::app {
+
+namespace {
+constexpr std::size_t kDosCommandTailLimit = 126;
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+}  // namespace
+
+pc::MachineOptions MachineSettings(const HostOptions& options) {
+  pc::MachineOptions machine;
+  machine.display = options.display;
+  machine.mouseDriver = !options.noMouse;
+  if (options.clockDate) {
+    machine.date = *options.clockDate;
+    machine.ticksSinceMidnight = options.clockTicks;
+  } else {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    machine.date.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    machine.date.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+    machine.date.day = static_cast<std::uint8_t>(local.tm_mday);
+    const auto seconds = static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    machine.ticksSinceMidnight = static_cast<std::uint32_t>(seconds * pc::kTicksPerDay / 86400u);
+  }
+  return machine;
+}
+
+bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason) {
+  tail.clear();
+  for (const std::string& word : options.words) {
+    if (!tail.empty()) tail += ' ';
+    tail += word;
+  }
+  if (tail.find('/') == std::string::npos) {
+    std::string password;
+    if (options.passwordFile) {
+      std::ifstream in(*options.passwordFile);
+      if (!in) {
+        reason = "cannot read the password file " + *options.passwordFile;
+        return false;
+      }
+      std::getline(in, password);
+      if (!password.empty() && password.back() == '\r') password.pop_back();
+    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD")) {
+      password = fromEnvironment;
+    }
+    if (!password.empty()) tail += " /" + password;
+  }
+  if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
+  return true;
+}
+
+int RunHeadless(const HostOptions& options) {
+  std::string tapeText;
+  if (!ReadWholeFile(*options.tapePath, tapeText)) {
+    std::cerr << "kestran: cannot read the tape " << *options.tapePath << " (see kestran --help)\n";
+    return 2;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(options.shotsDirectory, error)) {
+    std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
+    return 2;
+  }
+  std::ofstream soundLog;
+  if (options.soundLogPath) {
+    soundLog.open(*options.soundLogPath, std::ios::trunc);
+    if (!soundLog) {
+      std::cerr << "kestran: cannot write the sound log " << *options.soundLogPath << "\n";
+      return 2;
+    }
+  }
+  std::string tail;
+  std::string reason;
+  if (!BuildCommandTail(options, tail, reason)) {
+    std::cerr << "kestran: " << reason << "\n";
+    return 2;
+  }
+
+  headless::SessionOptions settings;
+  settings.tape = std::move(tapeText);
+  settings.machine = MachineSettings(options);
+  settings.host.shotsDirectory = options.shotsDirectory;
+  settings.host.textOutput = &std::cout;
+  settings.host.errors = &std::cerr;
+  settings.host.soundLog = options.soundLogPath ? &soundLog : nullptr;
+  std::optional<headless::Session> session;
+  try {
+    session.emplace(std::move(settings));
+  } catch (const std::invalid_argument& bad) {
+    std::cerr << "kestran: tape " << *options.tapePath << " " << bad.what() << "\n";
+    return 2;
+  }
+  const headless::SessionResult result = session->Run(tail);
+  if (result.tapeRanOut) {
+    std::cerr << "kestran: the tape ran out while the shell waits for input\n";
+    return result.exitCode;
+  }
+  if (result.exitCode == 0 && result.commandComplete) {
+    return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+  }
+  return result.exitCode;
+}
+
+}  // namespace kestran::app

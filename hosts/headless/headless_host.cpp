@@ -1,0 +1,117 @@
+#include "hosts/headless/headless_host.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "hosts/headless/png_file.h"
+#include "pc/code_page_437.h"
+#include "pc/machine.h"
+#include "pc/screen_output.h"
+
+namespace kestran::headless {
+
+namespace {
+constexpr double kTimerInputHz = 1193182.0;
+
+std::string TrimRightBlanks(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+}  // namespace
+
+HeadlessHost::HeadlessHost(Tape tape, HeadlessOptions options) : tape_(std::move(tape)), options_(std::move(options)) {}
+
+void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  // Time passes only while the shell waits: one tick per poll.
+  if (kind == pc::WaitKind::Time) {
+    machine.AdvanceTicks(1);
+    return;
+  }
+  if (waitLeft_ > 0) {
+    --waitLeft_;
+    machine.AdvanceTicks(1);
+    return;
+  }
+  if (next_ >= tape_.steps.size()) throw TapeRanOut{};
+  Apply(machine, tape_.steps[next_++]);
+}
+
+void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {
+  switch (step.kind) {
+    case StepKind::Key:
+      machine.Keyboard().KeyPressed(step.keyWord);
+      break;
+    case StepKind::Move:
+      machine.Mouse().MoveTo(step.x, step.y);
+      break;
+    case StepKind::Press:
+      machine.Mouse().SetButton(step.button, true);
+      break;
+    case StepKind::Release:
+      machine.Mouse().SetButton(step.button, false);
+      break;
+    case StepKind::HoldAlt:
+      machine.Keyboard().SetAltHeld(true);
+      break;
+    case StepKind::LetAlt:
+      machine.Keyboard().SetAltHeld(false);
+      break;
+    case StepKind::Wait:
+      if (step.ticks > 0) {
+        waitLeft_ = step.ticks - 1;
+        machine.AdvanceTicks(1);
+      }
+      break;
+    case StepKind::Shot:
+      Shot(machine, step.name);
+      break;
+  }
+}
+
+void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
+  pc::Frame frame;
+  pc::RenderScreen(machine, frame);
+  const std::string path = (std::filesystem::path(options_.shotsDirectory) / (name + ".png")).string();
+  const std::string failure = WritePng(path, frame);
+  if (!failure.empty()) {
+    if (options_.errors != nullptr) *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+    return;
+  }
+  shotsWritten_.push_back(path);
+}
+
+void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) {
+  (void)attributes;
+  if (graphicsMode) return;  // drawn on the graphics screen only
+  std::string line = TrimRightBlanks(std::string(text));
+  textLines_.push_back(line);
+  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(line) << "\n" << std::flush;
+}
+
+void HeadlessHost::ConsoleWrite(std::string_view text) {
+  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(text) << std::flush;
+}
+
+void HeadlessHost::Bell(pc::Machine& machine) {
+  if (options_.soundLog != nullptr) *options_.soundLog << machine.Ticks() << " bell\n" << std::flush;
+}
+
+void HeadlessHost::SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) {
+  if (on) {
+    if (!toneStart_) toneStart_ = machine.Ticks();
+    toneDivisor_ = divisor;
+    return;
+  }
+  if (!toneStart_) return;
+  if (options_.soundLog != nullptr) {
+    // A divisor of 0 counts as 65536, as the timer does.
+    const double divide = toneDivisor_ == 0 ? 65536.0 : static_cast<double>(toneDivisor_);
+    const long frequency = std::lround(kTimerInputHz / divide);
+    const std::uint32_t now = machine.Ticks();
+    const std::uint32_t length = now >= *toneStart_ ? now - *toneStart_ : now + pc::kTicksPerDay - *toneStart_;
+    *options_.soundLog << *toneStart_ << " " << frequency << " " << length << "\n" << std::flush;
+  }
+  toneStart_.reset();
+}
+
+}  // namespace kestran::headless

@@ -1,0 +1,58 @@
+#pragma once
+// The headless host: plays a tape of input steps into the virtual PC on a
+// virtual clock, saves shots as PNG files, writes text-mode output and DOS
+// console output to a stream and, if asked, logs every tone and bell.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/tape.h"
+#include "pc/host_port.h"
+
+namespace kestran::headless {
+
+// Thrown when the shell waits for input and the tape has no step left.
+struct TapeRanOut {};
+
+struct HeadlessOptions {
+  std::string shotsDirectory = ".";
+  std::ostream* textOutput = nullptr;  // text-mode lines and console output
+  std::ostream* soundLog = nullptr;    // "TICK FREQUENCY TICKS" or "TICK bell"
+  std::ostream* errors = nullptr;      // problems the host meets (a shot that cannot be written)
+};
+
+class HeadlessHost : public pc::HostPort {
+ public:
+  HeadlessHost(Tape tape, HeadlessOptions options);
+
+  void Idle(pc::Machine& machine, pc::WaitKind kind) override;
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override;
+  void ConsoleWrite(std::string_view text) override;
+  void Bell(pc::Machine& machine) override;
+  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override;
+
+  bool TapeFinished() const { return next_ >= tape_.steps.size() && waitLeft_ == 0; }
+  // The steps not yet applied.
+  std::size_t StepsLeft() const { return tape_.steps.size() - next_; }
+  const std::vector<std::string>& ShotsWritten() const { return shotsWritten_; }
+  // Every text line, as the text screen received it (code page 437).
+  const std::vector<std::string>& TextLines() const { return textLines_; }
+
+ private:
+  void Apply(pc::Machine& machine, const TapeStep& step);
+  void Shot(pc::Machine& machine, const std::string& name);
+
+  Tape tape_;
+  HeadlessOptions options_;
+  std::size_t next_ = 0;
+  std::uint32_t waitLeft_ = 0;
+  std::vector<std::string> shotsWritten_;
+  std::vector<std::string> textLines_;
+  std::string consoleLine_;
+  std::optional<std::uint32_t> toneStart_;
+  std::uint16_t toneDivisor_ = 0;
+};
+
+}  // namespace kestran::headless

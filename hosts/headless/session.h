@@ -1,0 +1,64 @@
+#pragma once
+// An in-process Kestran: the virtual PC, the headless host playing a tape and
+// the shell's state, for the headless front end, the tests and benchmarks.
+//
+//   headless::Session session({.tape = "key Enter\nshot desktop"});
+//   SessionResult result = session.Run("MAIN /SECRET");   // exit code, hand-off
+//   session.Machine() / session.State() / session.Host()  // video memory, ring, lines
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
+#include "state/shell_state.h"
+
+namespace kestran::headless {
+
+struct SessionOptions {
+  std::string tape;  // the tape's text
+  pc::MachineOptions machine{};
+  HeadlessOptions host{};
+};
+
+struct SessionResult {
+  int exitCode = 0;
+  bool tapeRanOut = false;
+  // What the next reader of the keyboard receives: every key word left.
+  std::vector<std::uint16_t> keysLeft;
+  // The characters of those keys up to the first carriage return, and whether there was one.
+  std::string command;
+  bool commandComplete = false;
+};
+
+// The exit code of a run whose tape ran out while the shell waited for input.
+inline constexpr int kTapeRanOutExitCode = 3;
+
+// The command that the keys hand to the command interpreter: the characters
+// up to the first carriage return (extended keys carry no character and are left out).
+std::string CommandFromKeys(const std::vector<std::uint16_t>& keys, bool& complete);
+
+class Session {
+ public:
+  // Throws std::invalid_argument with "line N: reason" for a bad tape.
+  explicit Session(SessionOptions options);
+
+  pc::Machine& Machine() { return *machine_; }
+  ShellState& State() { return *state_; }
+  HeadlessHost& Host() { return *host_; }
+
+  // Runs the program with this command tail until it ends or the tape runs out.
+  SessionResult Run(std::string_view commandTail);
+  // Runs any piece of shell code the same way (for tests of single procedures).
+  SessionResult RunCode(const std::function<void(ShellState&)>& code);
+
+ private:
+  std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<ShellState> state_;
+  std::unique_ptr<HeadlessHost> host_;
+};
+
+}  // namespace kestran::headless

@@ -1,1 +1,0 @@
-// The window host arrives with its issue.

@@ -1,0 +1,19 @@
+#pragma once
+// The PC's character set, code page 437, and its Unicode forms for hosts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestran::pc {
+
+enum class ControlCharacters {
+  Keep,   // codes below 32 pass through as ASCII controls
+  Show,   // codes below 32 become the symbols the screen shows for them
+};
+
+char32_t UnicodeOf(std::uint8_t code);
+std::optional<std::uint8_t> CodePage437Of(char32_t character);
+std::string ToUtf8(std::string_view codePage437, ControlCharacters control = ControlCharacters::Keep);
+
+}  // namespace kestran::pc
