@@ -1,0 +1,86 @@
+#pragma once
+// A machine in the 640x480 graphics mode with a shell state, and the pixel
+// helpers of the screen-layer tests: a background where neighbouring pixels
+// differ, and a whole-screen comparison that names the first wrong pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pc/machine.h"
+#include "platform/screen.h"
+#include "state/shell_state.h"
+#include "support/recording_host.h"
+
+namespace kestran::testing {
+
+// A background in which every pixel differs from its left, right, upper and
+// lower neighbour, so a write that strays by one pixel shows.
+inline int Pattern(int x, int y) { return (x * 5 + y * 3 + x / 8 + 1) & 15; }
+
+struct ScreenRig {
+  explicit ScreenRig(const pc::MachineOptions& options = {}) : machine(options), host(machine) {
+    state.machine = &machine;
+  }
+
+  void Graphics() { SetScreenMode(state, ScreenMode::Graphics); }
+
+  // Writes Pattern into the planes directly, behind the graphics controller's back.
+  void PaintPattern() { Paint(Pattern); }
+  void Paint(const std::function<int(int, int)>& colour) {
+    pc::Vga& vga = machine.VgaAdapter();
+    for (int y = 0; y < 480; ++y) {
+      for (int byte = 0; byte < 80; ++byte) {
+        std::uint8_t planes[4] = {};
+        for (int bit = 0; bit < 8; ++bit) {
+          const int c = colour(byte * 8 + bit, y);
+          for (int p = 0; p < 4; ++p) {
+            if ((c >> p & 1) != 0) planes[p] = static_cast<std::uint8_t>(planes[p] | (0x80 >> bit));
+          }
+        }
+        for (int p = 0; p < 4; ++p) vga.MutablePlane(p)[y * 80 + byte] = planes[p];
+      }
+    }
+  }
+
+  int Pixel(int x, int y) const { return PixelAt(machine, x, y); }
+
+  // Every pixel of the screen against `expected`; reports up to five misses.
+  ::testing::AssertionResult ScreenIs(const std::function<int(int, int)>& expected) const {
+    int misses = 0;
+    std::string report;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const int want = expected(x, y);
+        const int got = Pixel(x, y);
+        if (want == got) continue;
+        if (++misses <= 5) {
+          report += " (" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(got) +
+                    ", expected " + std::to_string(want) + ";";
+        }
+      }
+    }
+    if (misses == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << misses << " pixels differ:" << report;
+  }
+
+  // The graphics controller and map mask as the video BIOS leaves them.
+  ::testing::AssertionResult RegistersAtDefaults() const {
+    const pc::Vga& vga = machine.VgaAdapter();
+    if (vga.GraphicsRegister(5) == 0 && vga.GraphicsRegister(8) == 0xFF && vga.GraphicsRegister(3) == 0 &&
+        vga.GraphicsRegister(1) == 0 && vga.MapMask() == 0x0F) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "mode " << int{vga.GraphicsRegister(5)} << ", bit mask "
+                                         << int{vga.GraphicsRegister(8)} << ", rotate "
+                                         << int{vga.GraphicsRegister(3)} << ", set/reset enable "
+                                         << int{vga.GraphicsRegister(1)} << ", map mask " << int{vga.MapMask()};
+  }
+
+  pc::Machine machine;
+  RecordingHost host;
+  ShellState state;
+};
+
+}  // namespace kestran::testing
