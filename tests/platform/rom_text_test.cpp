@@ -1,0 +1,103 @@
+// DrawRomText: transparent 8x8 glyphs from the ROM font, one patterned line per font row.
+#include "platform/rom_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen_rig.h"
+
+namespace kestran {
+namespace {
+
+using testing::Pattern;
+using testing::ScreenRig;
+
+class RomTextTest : public ::testing::Test {
+ protected:
+  RomTextTest() {
+    rig.Graphics();
+    rig.PaintPattern();
+  }
+
+  std::uint8_t FontRow(unsigned char code, int row) {
+    return rig.machine.Memory()[pc::Linear(pc::kRomFontSegment, pc::kRomFontOffset) + code * 8u +
+                                static_cast<unsigned>(row)];
+  }
+  // The ROM is read-only to the processor; the test changes a glyph behind it.
+  void SetFontRows(unsigned char code, const std::array<std::uint8_t, 8>& rows) {
+    for (int j = 0; j < 8; ++j) {
+      rig.machine.MutableMemory()[pc::Linear(pc::kRomFontSegment, pc::kRomFontOffset) + code * 8u +
+                                  static_cast<unsigned>(j)] = rows[static_cast<std::size_t>(j)];
+    }
+  }
+
+  // The pattern with `text` drawn from (x, y) with `step`, as the font defines it.
+  std::function<int(int, int)> Expected(const std::string& text, int x, int y, int colour, int step) {
+    return [=, this](int px, int py) {
+      int result = Pattern(px, py);
+      for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto code = static_cast<unsigned char>(text[n]);
+        const int left = x + step * static_cast<int>(n);
+        const int m = px - left - 1;
+        const int j = py - y;
+        if (code >= 128 || m < 0 || m > 7 || j < 0 || j > 7) continue;
+        if ((FontRow(code, j) >> (7 - m) & 1) != 0) result = colour;
+      }
+      return result;
+    };
+  }
+
+  ScreenRig rig;
+};
+
+TEST_F(RomTextTest, FullRowsDrawEightPixelsAfterXAndEmptyRowsNothing) {
+  SetFontRows('A', {0xFF, 0x00, 0x81, 0x7E, 0xFF, 0x00, 0x01, 0x80});
+  std::int16_t x = 100;
+  DrawRomText(rig.state, "A", x, 50, colour::kRed, 8);
+  EXPECT_TRUE(rig.ScreenIs([](int px, int py) {
+    const int j = py - 50;
+    const int m = px - 101;
+    static constexpr std::uint8_t kRows[8] = {0xFF, 0x00, 0x81, 0x7E, 0xFF, 0x00, 0x01, 0x80};
+    if (j < 0 || j > 7 || m < 0 || m > 7) return Pattern(px, py);
+    return (kRows[j] >> (7 - m) & 1) != 0 ? int{colour::kRed} : Pattern(px, py);
+  }));
+  EXPECT_EQ(x, 108);
+  EXPECT_TRUE(rig.RegistersAtDefaults());
+}
+
+struct TextCase {
+  const char* name;
+  std::string text;
+  std::int16_t x, y;
+  std::int16_t step;
+};
+
+class RomTextCases : public RomTextTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(RomTextCases, ChangesOnlyTheGlyphPixelsAndAdvancesXByStep) {
+  const TextCase c = GetParam();
+  std::int16_t x = c.x;
+  DrawRomText(rig.state, c.text, x, c.y, colour::kWhite, c.step);
+  const auto expected = Expected(c.text, c.x, c.y, colour::kWhite, c.step);
+  EXPECT_TRUE(rig.ScreenIs(expected));
+  EXPECT_EQ(x, c.x + c.step * static_cast<int>(c.text.size()));
+  // The font is real: every case with a character below 128 sets some pixels.
+  int glyphPixels = 0;
+  for (int py = 0; py < 480; ++py) {
+    for (int px = 0; px < 640; ++px) glyphPixels += expected(px, py) != Pattern(px, py) ? 1 : 0;
+  }
+  EXPECT_EQ(glyphPixels > 0, !c.text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RomTextCases,
+    ::testing::Values(TextCase{"Clock", "12:34:56", 8, 468, 8}, TextCase{"Unaligned", "Hi!@#", 13, 3, 8},
+                      TextCase{"Empty", "", 40, 40, 8}, TextCase{"WideStep", "MW", 200, 100, 11},
+                      // No glyphs above 127: nothing is drawn, x still moves on.
+                      TextCase{"HighCodes", "A\x80\xDB" "B", 300, 200, 8},
+                      TextCase{"RightEdge", "XY", 626, 10, 8}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace kestran
