@@ -80,6 +80,8 @@ struct ShellState {
   std::array<HotSpot, kHotSpotCapacity> hotSpotTable{};
   std::int16_t hotSpotCount = 0;
   std::int32_t nextClockTick = 0;
+  // The tick count at the last poll of the input wait, to notice midnight.
+  std::int32_t lastTickSeen = 0;
 
   ColourMap colourMap{};
 

@@ -1,0 +1,192 @@
+#include "core/main_loop.h"
+
+#include <string>
+
+#include "core/control.h"
+#include "desktop/desktop_drawing.h"
+#include "pc/addresses.h"
+#include "pc/machine.h"
+#include "platform/clock_text.h"
+#include "platform/graphics.h"
+#include "platform/idle.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/rom_text.h"
+#include "platform/screen.h"
+#include "platform/timer.h"
+#include "state/forbidden.h"
+
+namespace kestran {
+
+namespace {
+constexpr std::int16_t kWhite = 15;
+constexpr std::int16_t kBlack = 0;
+constexpr std::int16_t kFastest = 10;
+constexpr std::int16_t kSlowest = 1;
+constexpr auto kTicksPerDay = static_cast<std::int32_t>(pc::kTicksPerDay);
+
+// The tick counter restarts at midnight. The clock's next redraw and the idle
+// start are raw tick counts, so when the counter has gone back they are moved
+// back by a day with it; otherwise the clock would stop and the idle screen
+// saver never start after midnight.
+void FollowMidnight(ShellState& state, std::int32_t now, std::int32_t& idleStart) {
+  if (now < state.lastTickSeen) {
+    state.nextClockTick -= kTicksPerDay;
+    idleStart -= kTicksPerDay;
+  }
+  state.lastTickSeen = now;
+}
+
+void DrawClock(ShellState& state) {
+  FillBox(state, 8, 464, 72, 479, static_cast<std::int16_t>(state.colourMap.Blue));
+  std::int16_t x = 8;
+  DrawRomText(state, TimeOfDayText(state, SecondRounding::Truncate), x, 468, kWhite, 8);
+}
+
+void MoveHighlight(ShellState& state, KeyCode key) {
+  if (state.lastSlot == 0) return;
+  DrawIconLabel(state, state.selectedSlot, kWhite, kBlack);
+  std::int16_t slot = state.selectedSlot;
+  switch (key) {
+    case keys::kUp: slot = static_cast<std::int16_t>(slot - 8); break;
+    case keys::kLeft: slot = static_cast<std::int16_t>(slot - 1); break;
+    case keys::kRight: slot = static_cast<std::int16_t>(slot + 1); break;
+    case keys::kDown: slot = static_cast<std::int16_t>(slot + 8); break;
+    case keys::kHome: slot = kFirstSlot; break;
+    case keys::kEnd: slot = state.lastSlot; break;
+    default: break;
+  }
+  if (slot < kFirstSlot) slot = kFirstSlot;
+  if (slot > state.lastSlot) slot = state.lastSlot;
+  state.selectedSlot = slot;
+  DrawIconLabel(state, state.selectedSlot, kBlack, kWhite);
+}
+
+// Flashes a page button white for 3 ticks.
+void FlashButton(ShellState& state, const char* text, std::int16_t left) {
+  std::int16_t x = left;
+  DrawRomText(state, text, x, 4, kWhite, 8);
+  WaitTicks(state, 3);
+  x = left;
+  DrawRomText(state, text, x, 4, kBlack, 8);
+}
+
+void TurnPage(ShellState& state, SlotId button) {
+  if (button == 2) {
+    if (state.currentPage <= 1) return;
+    MouseHide(state);
+    FlashButton(state, "<<", 605);
+    state.currentPage = static_cast<std::int16_t>(state.currentPage - 1);
+  } else {
+    if (state.currentPage >= state.pageCount) return;
+    MouseHide(state);
+    FlashButton(state, ">>", 622);
+    state.currentPage = static_cast<std::int16_t>(state.currentPage + 1);
+  }
+  DrawPage(state);
+}
+
+void ChangeMouseSpeed(ShellState& state, SlotId button) {
+  if (button == 2 && state.mouseSpeed < kFastest) state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed + 1);
+  if (button == 3 && state.mouseSpeed > kSlowest) state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed - 1);
+  if (state.mousePresent == kFalse) return;
+  std::int16_t x = 392;
+  DrawRomText(state, " " + std::to_string(state.mouseSpeed), x, 468, kWhite, 8);
+  WaitTicks(state, 5);
+  MouseSetSpeed(state, state.mouseSpeed);
+  FillBox(state, 392, 464, 416, 479, static_cast<std::int16_t>(state.colourMap.Blue));
+}
+
+void ActOnKey(ShellState& state) {
+  switch (state.keyCode) {
+    case keys::kEsc: state.slotId = 1; break;
+    case keys::kPgUp: state.slotId = 2; break;
+    case keys::kPgDn: state.slotId = 3; break;
+    case keys::kEnter: state.slotId = state.selectedSlot; break;
+    case keys::kF1:
+      state.slotId = 1;
+      state.clickButton = 1;
+      break;
+    case keys::kUp:
+    case keys::kLeft:
+    case keys::kRight:
+    case keys::kDown:
+    case keys::kHome:
+    case keys::kEnd:
+      MoveHighlight(state, state.keyCode);
+      break;
+    // Tab (the screen saver), Alt+C (calendar), Alt+N (calculator) and the
+    // wallpaper keys Alt+W, Alt+S, Alt+F, Alt+R are dispatched here once
+    // those commands exist.
+    default: break;
+  }
+}
+
+void ActOnSlot(ShellState& state) {
+  const SlotId slot = state.slotId;
+  if (slot == 1) {
+    // A left click or F1 opens the pop-up menu once it exists; Esc or a right click is EXIT.
+    if (state.clickButton != 1) ExitToDos(state);
+  } else if (slot == 2 || slot == 3) {
+    if (AltHeld(state) != kFalse) {
+      ChangeMouseSpeed(state, slot);
+    } else {
+      TurnPage(state, slot);
+    }
+  }
+  // Slots 4..lastSlot are activated here once icon activation exists.
+}
+
+void RunPass(ShellState& state) {
+  WaitForInput(state);
+  if (state.keyCode != 0) ActOnKey(state);
+  ActOnSlot(state);
+}
+}  // namespace
+
+void WaitForInput(ShellState& state) {
+  state.clickButton = 0;
+  state.keyCode = 0;
+  MouseShow(state);
+  std::int32_t idleStart = TickCount(state);
+  std::int32_t unused = idleStart;
+  FollowMidnight(state, idleStart, unused);
+  for (;;) {
+    MouseHitTest(state, state.hotSpotTable, state.hotSpotCount, state.mouseY, state.mouseX, state.clickButton,
+                 state.slotId);
+    state.keyCode = KeysWaiting(state);
+    const std::int32_t now = TickCount(state);
+    FollowMidnight(state, now, idleStart);
+    if (now > state.nextClockTick) {
+      DrawClock(state);
+      state.nextClockTick = TickCount(state) + kClockTicks;
+      // The idle limit starts the screen saver here once it exists.
+    }
+    if (state.clickButton != 0 || state.keyCode != 0) break;
+    ReleaseTimeSlice(state);
+  }
+  if (state.keyCode > 0) {
+    state.keyCode = PeekKey(state);
+    FlushKeyboard(state);
+    state.slotId = 0;
+  }
+}
+
+void RunMainLoop(ShellState& state) {
+  for (;;) {
+    try {
+      RunPass(state);
+    } catch (const ResumeMainLoop&) {
+      // The screen saver has redrawn the page; the next pass starts afresh.
+    }
+  }
+}
+
+void ExitToDos(ShellState& state) {
+  // The DOS-access password is asked for here once the password prompt exists.
+  if (!state.dosPassword.empty()) return;
+  SetScreenMode(state, ScreenMode::Text);
+  state.machine->DosServices().Exit(0);
+}
+
+}  // namespace kestran

@@ -1,0 +1,56 @@
+#include "core/usage.h"
+
+#include <string>
+
+#include "pc/machine.h"
+#include "platform/screen.h"
+#include "state/forbidden.h"
+
+namespace kestran {
+
+namespace {
+
+// A message written over the graphics screen would vanish with the window, so
+// it also goes to DOS standard output, where the terminal keeps it.
+void CopyToConsole(ShellState& state, const std::string& text) {
+  if (state.text.mode != ScreenMode::Graphics) return;
+  pc::Dos& dos = state.machine->DosServices();
+  for (char c : text) dos.DirectConsoleOutput(static_cast<std::uint8_t>(c));
+  dos.DirectConsoleOutput('\r');
+  dos.DirectConsoleOutput('\n');
+}
+
+void PrintMessage(ShellState& state, const std::string& text) {
+  PrintText(state, text, LineEnd::Yes);
+  CopyToConsole(state, text);
+}
+
+}  // namespace
+
+void ShowUsageAndExit(ShellState& state, UsageCode code) {
+  switch (code) {
+    case UsageCode::EmptyCommandLine:
+      ClearScreen(state);
+      PrintText(state, "Syntax  : KESTRAN iconmenu [/password]", LineEnd::Yes);
+      PrintText(state, "", LineEnd::Yes);
+      PrintText(state, "          iconmenu = Icon Menu file name (include full path if not default)", LineEnd::Yes);
+      PrintText(state, "          password = DOS access password, 10 characters max.", LineEnd::Yes);
+      PrintText(state, "                     Also controls exit from screen saver.", LineEnd::Yes);
+      PrintText(state, "", LineEnd::Yes);
+      break;
+    case UsageCode::InvalidIconFile:
+      PrintMessage(state, "ERROR! Invalid icon file.");
+      break;
+    case UsageCode::InvalidWallpaperFile:
+      PrintMessage(state, "ERROR! Invalid wallpaper file.");
+      break;
+    case UsageCode::MenuFileNotFound:
+      PrintText(state, "ERROR! Invalid filename or disk full, ", LineEnd::No);
+      PrintText(state, state.menuPath, LineEnd::Yes);
+      CopyToConsole(state, "ERROR! Invalid filename or disk full, " + state.menuPath);
+      break;
+  }
+  state.machine->DosServices().Exit(0);
+}
+
+}  // namespace kestran

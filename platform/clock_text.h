@@ -1,0 +1,16 @@
+#pragma once
+// The system date and time of day as the shell shows them, from DOS.
+#include <string>
+
+#include "state/shell_state.h"
+
+namespace kestran {
+
+// The system date as ten characters "mm-dd-yyyy".
+std::string SystemDateText(ShellState& state);
+
+enum class SecondRounding { Truncate, Nearest };
+// The time of day as eight characters "hh:mm:ss", 24-hour clock.
+std::string TimeOfDayText(ShellState& state, SecondRounding rounding);
+
+}  // namespace kestran

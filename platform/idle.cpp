@@ -1,0 +1,10 @@
+#include "platform/idle.h"
+
+#include "pc/machine.h"
+#include "state/forbidden.h"
+
+namespace kestran {
+
+void ReleaseTimeSlice(ShellState& state) { state.machine->ReleaseTimeSlice(pc::WaitKind::Input); }
+
+}  // namespace kestran
