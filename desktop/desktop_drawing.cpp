@@ -1,0 +1,158 @@
+#include "desktop/desktop_drawing.h"
+
+#include <string>
+#include <string_view>
+
+#include "desktop/dos_files.h"
+#include "desktop/menu_file.h"
+#include "platform/clock_text.h"
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "platform/rom_text.h"
+#include "state/forbidden.h"
+
+namespace kestran {
+
+namespace {
+
+constexpr std::int16_t kTextStep = 8;
+constexpr std::int16_t kSlotSide = 32;
+constexpr int kSlotColumns = 8;
+constexpr std::int16_t kLabelHalf = 10;
+
+// The title's centre: a title of length L starts at 312 - (L / 2) * 8.
+constexpr int kTitleCentre = 312;
+constexpr std::string_view kTitlePrefix = "K e s t r a n - ";
+
+void WriteText(ShellState& state, std::string_view text, int x, int y, std::int16_t colour) {
+  auto at = static_cast<std::int16_t>(x);
+  DrawRomText(state, text, at, static_cast<std::int16_t>(y), colour, kTextStep);
+}
+
+HotSpot Spot(int top, int left, int bottom, int right, int id) {
+  return {static_cast<std::int16_t>(top), static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom),
+          static_cast<std::int16_t>(right), static_cast<std::int16_t>(id)};
+}
+
+// One line of a label, centred on the slot: an odd length sits 4 pixels
+// right of the centre. The box reaches one pixel past the text on the right.
+void DrawLabelLine(ShellState& state, std::string_view line, int left, int y, std::int16_t textColour,
+                   std::int16_t boxColour) {
+  const std::string text = TrimRight(std::string(line));
+  const int n = static_cast<int>(text.size());
+  if (n == 0) return;
+  const int x = left + kSlotSide / 2 - n / 2 * kTextStep;
+  FillBox(state, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y - 1),
+          static_cast<std::int16_t>(x + kTextStep * n), static_cast<std::int16_t>(y + 8), boxColour);
+  WriteText(state, text, x, y, textColour);
+}
+
+void DrawPageIndicator(ShellState& state) {
+  FillBox(state, 560, 464, 639, 479, colour::kBlue);
+  const std::string text = " " + std::to_string(state.currentPage) + " of " + std::to_string(state.pageCount);
+  WriteText(state, text, 560, 468, colour::kWhite);
+}
+
+// Draws the icon in recordBuffer into its slot: picture, frame and label.
+void DrawIcon(ShellState& state, SlotId slot) {
+  LoadSlot(state, slot);
+  const std::int16_t left = SlotLeft(slot);
+  const std::int16_t top = SlotTop(slot);
+  PutImage(state, left, top, state.iconImage, PutMode::Replace);
+  DrawBox(state, static_cast<std::int16_t>(left - 1), static_cast<std::int16_t>(top - 1),
+          static_cast<std::int16_t>(left + kSlotSide), static_cast<std::int16_t>(top + kSlotSide), colour::kBlack);
+  DrawIconLabel(state, slot, colour::kWhite, colour::kBlack);
+}
+
+}  // namespace
+
+std::int16_t SlotLeft(SlotId slot) {
+  return static_cast<std::int16_t>(24 + 80 * ((slot - kFirstSlot) % kSlotColumns));
+}
+
+std::int16_t SlotTop(SlotId slot) {
+  return static_cast<std::int16_t>(28 + 64 * ((slot - kFirstSlot) / kSlotColumns));
+}
+
+void ResetHotSpots(ShellState& state) {
+  // The buttons' spots reach one row below the drawn buttons, the menu
+  // button's also one column to their right.
+  state.hotSpotTable[0] = Spot(0, 0, 16, 16, 1);
+  state.hotSpotTable[1] = Spot(0, 605, 16, 621, 2);
+  state.hotSpotTable[2] = Spot(0, 623, 16, 639, 3);
+  for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot) {
+    const int left = SlotLeft(slot);
+    const int top = SlotTop(slot);
+    state.hotSpotTable[static_cast<std::size_t>(slot - 1)] =
+        Spot(top, left, top + kSlotSide - 1, left + kSlotSide - 1, slot);
+  }
+  state.hotSpotCount = kHotSpotCapacity;
+}
+
+void DrawFrame(ShellState& state) {
+  FillBox(state, 17, 0, 603, 15, colour::kBlue);
+  FillBox(state, 0, 464, 639, 479, colour::kBlue);
+  FillBox(state, 0, 0, 15, 15, colour::kLightGrey);
+  DrawBox(state, 2, 6, 12, 9, colour::kDarkGrey);
+  FillBox(state, 623, 0, 639, 15, colour::kLightGrey);
+  FillBox(state, 605, 0, 621, 15, colour::kLightGrey);
+  DrawLine(state, 0, 15, 639, 15, colour::kBlack, kSolidLine);
+  WriteText(state, ">>", 622, 4, colour::kBlack);
+  WriteText(state, "<<", 605, 4, colour::kBlack);
+
+  // Nothing clips the title: a long path runs over the buttons and off the screen.
+  const std::string title = std::string(kTitlePrefix) + state.menuPath;
+  const int length = static_cast<int>(title.size());
+  WriteText(state, title, kTitleCentre - length / 2 * kTextStep, 4, colour::kWhite);
+
+  WriteText(state, TimeOfDayText(state, SecondRounding::Nearest), 8, 468, colour::kWhite);
+  WriteText(state, state.dateLine, 72, 468, colour::kWhite);
+  MouseShow(state);
+}
+
+void DrawPage(ShellState& state) {
+  MouseHide(state);
+  // The wallpaper is laid here once its patterns exist; until then the
+  // desktop area is cleared to black, which removes the previous page's icons
+  // and whatever an accessory left.
+  FillBox(state, 0, 16, 639, 463, colour::kBlack);
+  state.selectedSlot = kFirstSlot;
+  state.lastSlot = 0;
+
+  if (state.iconCount > 0) {
+    // Read access is enough, so a read-only menu shows its icons.
+    std::int16_t handle = -1;
+    FileOpen(state, state.menuPath, handle, FileAccess::Read);
+    // A file that did not open fails every read, so every slot shows the error.
+    std::uint32_t record = RecordOfSlot(state.currentPage, kFirstSlot);
+    const auto iconCount = static_cast<std::uint32_t>(state.iconCount);
+    for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot, ++record) {
+      if (record > iconCount) continue;
+      if (ReadIconRecord(state, handle, record) == kFalse) {
+        ShowFileError(state);
+        continue;
+      }
+      state.lastSlot = slot;
+      DrawIcon(state, slot);
+    }
+    FileClose(state, handle);
+  }
+
+  DrawPageIndicator(state);
+  state.selectedSlot = kFirstSlot;
+  // A page without icons has no slot 4 to highlight: its table entry would
+  // still hold a label of an earlier page.
+  if (state.lastSlot != 0) DrawIconLabel(state, kFirstSlot, colour::kBlack, colour::kWhite);
+  MouseShow(state);
+}
+
+void DrawIconLabel(ShellState& state, SlotId slot, std::int16_t textColour, std::int16_t boxColour) {
+  if (slot < kFirstSlot || slot > kLastSlotId) return;
+  const HotSpot& spot = state.hotSpotTable[static_cast<std::size_t>(slot - 1)];
+  const std::string_view label(state.slotLabels[static_cast<std::size_t>(slot - kFirstSlot)].data(),
+                               static_cast<std::size_t>(2 * kLabelHalf));
+  DrawLabelLine(state, label.substr(0, kLabelHalf), spot.left, spot.bottom + 3, textColour, boxColour);
+  DrawLabelLine(state, label.substr(kLabelHalf), spot.left, spot.bottom + 12, textColour, boxColour);
+}
+
+}  // namespace kestran
