@@ -37,6 +37,12 @@ Machine::Machine(const MachineOptions& options)
   Write16(kBiosDataSegment, kKeyboardTail, kKeyboardRingStart);
   video_.SetMode(kTextMode);
   SetClock(options.date, options.ticksSinceMidnight);
+  for (const DriveMapping& drive : options.drives) dos_.MapDrive(drive.letter, drive.hostDirectory, drive.access);
+  const char current = options.currentDrive >= 'a' && options.currentDrive <= 'z'
+                           ? static_cast<char>(options.currentDrive - 'a' + 'A')
+                           : options.currentDrive;
+  if (current >= 'A' && current <= 'Z') dos_.SelectDrive(static_cast<std::uint8_t>(current - 'A'));
+  dos_.ResetCallCounts();
 }
 
 std::uint8_t Machine::Read8(std::uint16_t segment, std::uint16_t offset) {

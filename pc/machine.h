@@ -22,6 +22,9 @@ struct MachineOptions {
   bool mouseDriver = true;  // false: vector 33h is empty
   DosDate date{};           // the clock's start
   std::uint32_t ticksSinceMidnight = 0;
+  // DOS drive letters and their host directories; the current drive.
+  std::vector<DriveMapping> drives{DriveMapping{}};
+  char currentDrive = 'C';
 };
 
 class Machine {
