@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "pc/addresses.h"
 
@@ -36,6 +38,14 @@ bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
 }  // namespace
 
 bool ParseClock(const std::string& text, pc::DosDate& date, std::uint32_t& ticks) {
+  // Exactly 'YYYY-MM-DD HH:MM:SS': sscanf alone would also take signs, blanks
+  // and single digits ("2024-01-01 -1:00:00" would become a time before midnight).
+  static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char tail = 0;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &tail) !=

@@ -59,7 +59,9 @@ char32_t UnicodeOf(std::uint8_t code) { return kUnicode[code]; }
 
 std::optional<std::uint8_t> CodePage437Of(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-  for (std::size_t i = 0x80; i < kUnicode.size(); ++i) {
+  // The symbols that codes 1..31 and 127 show map back to those codes; the
+  // ASCII controls themselves are no glyphs and have none.
+  for (std::size_t i = 1; i < kUnicode.size(); ++i) {
     if (kUnicode[i] == c) return static_cast<std::uint8_t>(i);
   }
   return std::nullopt;

@@ -22,8 +22,11 @@ std::string TrimRightBlanks(std::string text) {
 HeadlessHost::HeadlessHost(Tape tape, HeadlessOptions options) : tape_(std::move(tape)), options_(std::move(options)) {}
 
 void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
-  // Time passes only while the shell waits: one tick per poll.
+  // Time passes only while the shell waits: one tick per poll. A tick the
+  // shell waits for itself also counts towards a `wait` step, so that the
+  // step lasts its time whatever the shell does meanwhile.
   if (kind == pc::WaitKind::Time) {
+    if (waitLeft_ > 0) --waitLeft_;
     machine.AdvanceTicks(1);
     return;
   }

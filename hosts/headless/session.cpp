@@ -10,7 +10,8 @@ std::string CommandFromKeys(const std::vector<std::uint16_t>& keys, bool& comple
   std::string command;
   complete = false;
   for (std::uint16_t word : keys) {
-    const auto character = static_cast<char>(word & 0xFF);
+    // As the command interpreter reads them: grey keys stored with E0h come with no character.
+    const auto character = static_cast<char>(pc::StandardKeyWord(word) & 0xFF);
     if (character == '\r') {
       complete = true;
       break;

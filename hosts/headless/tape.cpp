@@ -164,19 +164,22 @@ std::optional<std::uint32_t> ParseDuration(std::string_view word) {
   } catch (...) {
     return std::nullopt;
   }
-  constexpr double kTicksPerSecond = static_cast<double>(pc::kTicksPerDay) / 86400.0;
+  // The ticks that the timer gives within the duration: one that would come
+  // after its end does not count (300s is 5461 ticks, the 5462nd comes at
+  // 300.003 s). Multiplying before dividing keeps whole-day spans exact.
+  constexpr double kTicksPerDay = static_cast<double>(pc::kTicksPerDay);
   double ticks = 0;
   if (unit == "t") {
     ticks = value;
   } else if (unit == "s") {
-    ticks = value * kTicksPerSecond;
+    ticks = value * kTicksPerDay / 86400.0;
   } else if (unit == "ms") {
-    ticks = value * kTicksPerSecond / 1000.0;
+    ticks = value * kTicksPerDay / 86400000.0;
   } else {
     return std::nullopt;
   }
   if (ticks < 0 || ticks > 1e9) return std::nullopt;
-  return static_cast<std::uint32_t>(std::llround(ticks));
+  return static_cast<std::uint32_t>(std::floor(ticks + 1e-9));
 }
 
 std::optional<Tape> ParseTape(std::string_view text, TapeError& error) {
