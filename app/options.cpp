@@ -81,7 +81,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_option("--drive", drives,
                  "DOS drive L: is host directory DIR (default C=/; the current drive is C:, its current\n"
                  "directory the host's)")
-      ->type_name("L=DIR");
+      ->type_name("L=DIR")
+      ->allow_extra_args(false);
   cli.add_flag("--headless", options.headless, "no window: play --tape and save shots");
   cli.add_option("--tape", options.tapePath, "input steps for a headless run (- for standard input); implies --headless")
       ->type_name("FILE");

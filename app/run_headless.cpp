@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/handoff.h"
+#include "app/menu_argument.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
@@ -31,6 +32,10 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
   pc::MachineOptions machine;
   machine.display = options.display;
   machine.mouseDriver = !options.noMouse;
+  for (const DriveMapping& drive : options.drives) {
+    std::erase_if(machine.drives, [&](const pc::DriveMapping& known) { return known.letter == drive.letter; });
+    machine.drives.push_back({drive.letter, drive.directory, pc::DriveAccess::ReadWrite});
+  }
   if (options.clockDate) {
     machine.date = *options.clockDate;
     machine.ticksSinceMidnight = options.clockTicks;
@@ -49,7 +54,9 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
 
 bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason) {
   tail.clear();
-  for (const std::string& word : options.words) {
+  std::vector<std::string> words = options.words;
+  if (!ConvertHostMenuPath(MachineSettings(options), words, reason)) return false;
+  for (const std::string& word : words) {
     if (!tail.empty()) tail += ' ';
     tail += word;
   }
@@ -88,6 +95,12 @@ int RunHeadless(const HostOptions& options) {
     soundLog.open(*options.soundLogPath, std::ios::trunc);
     if (!soundLog) {
       std::cerr << "kestran: cannot write the sound log " << *options.soundLogPath << "\n";
+      return 2;
+    }
+  }
+  for (const DriveMapping& drive : options.drives) {
+    if (!std::filesystem::is_directory(drive.directory, error)) {
+      std::cerr << "kestran: --drive " << drive.letter << "=" << drive.directory << ": not a directory\n";
       return 2;
     }
   }

@@ -148,6 +148,10 @@ void WaitForInput(ShellState& state) {
   state.clickButton = 0;
   state.keyCode = 0;
   MouseShow(state);
+  // The machine's devices change only while the shell gives its time away.
+  // Giving it once before the first poll lets a held button or a held key
+  // be seen to end, instead of every pass finding it at once for ever.
+  ReleaseTimeSlice(state);
   std::int32_t idleStart = TickCount(state);
   std::int32_t unused = idleStart;
   FollowMidnight(state, idleStart, unused);

@@ -1,0 +1,65 @@
+#include "app/menu_argument.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kestran::app {
+
+namespace {
+namespace fs = std::filesystem;
+
+bool IsDirectory(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+// Whether the word is meant as a host path rather than "NAME/PASSWORD": the
+// part before its first '/' is an existing directory, or (for a word that
+// starts with '/', which DOS would read as a password alone) the whole path
+// exists, with or without the default extension.
+bool NamesHostPath(const std::string& word) {
+  const auto slash = word.find('/');
+  if (slash == std::string::npos) return false;
+  if (slash > 0) return IsDirectory(word.substr(0, slash));
+  const fs::path path(word);
+  return Exists(path) || Exists(word + ".mnu") || Exists(word + ".MNU") ||
+         (IsDirectory(path.parent_path()) && path.parent_path() != fs::path("/"));
+}
+}  // namespace
+
+bool ConvertHostMenuPath(const pc::MachineOptions& machine, std::vector<std::string>& words, std::string& reason) {
+  if (words.empty() || !NamesHostPath(words[0])) return true;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::path(words[0]), error).lexically_normal();
+  const fs::path directory = absolute.parent_path();
+  const std::string leaf = absolute.filename().string();
+  if (leaf.empty()) {
+    reason = words[0] + " names a directory, not an icon menu file";
+    return false;
+  }
+  pc::Machine names(machine);
+  const std::optional<std::string> dosDirectory = names.DosServices().DosNameOf(directory.string());
+  if (!dosDirectory) {
+    reason = words[0] + " lies on no DOS drive: map its directory with --drive L=DIR";
+    return false;
+  }
+  std::string dosName = *dosDirectory;
+  if (dosName.empty() || dosName.back() != '\\') dosName += '\\';
+  dosName += leaf;
+  if (dosName.size() > kLongestDosName) {
+    reason = "the DOS name " + dosName + " is " + std::to_string(dosName.size()) +
+             " characters long, more than the " + std::to_string(kLongestDosName) +
+             " the file services take: map the menu's directory to a drive, for example --drive M=" +
+             directory.string() + " and give M:\\" + leaf;
+    return false;
+  }
+  words[0] = dosName;
+  return true;
+}
+
+}  // namespace kestran::app

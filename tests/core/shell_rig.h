@@ -1,0 +1,49 @@
+#pragma once
+// Runs the whole shell headless on a tape, with drive C: mapped to a fresh
+// temporary directory that the test fills with menu files.
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "hosts/headless/session.h"
+#include "support/menu_files.h"
+
+namespace kestran::testing {
+
+class ShellRig {
+ public:
+  // The virtual clock starts on Friday 20 December 2024 at 10:00:00 unless set.
+  std::string clock = "2024-12-20 10:00:00";
+  pc::MachineOptions machine;
+  TemporaryDirectory directory;
+
+  ShellRig() { machine.drives = {pc::DriveMapping{'C', directory.Path().string()}}; }
+
+  headless::SessionResult Run(const std::string& commandTail, const std::string& tape) {
+    pc::DosDate date;
+    std::uint32_t ticks = 0;
+    app::ParseClock(clock, date, ticks);
+    machine.date = date;
+    machine.ticksSinceMidnight = ticks;
+    headless::SessionOptions options;
+    options.tape = tape;
+    options.machine = machine;
+    options.host.textOutput = &text;
+    options.host.soundLog = &sounds;
+    options.host.shotsDirectory = directory.Path().string();
+    session = std::make_unique<headless::Session>(options);
+    return session->Run(commandTail);
+  }
+
+  const std::vector<std::string>& Lines() const { return session->Host().TextLines(); }
+  ShellState& State() { return session->State(); }
+  pc::Machine& Machine() { return session->Machine(); }
+
+  std::ostringstream text;
+  std::ostringstream sounds;
+  std::unique_ptr<headless::Session> session;
+};
+
+}  // namespace kestran::testing
