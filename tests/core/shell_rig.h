@@ -2,6 +2,7 @@
 // Runs the whole shell headless on a tape, with drive C: mapped to a fresh
 // temporary directory that the test fills with menu files.
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ class ShellRig {
  public:
   // The virtual clock starts on Friday 20 December 2024 at 10:00:00 unless set.
   std::string clock = "2024-12-20 10:00:00";
+  // When set, the tick count the clock starts at (the date still comes from `clock`).
+  std::optional<std::uint32_t> startTicks;
   pc::MachineOptions machine;
   TemporaryDirectory directory;
 
@@ -26,7 +29,7 @@ class ShellRig {
     std::uint32_t ticks = 0;
     app::ParseClock(clock, date, ticks);
     machine.date = date;
-    machine.ticksSinceMidnight = ticks;
+    machine.ticksSinceMidnight = startTicks ? *startTicks : ticks;
     headless::SessionOptions options;
     options.tape = tape;
     options.machine = machine;

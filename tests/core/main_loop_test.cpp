@@ -1,0 +1,216 @@
+// The main loop: the highlight, page turns, the clock, mouse speed and EXIT.
+#include <gtest/gtest.h>
+
+#include "core/main_loop.h"
+#include "core/shell_rig.h"
+#include "desktop/desktop_drawing.h"
+#include "pc/addresses.h"
+#include "platform/timer.h"
+#include "support/recording_host.h"
+
+namespace kestran::testing {
+namespace {
+
+// A desktop of `icons` numbered icons, past the notice, then the steps.
+struct Desktop : ShellRig {
+  explicit Desktop(int icons) { WriteNumberedMenu(directory.File("MAIN.MNU"), icons); }
+  headless::SessionResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
+};
+
+// Colour of the pixel just inside the left end of a slot's first label line box.
+int LabelBoxColour(Desktop& desktop, SlotId slot) {
+  const int left = SlotLeft(slot);
+  const int bottom = SlotTop(slot) + 31;
+  // Labels "ICON n" are 6 or 7 characters: the box starts at least 8 pixels left of the slot's centre.
+  return PixelAt(desktop.Machine(), left + 16 - 8, bottom + 3 - 1);
+}
+
+struct MoveCase {
+  int icons;
+  std::string keys;
+  SlotId expected;
+};
+
+TEST(MainLoop, HighlightMovesAndStopsAtTheEnds) {
+  const MoveCase cases[] = {
+      {20, "key Right\n", 5},
+      {20, "key Down\n", 12},
+      {20, "key Down\nkey Down\n", 20},           // 12 + 8 = 20, the last icon
+      {20, "key Down\nkey Down\nkey Down\n", 23},  // beyond the last icon: the last icon
+      {20, "key Right\nkey Right\nkey Up\n", 4},   // first row: slot 4
+      {20, "key Left\n", 4},
+      {20, "key End\n", 23},
+      {20, "key End\nkey Right\n", 23},
+      {20, "key End\nkey Home\n", 4},
+      {56, "key End\nkey Left\n", 58},
+      {8, "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\n", 11},
+  };
+  for (const MoveCase& c : cases) {
+    Desktop desktop(c.icons);
+    desktop.Play(c.keys);
+    EXPECT_EQ(desktop.State().selectedSlot, c.expected) << c.icons << " icons, keys " << c.keys;
+    EXPECT_EQ(LabelBoxColour(desktop, c.expected), 15) << c.keys;
+    if (c.expected != 4) {
+      EXPECT_EQ(LabelBoxColour(desktop, 4), 0) << c.keys;
+    }
+  }
+}
+
+TEST(MainLoop, HighlightKeysDoNothingOnAPageWithoutIcons) {
+  ShellRig rig;
+  WriteFileOfSize(rig.directory.File("MAIN.MNU"), 1);
+  const auto result = rig.Run("MAIN", "key Enter\nkey Right\nkey End\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(rig.State().lastSlot, 0);
+  EXPECT_EQ(rig.State().selectedSlot, 4);
+}
+
+TEST(MainLoop, PageKeysTurnPagesWithAFlashAndStopAtTheEnds) {
+  Desktop desktop(120);  // 3 pages
+  desktop.Play("key PgDn\nkey PgDn\n");
+  EXPECT_EQ(desktop.State().currentPage, 3);
+  EXPECT_EQ(desktop.State().lastSlot, 4 + 7);  // 8 icons on page 3
+  EXPECT_EQ(desktop.State().selectedSlot, 4);
+
+  // At the last page nothing happens: no flash, so no time passes.
+  Desktop atEnd(120);
+  atEnd.Play("key PgDn\nkey PgDn\n");
+  const std::uint32_t before = atEnd.Machine().Ticks();
+  Desktop again(120);
+  const auto result = again.Play("key PgDn\nkey PgDn\nkey PgDn\nkey PgUp\nkey PgUp\nkey PgUp\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(again.State().currentPage, 1);
+  // Two turns back, one refused PgDn and one refused PgUp: four flashes of 3 ticks
+  // in all, against two for the first run.
+  EXPECT_EQ(again.Machine().Ticks() - before, 2u * 3u);
+}
+
+TEST(MainLoop, ClickOnThePageButtonsTurnsPages) {
+  Desktop desktop(120);
+  desktop.Play("click left 630 8\nclick left 630 8\nclick left 612 8\n");
+  EXPECT_EQ(desktop.State().currentPage, 2);
+}
+
+TEST(MainLoop, HeldButtonTurnsOnePagePerPass) {
+  Desktop desktop(300);  // 6 pages
+  desktop.Play("press left 630 8\nwait 1t\nwait 1t\nrelease left\n");
+  // One page on the press and one on each of the two later input waits.
+  EXPECT_EQ(desktop.State().currentPage, 4);
+}
+
+TEST(MainLoop, ClickOnAnEmptySlotOrNoHotSpotDoesNothing) {
+  Desktop desktop(3);
+  const auto result = desktop.Play("click left 300 300\nclick left 10 450\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(desktop.State().currentPage, 1);
+  EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12);
+}
+
+TEST(MainLoop, EscAndARightClickOnTheMenuButtonExitInTextMode) {
+  for (const std::string steps : {"key Esc\n", "click right 5 5\n"}) {
+    Desktop desktop(3);
+    const auto result = desktop.Play(steps);
+    EXPECT_FALSE(result.tapeRanOut) << steps;
+    EXPECT_EQ(result.exitCode, 0) << steps;
+    EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x03) << steps;
+    EXPECT_TRUE(result.keysLeft.empty()) << steps;
+  }
+}
+
+TEST(MainLoop, EscWithTheLeftButtonHeldDoesNotExit) {
+  // The key wins over the click but clickButton stays 1: the pop-up menu's
+  // turn, not EXIT.
+  Desktop desktop(3);
+  const auto result = desktop.Play("press left 300 300\nkey Esc\nrelease left\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12);
+}
+
+TEST(MainLoop, KeysTypedAheadAreThrownAway) {
+  // Two keys arriving in one wait: the first is taken, the second discarded.
+  ShellRig rig;
+  WriteNumberedMenu(rig.directory.File("MAIN.MNU"), 20);
+  headless::SessionOptions options;
+  options.machine = rig.machine;
+  options.tape = "key Enter\n";
+  headless::Session two(options);
+  two.RunCode([](ShellState& state) {
+    // Start-up has not run: draw nothing, just use the input wait.
+    state.hotSpotCount = 0;
+    state.machine->Keyboard().KeyPressed(0x4D00);  // Right
+    state.machine->Keyboard().KeyPressed(0x5000);  // Down
+    WaitForInput(state);
+    EXPECT_EQ(state.keyCode, keys::kRight);
+    EXPECT_EQ(state.slotId, 0);
+    EXPECT_FALSE(state.machine->Keyboard().CheckKeystroke().has_value());
+  });
+}
+
+// The clock's eight characters drawn at (8, 468): read back as the pixels of the box.
+std::vector<int> ClockPixels(pc::Machine& machine) {
+  std::vector<int> pixels;
+  for (int y = 464; y <= 479; ++y)
+    for (int x = 8; x <= 72; ++x) pixels.push_back(PixelAt(machine, x, y));
+  return pixels;
+}
+
+TEST(MainLoop, ClockIsRedrawnOnceASecond) {
+  Desktop a(3);
+  a.Play("wait 500ms\n");
+  Desktop b(3);
+  b.Play("wait 1100ms\n");
+  Desktop c(3);
+  c.Play("");
+  EXPECT_EQ(ClockPixels(a.Machine()), ClockPixels(c.Machine()));  // 10:00:00 still
+  EXPECT_NE(ClockPixels(b.Machine()), ClockPixels(c.Machine()));  // 10:00:01
+  EXPECT_GT(b.State().nextClockTick, static_cast<std::int32_t>(b.Machine().Ticks()) - 1);
+}
+
+TEST(MainLoop, ClockKeepsTickingAcrossMidnight) {
+  Desktop desktop(3);
+  desktop.clock = "2024-12-20 23:59:58";
+  desktop.Play("wait 5s\n");
+  // The counter restarted: the clock was redrawn after midnight and its next
+  // redraw lies a second ahead of the new count.
+  const auto now = static_cast<std::int32_t>(desktop.Machine().Ticks());
+  EXPECT_LT(now, 100);
+  EXPECT_GT(desktop.State().nextClockTick, now);
+  EXPECT_LE(desktop.State().nextClockTick, now + 18);
+  // It shows the time of its last redraw, 18 ticks before the next one.
+  Desktop reference(3);
+  reference.clock = "2024-12-21 00:00:00";
+  reference.startTicks = static_cast<std::uint32_t>(desktop.State().nextClockTick - 18);
+  reference.Play("");
+  EXPECT_EQ(ClockPixels(desktop.Machine()), ClockPixels(reference.Machine()));
+}
+
+TEST(MainLoop, AltClickOnPageButtonsChangesTheMouseSpeed) {
+  Desktop desktop(120);
+  desktop.Play("hold alt\nclick left 612 8\nclick left 612 8\nlet alt\n");
+  EXPECT_EQ(desktop.State().mouseSpeed, 7);
+  EXPECT_EQ(desktop.Machine().Mouse().HorizontalRatio(), 7);
+  EXPECT_EQ(desktop.State().currentPage, 1);  // no page turn while Alt is held
+  // The number was shown and erased again: the box is blue.
+  EXPECT_EQ(PixelAt(desktop.Machine(), 400, 470), 1);
+
+  Desktop slower(120);
+  slower.Play("hold alt\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nlet alt\n");
+  EXPECT_EQ(slower.State().mouseSpeed, 1);
+  EXPECT_EQ(slower.State().currentPage, 1);
+}
+
+TEST(MainLoop, SpeedStopsAtItsLimitsAndWithoutAMouseOnlyTheValueChanges) {
+  Desktop fastest(3);
+  std::string clicks = "hold alt\n";
+  for (int i = 0; i < 8; ++i) clicks += "key PgUp\n";
+  fastest.Play(clicks);
+  EXPECT_EQ(fastest.State().mouseSpeed, 10);
+
+  Desktop noMouse(3);
+  noMouse.machine.mouseDriver = false;
+  noMouse.Play("hold alt\nkey PgUp\n");
+  EXPECT_EQ(noMouse.State().mouseSpeed, 6);
+}
+
+}  // namespace
+}  // namespace kestran::testing
