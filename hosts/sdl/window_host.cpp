@@ -1,13 +1,99 @@
 #include "hosts/sdl/window_host.h"
 
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "core/program.h"
+#include "hosts/headless/session.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/tape_recorder.h"
+
 namespace kestran::sdl {
 
-WindowResult RunWindowHost(const WindowOptions& options) {
-  (void)options;
+ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnight) {
+  // The second that tick count belongs to, whether it was the first tick of
+  // that second (as --clock gives) or the last one before it (as "now" gives).
+  const double exact = static_cast<double>(ticksSinceMidnight) * 86400.0 / pc::kTicksPerDay;
+  auto seconds = static_cast<std::uint64_t>(std::llround(exact));
+  if (seconds >= 86400) seconds = 86399;
+  ClockStart start;
+  // --clock starts at the first tick at or after the second.
+  start.ticks = static_cast<std::uint32_t>((seconds * pc::kTicksPerDay + 86399u) / 86400u);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", static_cast<unsigned>(date.year),
+                static_cast<unsigned>(date.month), static_cast<unsigned>(date.day),
+                static_cast<unsigned>(seconds / 3600), static_cast<unsigned>(seconds / 60 % 60),
+                static_cast<unsigned>(seconds % 60));
+  start.text = text;
+  return start;
+}
+
+WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
   WindowResult result;
-  result.exitCode = 2;
-  result.error = "the window host is not built yet; run with --headless --tape FILE";
+  pc::MachineOptions machineOptions = options.machine;
+
+  std::ofstream tape;
+  std::unique_ptr<TapeRecorder> recorder;
+  if (options.recordPath) {
+    tape.open(*options.recordPath, std::ios::trunc);
+    if (!tape) {
+      result.exitCode = 2;
+      result.error = "cannot write the tape " + *options.recordPath;
+      return result;
+    }
+    // The recorded run starts on a tick that --clock can name, so that the
+    // playback's clock reads the same at every step.
+    const ClockStart start = ClockStartFor(machineOptions.date, machineOptions.ticksSinceMidnight);
+    machineOptions.ticksSinceMidnight = start.ticks;
+    recorder = std::make_unique<TapeRecorder>(tape);
+    recorder->Header(options.commandTail, start.text);
+  }
+  std::ofstream soundLog;
+  if (options.soundLogPath) {
+    soundLog.open(*options.soundLogPath, std::ios::trunc);
+    if (!soundLog) {
+      result.exitCode = 2;
+      result.error = "cannot write the sound log " + *options.soundLogPath;
+      return result;
+    }
+  }
+
+  pc::Machine machine(machineOptions);
+  ShellState state;
+  state.machine = &machine;
+  {
+    SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog : nullptr);
+    machine.AttachHost(&host);
+    try {
+      program(state);
+    } catch (const pc::ProgramTerminated& ended) {
+      result.exitCode = ended.exitCode;
+    } catch (const WindowClosed&) {
+      result.windowClosed = true;
+    } catch (const WindowFailed& failure) {
+      result.exitCode = 2;
+      result.error = "cannot open the window (" + failure.reason +
+                     "); where there is no display, run with --headless --tape FILE";
+    }
+    machine.Video().FlushTextLine();
+    host.Finish(machine);
+    machine.AttachHost(nullptr);
+  }
+  SDL_Quit();
+  const std::vector<std::uint16_t> keys = machine.Keyboard().TakeAllKeys();
+  if (!result.windowClosed && result.error.empty()) {
+    result.command = headless::CommandFromKeys(keys, result.commandComplete);
+  }
   return result;
+}
+
+WindowResult RunWindowHost(const WindowOptions& options) {
+  const std::string tail = options.commandTail;
+  return RunWindowProgram(options, [&tail](ShellState& state) { RunKestran(state, tail); });
 }
 
 }  // namespace kestran::sdl

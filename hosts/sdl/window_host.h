@@ -2,10 +2,12 @@
 // The window host: shows the virtual PC in an SDL2 window (or full screen, or
 // on a bare console through SDL's KMS/DRM driver) and feeds it the keyboard,
 // the mouse, sound and real time.
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "pc/machine.h"
+#include "state/shell_state.h"
 
 namespace kestran::sdl {
 
@@ -24,9 +26,21 @@ struct WindowResult {
   int exitCode = 0;
   std::string command;  // what the shell handed over, up to the carriage return
   bool commandComplete = false;
+  bool windowClosed = false;  // the user closed the window: nothing is handed over
   std::string error;    // set when the host itself could not run (exit code 2)
 };
 
 WindowResult RunWindowHost(const WindowOptions& options);
+
+// Runs any piece of shell code in the window the same way (for tests).
+WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program);
+
+// The clock text for --clock that starts a headless run at the tick count
+// nearest to ticksSinceMidnight, and that tick count.
+struct ClockStart {
+  std::string text;  // 'YYYY-MM-DD HH:MM:SS'
+  std::uint32_t ticks = 0;
+};
+ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnight);
 
 }  // namespace kestran::sdl

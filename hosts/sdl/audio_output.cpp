@@ -1,0 +1,128 @@
+#include "hosts/sdl/audio_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <span>
+
+namespace kestran::sdl {
+
+namespace {
+constexpr int kSampleRate = 44100;
+constexpr Uint16 kBufferSamples = 512;  // about 12 ms
+constexpr std::int64_t kCloseAfterSilenceNs = 1'000'000'000;
+
+// Sound libraries complain on standard error when they find no sound card;
+// a machine without one is simply silent.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+  Close();
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioOutput::Open() {
+  if (device_ != 0) return true;
+  if (unavailable_) return false;
+  const QuietStandardError quiet;
+  if (!subsystem_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      unavailable_ = true;
+      return false;
+    }
+    subsystem_ = true;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = &AudioOutput::Callback;
+  wanted.userdata = this;
+  SDL_AudioSpec got{};
+  // The device may choose its own rate; the format and channels are kept.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    unavailable_ = true;
+    return false;
+  }
+  generator_ = std::make_unique<ToneGenerator>(got.freq);
+  silentSinceNs_ = -1;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOutput::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  generator_.reset();
+}
+
+void AudioOutput::Callback(void* self, Uint8* stream, int length) {
+  auto* output = static_cast<AudioOutput*>(self);
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  output->generator_->Fill(std::span<std::int16_t>(samples, static_cast<std::size_t>(length) / 2));
+}
+
+void AudioOutput::SpeakerOn(double frequency) {
+  if (!Open()) return;
+  SDL_LockAudioDevice(device_);
+  generator_->SpeakerOn(frequency);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutput::SpeakerOff(double seconds) {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  generator_->SpeakerOff(seconds);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutput::Bell() {
+  if (!Open()) return;
+  SDL_LockAudioDevice(device_);
+  generator_->Bell();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutput::Idle(std::int64_t nowNs) {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  const bool silent = generator_->Silent();
+  SDL_UnlockAudioDevice(device_);
+  if (!silent) {
+    silentSinceNs_ = -1;
+  } else if (silentSinceNs_ < 0) {
+    silentSinceNs_ = nowNs;
+  } else if (nowNs - silentSinceNs_ >= kCloseAfterSilenceNs) {
+    Close();
+  }
+}
+
+}  // namespace kestran::sdl

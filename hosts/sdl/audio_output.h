@@ -1,0 +1,40 @@
+#pragma once
+// The speaker and the bell through an SDL audio device. The device is opened
+// when something sounds and closed again after a second of silence, so that
+// an idle shell keeps no audio thread busy. Without an audio device
+// everything stays silent and nothing is reported.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "hosts/sdl/tone_generator.h"
+
+namespace kestran::sdl {
+
+class AudioOutput {
+ public:
+  AudioOutput() = default;
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+  ~AudioOutput();
+
+  void SpeakerOn(double frequency);
+  void SpeakerOff(double seconds);
+  void Bell();
+  // Closes the device once it has been silent for a while.
+  void Idle(std::int64_t nowNs);
+
+ private:
+  bool Open();
+  void Close();
+  static void Callback(void* self, Uint8* stream, int length);
+
+  bool subsystem_ = false;
+  bool unavailable_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<ToneGenerator> generator_;
+  std::int64_t silentSinceNs_ = -1;
+};
+
+}  // namespace kestran::sdl

@@ -1,0 +1,478 @@
+#include "hosts/sdl/sdl_host.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/code_page_437.h"
+#include "pc/machine.h"
+
+namespace kestran::sdl {
+
+namespace {
+constexpr std::int64_t kMillisecond = 1'000'000;
+// A wallpaper pattern lays 280 tiles in about 0.7 s, as on the machines the
+// shell was made for, so that the patterns are seen being built.
+constexpr std::int64_t kPutNs = 700 * kMillisecond / 280;
+// Puts further apart than this belong to different drawings.
+constexpr std::int64_t kPaceGapNs = 50 * kMillisecond;
+// While puts are paced, the picture is shown at most this often.
+constexpr std::int64_t kFrameNs = 16 * kMillisecond;
+// The text mode's blinking characters change phase this often.
+constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
+// Without an efficient wait for events, the host looks for them this often.
+constexpr int kPollMs = 10;
+constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
+
+std::string TrimmedLine(std::string_view text) {
+  std::size_t length = text.size();
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
+  return std::string(text.substr(0, length));
+}
+
+void SetHint(const char* name, const char* value) {
+  // Default priority: the user's environment still decides.
+  SDL_SetHintWithPriority(name, value, SDL_HINT_DEFAULT);
+}
+
+int ButtonOf(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+}  // namespace
+
+SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog)
+    : options_(options), recorder_(recorder), soundLog_(soundLog) {
+  startNs_ = Now();
+  schedule_.Start(startNs_);
+  terminalText_ = isatty(STDOUT_FILENO) != 0;
+  terminalKeys_ = terminalText_ && isatty(STDIN_FILENO) != 0;
+  const char* exitAfterFirstFrame = std::getenv("KESTRAN_EXIT_AFTER_FIRST_FRAME");
+  exitAfterFirstFrame_ = exitAfterFirstFrame != nullptr && *exitAfterFirstFrame != '\0' &&
+                         std::strcmp(exitAfterFirstFrame, "0") != 0;
+}
+
+SdlHost::~SdlHost() {
+  for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
+  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::int64_t SdlHost::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool SdlHost::UsesTerminalKeys(const pc::Machine& machine) const {
+  return terminalKeys_ && window_ == nullptr && machine.VideoModeNumber() != pc::kGraphicsMode;
+}
+
+// --- The window ---------------------------------------------------------
+
+void SdlHost::EnsureWindow() {
+  if (window_ != nullptr) return;
+  terminal_.Restore();
+  // The light path: the window's own surface (MIT-SHM on X11), not SDL's
+  // default test for an OpenGL renderer, which costs a GL context at start.
+  SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SetHint(SDL_HINT_APP_NAME, "Kestran");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowFailed{SDL_GetError()};
+  videoStarted_ = true;
+  const char* driverName = SDL_GetCurrentVideoDriver();
+  const std::string driver = driverName != nullptr ? driverName : "";
+  // These drivers sleep in the kernel until an event or the timeout; others
+  // would make SDL look for events every millisecond.
+  efficientWait_ = driver == "x11" || driver == "wayland";
+  const bool bareConsole = driver == "kmsdrm";
+
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  int scale = options_.scale;
+  if (options_.fullscreen || bareConsole) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    scale = 1;
+  } else if (scale <= 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
+  }
+  window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
+                             kPictureHeight * scale, flags);
+  if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
+  // The pointer over the window is the mouse driver's, drawn into the picture.
+  SDL_ShowCursor(SDL_DISABLE);
+  relativeMouse_ = options_.fullscreen || options_.captureMouse || bareConsole;
+  if (relativeMouse_) Capture(true);
+  RefreshSurface();
+}
+
+void SdlHost::RefreshSurface() {
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
+  painter_.UseFormat(surface_->format);
+  layout_ = LayoutFor(surface_->w, surface_->h);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
+  pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
+  surfaceStale_ = false;
+  repaintAll_ = true;
+}
+
+void SdlHost::Capture(bool on) {
+  if (on == captured_) return;
+  captured_ = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 ? on : false;
+}
+
+void SdlHost::StartGamepads() {
+  gamepadsStarted_ = true;
+  // Connected gamepads announce themselves as added devices.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) gamepadsStarted_ = false;
+}
+
+// --- Input ----------------------------------------------------------------
+
+void SdlHost::Push(const HostInput& input) {
+  if (!pending_.empty()) {
+    HostInput& last = pending_.back();
+    if (input.kind == InputKind::MoveTo && last.kind == InputKind::MoveTo) {
+      last = input;
+      return;
+    }
+    if (input.kind == InputKind::MoveBy && last.kind == InputKind::MoveBy) {
+      last.x += input.x;
+      last.y += input.y;
+      return;
+    }
+  }
+  pending_.push_back(input);
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surfaceStale_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          repaintAll_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          translated_.clear();
+          keys_.ReleaseAll(translated_);
+          for (const HostInput& input : translated_) Push(input);
+          // A captured mouse is let go while the user works elsewhere.
+          if (!options_.fullscreen) Capture(false);
+          break;
+        default:
+          break;
+      }
+      return;
+    case SDL_MOUSEMOTION:
+      if (relativeMouse_) {
+        if (captured_) Push(HostInput::MoveBy(event.motion.xrel, event.motion.yrel));
+      } else {
+        const PicturePoint point =
+            PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, event.motion.x, event.motion.y);
+        Push(HostInput::MoveTo(point.x, point.y));
+      }
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = ButtonOf(event.button.button);
+      if (button < 0) return;
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      if (relativeMouse_ && !captured_) {
+        // The click that takes the mouse back is not the shell's.
+        if (down) Capture(true);
+        return;
+      }
+      if (!relativeMouse_) {
+        const PicturePoint point =
+            PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, event.button.x, event.button.y);
+        Push(HostInput::MoveTo(point.x, point.y));
+      }
+      Push(HostInput::Button(button, down));
+      return;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+        gamepads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
+      }
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = gamepads_.find(event.cdevice.which); it != gamepads_.end()) {
+        SDL_GameControllerClose(it->second);
+        gamepads_.erase(it);
+      }
+      return;
+    default:
+      translated_.clear();
+      keys_.Translate(event, translated_);
+      for (const HostInput& input : translated_) Push(input);
+      return;
+  }
+}
+
+void SdlHost::Gather(pc::Machine& machine) {
+  if (UsesTerminalKeys(machine)) {
+    std::vector<std::uint16_t> words;
+    terminal_.Read(0, words);
+    for (std::uint16_t word : words) Push(HostInput::Key(word));
+  } else {
+    EnsureWindow();
+    if (surfaceStale_) RefreshSurface();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event);
+  }
+  if (quit_) throw WindowClosed{};
+}
+
+bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
+  pc::MouseDriver& mouse = machine.Mouse();
+  switch (input.kind) {
+    case InputKind::Key:
+      machine.Keyboard().KeyPressed(input.word);
+      if (recorder_ != nullptr) recorder_->Key(input.word);
+      return true;
+    case InputKind::MoveTo:
+    case InputKind::MoveBy: {
+      const int x = mouse.X();
+      const int y = mouse.Y();
+      if (input.kind == InputKind::MoveTo) {
+        if (input.x == x && input.y == y) return false;
+        mouse.MoveTo(input.x, input.y);
+      } else {
+        mouse.MoveByMickeys(input.x, input.y);
+      }
+      if (mouse.X() == x && mouse.Y() == y) return false;
+      if (recorder_ != nullptr) recorder_->Move(mouse.X(), mouse.Y());
+      return true;
+    }
+    case InputKind::Button:
+      mouse.SetButton(input.button, input.down);
+      if (recorder_ != nullptr) recorder_->Button(input.button, input.down);
+      return true;
+    case InputKind::Alt:
+      machine.Keyboard().SetAltHeld(input.down);
+      if (recorder_ != nullptr) recorder_->Alt(input.down);
+      return true;
+  }
+  return false;
+}
+
+void SdlHost::ApplyAll(pc::Machine& machine) {
+  while (!pending_.empty()) {
+    const HostInput input = pending_.front();
+    pending_.pop_front();
+    Apply(machine, input);
+  }
+}
+
+// --- Time -------------------------------------------------------------------
+
+void SdlHost::GiveTick(pc::Machine& machine, TickFor reason) {
+  machine.AdvanceTicks(1);
+  schedule_.TickGiven();
+  if (reason == TickFor::InputWait && recorder_ != nullptr) recorder_->InputTick();
+}
+
+void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
+  const std::int64_t left = deadlineNs - Now();
+  if (left <= 0) return;
+  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, 1000));
+  if (UsesTerminalKeys(machine)) {
+    std::vector<std::uint16_t> words;
+    terminal_.Read(ms, words);
+    for (std::uint16_t word : words) Push(HostInput::Key(word));
+    return;
+  }
+  // With a gamepad connected SDL has to look at it often; so do we, but no
+  // more than the eye needs.
+  if (efficientWait_ && SDL_NumJoysticks() == 0) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms) != 0) Handle(event);
+  } else {
+    SDL_Delay(static_cast<Uint32>(std::min(ms, kPollMs)));
+  }
+}
+
+void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  pacingRun_ = false;
+  graphicsLines_.clear();
+  if (kind == pc::WaitKind::Input) {
+    for (;;) {
+      Gather(machine);
+      while (!pending_.empty()) {
+        const HostInput input = pending_.front();
+        pending_.pop_front();
+        if (Apply(machine, input)) return;
+      }
+      const std::int64_t now = Now();
+      if (schedule_.Due(now)) {
+        GiveTick(machine, TickFor::InputWait);
+        return;
+      }
+      Settle(machine, now);
+      Sleep(machine, schedule_.NextDueNs());
+    }
+  }
+  // A tick wait lasts at least a tick of real time even when the PC runs
+  // behind, so that what the shell shows for a few ticks is seen.
+  const std::int64_t earliest = lastTickWaitNs_ + kTickNs;
+  for (;;) {
+    Gather(machine);
+    ApplyAll(machine);
+    const std::int64_t now = Now();
+    if (schedule_.Due(now) && now >= earliest) {
+      GiveTick(machine, TickFor::TickWait);
+      lastTickWaitNs_ = now;
+      return;
+    }
+    Settle(machine, now);
+    Sleep(machine, std::max(schedule_.NextDueNs(), earliest));
+  }
+}
+
+void SdlHost::ImagePut(pc::Machine& machine) {
+  if (options_.fast || window_ == nullptr || machine.VideoModeNumber() != pc::kGraphicsMode) return;
+  std::int64_t now = Now();
+  if (!pacingRun_ || now - lastPutNs_ > kPaceGapNs) {
+    pacingRun_ = true;
+    paceStartNs_ = now;
+    paceCount_ = 0;
+  }
+  ++paceCount_;
+  const std::int64_t target = paceStartNs_ + paceCount_ * kPutNs;
+  Gather(machine);
+  ApplyAll(machine);
+  if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged(machine, now);
+  while (target - (now = Now()) >= kMillisecond) {
+    Sleep(machine, target);
+    Gather(machine);
+    ApplyAll(machine);
+  }
+  lastPutNs_ = Now();
+}
+
+// --- Output -----------------------------------------------------------------
+
+void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
+  PresentIfChanged(machine, nowNs);
+  for (const SoundEvent& sound : sounds_) {
+    switch (sound.kind) {
+      case SoundKind::On: audio_.SpeakerOn(sound.value); break;
+      case SoundKind::Off: audio_.SpeakerOff(sound.value); break;
+      case SoundKind::Bell: audio_.Bell(); break;
+    }
+  }
+  sounds_.clear();
+  audio_.Idle(nowNs);
+  if (framesPresented_ > 0) {
+    if (exitAfterFirstFrame_) quit_ = true;
+    if (!gamepadsStarted_) StartGamepads();
+  }
+}
+
+void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
+  if (window_ == nullptr) return;
+  if (surfaceStale_) RefreshSurface();
+  const bool blink = (nowNs - startNs_) / kBlinkNs % 2 == 0;
+  const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
+  if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
+  canvas_.Compose(machine, blink);
+  shownGeneration_ = machine.ScreenGeneration();
+  shownBlink_ = blink;
+  const std::vector<std::uint8_t>& pixels = canvas_.Pixels();
+  if (repaintAll_ || shown_.size() != pixels.size()) {
+    painter_.Clear(surface_);
+    painter_.Paint(pixels, {0, kPictureHeight, 0, kPictureWidth}, layout_, surface_);
+    SDL_UpdateWindowSurface(window_);
+    repaintAll_ = false;
+  } else {
+    const std::vector<PictureArea> areas = ChangedAreas(shown_, pixels);
+    if (areas.empty()) return;
+    std::vector<SDL_Rect> rects;
+    for (const PictureArea& area : areas) {
+      const SDL_Rect rect = painter_.Paint(pixels, area, layout_, surface_);
+      if (rect.w > 0 && rect.h > 0) rects.push_back(rect);
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+  shown_ = pixels;
+  lastPresentNs_ = nowNs;
+  ++framesPresented_;
+}
+
+void SdlHost::WriteOut(const std::string& text) const {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) {
+  if (graphicsMode) {
+    graphicsLines_.push_back(TrimmedLine(text));
+    return;
+  }
+  WriteOut((terminalText_ ? AnsiLine(text, attributes) : pc::ToUtf8(TrimmedLine(text))) + "\n");
+}
+
+void SdlHost::ConsoleWrite(std::string_view text) { WriteOut(pc::ToUtf8(text)); }
+
+void SdlHost::Bell(pc::Machine& machine) {
+  if (terminalText_) WriteOut("\a");
+  sounds_.push_back({SoundKind::Bell, 0});
+  if (soundLog_ != nullptr) *soundLog_ << machine.Ticks() << " bell\n" << std::flush;
+}
+
+void SdlHost::SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) {
+  if (on) {
+    if (!toneStartTick_) toneStartTick_ = machine.Ticks();
+    toneDivisor_ = divisor;
+    sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
+    return;
+  }
+  if (!toneStartTick_) return;
+  const std::uint32_t now = machine.Ticks();
+  const std::uint32_t length = now >= *toneStartTick_ ? now - *toneStartTick_ : now + pc::kTicksPerDay - *toneStartTick_;
+  sounds_.push_back({SoundKind::Off, static_cast<double>(length) * kNanosecondsPerTick / 1e9});
+  if (soundLog_ != nullptr) {
+    *soundLog_ << *toneStartTick_ << " " << std::lround(SpeakerFrequency(toneDivisor_)) << " " << length << "\n"
+               << std::flush;
+  }
+  toneStartTick_.reset();
+}
+
+void SdlHost::Finish(pc::Machine& machine) {
+  if (recorder_ != nullptr) recorder_->Finish();
+  // A message on the graphics screen (a sub-menu that cannot be opened)
+  // would vanish with the window.
+  if (machine.VideoModeNumber() == pc::kGraphicsMode) {
+    for (const std::string& line : graphicsLines_) {
+      if (!line.empty()) WriteOut(pc::ToUtf8(line) + "\n");
+    }
+  }
+  graphicsLines_.clear();
+  terminal_.Restore();
+}
+
+}  // namespace kestran::sdl

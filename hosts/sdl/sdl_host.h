@@ -1,0 +1,148 @@
+#pragma once
+// The window host's side of the door to the virtual PC (pc::HostPort): it
+// shows the PC's screen in an SDL window, gives the PC the user's keys and
+// mouse, real time and sound, and sleeps while the shell waits for nothing.
+//
+// Time: the PC gets one timer tick per poll of a waiting shell when real time
+// says one is due, and the host sleeps until then (or until an event comes).
+// Input: a waiting shell gets one input per poll, so that a key is never
+// thrown away with the keys typed ahead of a read. While the shell waits for
+// ticks or draws, input goes straight in, as the keyboard interrupt would put
+// it: the keys wait in the ring.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/audio_output.h"
+#include "hosts/sdl/host_input.h"
+#include "hosts/sdl/key_input.h"
+#include "hosts/sdl/picture.h"
+#include "hosts/sdl/tape_recorder.h"
+#include "hosts/sdl/terminal.h"
+#include "hosts/sdl/tick_schedule.h"
+#include "hosts/sdl/window_host.h"
+#include "pc/host_port.h"
+
+namespace kestran::sdl {
+
+// The user closed the window (or the host was asked to end).
+struct WindowClosed {};
+// The window could not be opened.
+struct WindowFailed {
+  std::string reason;
+};
+
+class SdlHost : public pc::HostPort {
+ public:
+  SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog);
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
+
+  void Idle(pc::Machine& machine, pc::WaitKind kind) override;
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override;
+  void ConsoleWrite(std::string_view text) override;
+  void Bell(pc::Machine& machine) override;
+  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override;
+  void ImagePut(pc::Machine& machine) override;
+
+  // The program has ended: writes the tape's last ticks, and shows in the
+  // terminal what the program left on a graphics screen that now closes.
+  void Finish(pc::Machine& machine);
+
+  int FramesPresented() const { return framesPresented_; }
+
+ private:
+  enum class TickFor { InputWait, TickWait };
+  enum class SoundKind { On, Off, Bell };
+  struct SoundEvent {
+    SoundKind kind;
+    double value;  // frequency (On) or length in seconds (Off)
+  };
+
+  static std::int64_t Now();
+  bool UsesTerminalKeys(const pc::Machine& machine) const;
+  void EnsureWindow();
+  void RefreshSurface();
+  void Capture(bool on);
+  void StartGamepads();
+
+  // Takes what the window or the terminal has for us, without waiting.
+  void Gather(pc::Machine& machine);
+  void Handle(const SDL_Event& event);
+  void Push(const HostInput& input);
+  // Gives one input to the PC; false when it changed nothing.
+  bool Apply(pc::Machine& machine, const HostInput& input);
+  void ApplyAll(pc::Machine& machine);
+  void GiveTick(pc::Machine& machine, TickFor reason);
+  // Sleeps until the deadline or until something arrives.
+  void Sleep(const pc::Machine& machine, std::int64_t deadlineNs);
+  // Before sleeping: the picture, the sounds, the audio device.
+  void Settle(pc::Machine& machine, std::int64_t nowNs);
+  void PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs);
+  void WriteOut(const std::string& text) const;
+
+  WindowOptions options_;
+  TapeRecorder* recorder_;
+  std::ostream* soundLog_;
+
+  // Time.
+  TickSchedule schedule_;
+  std::int64_t startNs_ = 0;
+  std::int64_t lastTickWaitNs_ = 0;
+
+  // The window.
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  bool videoStarted_ = false;
+  bool efficientWait_ = false;
+  bool relativeMouse_ = false;  // the mouse moves by mickeys (full screen, --capture-mouse, a bare console)
+  bool captured_ = false;
+  bool surfaceStale_ = false;
+  bool repaintAll_ = true;
+  PictureLayout layout_;
+  double pixelsPerUnitX_ = 1.0;
+  double pixelsPerUnitY_ = 1.0;
+  SurfacePainter painter_;
+  Canvas canvas_;
+  std::vector<std::uint8_t> shown_;
+  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
+  bool shownBlink_ = true;
+  std::int64_t lastPresentNs_ = 0;
+  int framesPresented_ = 0;
+  bool exitAfterFirstFrame_ = false;
+  bool gamepadsStarted_ = false;
+  std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
+
+  // Input.
+  bool quit_ = false;
+  std::deque<HostInput> pending_;
+  std::vector<HostInput> translated_;
+  KeyTranslator keys_;
+
+  // The terminal.
+  bool terminalText_ = false;  // standard output is a terminal
+  bool terminalKeys_ = false;  // and standard input too
+  TerminalKeys terminal_;
+  std::vector<std::string> graphicsLines_;
+
+  // Pacing of image puts.
+  bool pacingRun_ = false;
+  std::int64_t paceStartNs_ = 0;
+  std::int64_t lastPutNs_ = 0;
+  std::int64_t paceCount_ = 0;
+
+  // Sound.
+  AudioOutput audio_;
+  std::vector<SoundEvent> sounds_;
+  std::optional<std::uint32_t> toneStartTick_;
+  std::uint16_t toneDivisor_ = 0;
+};
+
+}  // namespace kestran::sdl

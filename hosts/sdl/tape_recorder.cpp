@@ -1,0 +1,108 @@
+#include "hosts/sdl/tape_recorder.h"
+
+#include <array>
+#include <cstdio>
+
+#include "pc/key_words.h"
+
+namespace kestran::sdl {
+
+namespace {
+constexpr const char* kButtonNames[] = {"left", "right", "middle"};
+
+// A character that a `type` step can carry: no blank (type trims its text)
+// and no control code.
+bool Typeable(std::uint8_t character) { return character > 0x20 && character != 0x7F; }
+}  // namespace
+
+std::optional<std::string> TapeLineForKey(std::uint16_t word) {
+  const auto character = static_cast<std::uint8_t>(word & 0xFF);
+  if (Typeable(character) && pc::WordForCharacter(static_cast<char>(character)) == word) {
+    return "type " + std::string(1, static_cast<char>(character));
+  }
+  static constexpr std::array<std::pair<pc::KeyModifier, const char*>, 4> kModifiers = {{
+      {pc::KeyModifier::None, ""},
+      {pc::KeyModifier::Shift, "Shift+"},
+      {pc::KeyModifier::Ctrl, "Ctrl+"},
+      {pc::KeyModifier::Alt, "Alt+"},
+  }};
+  for (const auto& [modifier, prefix] : kModifiers) {
+    for (const pc::KeyWords& key : pc::AllKeyWords()) {
+      if (key.Word(modifier) != word) continue;
+      const std::string name = std::string(prefix) + std::string(key.name);
+      // Single letters name the character they type, not their key.
+      if (pc::WordForKeyName(name) == word) return "key " + name;
+    }
+  }
+  return std::nullopt;
+}
+
+void TapeRecorder::Header(const std::string& commandTail, const std::string& clock) {
+  out_ << "# A session in the Kestran window, recorded with --record.\n"
+       << "# Play it back with the same menu, drives and options:\n"
+       << "#   kestran --headless --tape THIS-FILE --clock '" << clock << "' " << commandTail << "\n"
+       << "# and add a `shot NAME` line where a picture is wanted.\n";
+  out_.flush();
+}
+
+void TapeRecorder::Line(const std::string& text) {
+  out_ << text << "\n";
+  out_.flush();
+}
+
+void TapeRecorder::FlushText() {
+  if (text_.empty()) return;
+  Line("type " + text_);
+  text_.clear();
+}
+
+void TapeRecorder::FlushTicks() {
+  if (ticks_ == 0) return;
+  FlushText();
+  Line("wait " + std::to_string(ticks_) + "t");
+  ticks_ = 0;
+}
+
+void TapeRecorder::Key(std::uint16_t word) {
+  FlushTicks();
+  const auto line = TapeLineForKey(word);
+  if (!line) {
+    FlushText();
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", word);
+    Line(std::string("# a key the tape cannot name (key word ") + hex + ")");
+    return;
+  }
+  if (line->rfind("type ", 0) == 0) {
+    text_ += line->substr(5);
+    return;
+  }
+  FlushText();
+  Line(*line);
+}
+
+void TapeRecorder::Move(int x, int y) {
+  FlushTicks();
+  FlushText();
+  Line("move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void TapeRecorder::Button(int button, bool down) {
+  if (button < 0 || button > 2) return;
+  FlushTicks();
+  FlushText();
+  Line(std::string(down ? "press " : "release ") + kButtonNames[button]);
+}
+
+void TapeRecorder::Alt(bool held) {
+  FlushTicks();
+  FlushText();
+  Line(held ? "hold alt" : "let alt");
+}
+
+void TapeRecorder::Finish() {
+  FlushText();
+  FlushTicks();
+}
+
+}  // namespace kestran::sdl

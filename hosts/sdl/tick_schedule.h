@@ -1,0 +1,40 @@
+#pragma once
+// When real time says the virtual PC's next timer tick is due: 1,573,040
+// ticks a day, one every 54.9254 ms, counted from the start of the run so
+// that no rounding adds up. The host gives the PC one tick per poll of a
+// waiting shell; when the shell was busy for longer than a tick, the ticks it
+// missed follow one per poll without waiting, as they do on a headless run.
+#include <cstdint>
+
+#include "pc/addresses.h"
+
+namespace kestran::sdl {
+
+inline constexpr double kNanosecondsPerTick = 86400e9 / static_cast<double>(pc::kTicksPerDay);
+
+class TickSchedule {
+ public:
+  void Start(std::int64_t nowNs) {
+    startNs_ = nowNs;
+    given_ = 0;
+  }
+  // Real time at which the tick after the ones given so far is due.
+  std::int64_t NextDueNs() const {
+    return startNs_ + static_cast<std::int64_t>(static_cast<double>(given_ + 1) * kNanosecondsPerTick);
+  }
+  bool Due(std::int64_t nowNs) const { return nowNs >= NextDueNs(); }
+  void TickGiven() { ++given_; }
+  std::uint64_t TicksGiven() const { return given_; }
+  // How many ticks the PC is behind real time.
+  std::uint64_t Behind(std::int64_t nowNs) const {
+    if (nowNs < startNs_) return 0;
+    const auto due = static_cast<std::uint64_t>(static_cast<double>(nowNs - startNs_) / kNanosecondsPerTick);
+    return due > given_ ? due - given_ : 0;
+  }
+
+ private:
+  std::int64_t startNs_ = 0;
+  std::uint64_t given_ = 0;
+};
+
+}  // namespace kestran::sdl
