@@ -92,7 +92,12 @@ void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t>
 }
 
 void HeadlessHost::ConsoleWrite(std::string_view text) {
-  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(text) << std::flush;
+  // DOS ends console lines with CR LF; standard output ends them with LF.
+  std::string plain;
+  for (char c : text) {
+    if (c != '\r') plain.push_back(c);
+  }
+  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(plain) << std::flush;
 }
 
 void HeadlessHost::Bell(pc::Machine& machine) {

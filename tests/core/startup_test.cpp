@@ -4,6 +4,8 @@
 
 #include "core/shell_rig.h"
 #include "core/startup.h"
+#include "core/usage.h"
+#include "platform/screen.h"
 #include "pc/addresses.h"
 #include "support/golden.h"
 #include "support/recording_host.h"
@@ -188,6 +190,23 @@ TEST(StartUp, WithoutAMouseDriverTheShellRunsOnTheKeyboard) {
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(rig.State().mousePresent, kFalse);
   EXPECT_EQ(rig.State().selectedSlot, 5);
+}
+
+TEST(StartUp, FatalMessageOverTheGraphicsScreenAlsoReachesTheTerminal) {
+  for (const auto& [code, message] : std::vector<std::pair<UsageCode, std::string>>{
+           {UsageCode::MenuFileNotFound, "ERROR! Invalid filename or disk full, C:\\SUB.MNU"},
+           {UsageCode::InvalidIconFile, "ERROR! Invalid icon file."}}) {
+    ShellRig rig;
+    rig.Run("", "");  // sets up the session; the usage text goes to the stream
+    rig.text.str("");
+    const auto result = rig.session->RunCode([code](ShellState& state) {
+      SetScreenMode(state, ScreenMode::Graphics);
+      state.menuPath = "C:\\SUB.MNU";
+      ShowUsageAndExit(state, code);
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(rig.text.str(), message + "\n");
+  }
 }
 
 TEST(Golden, DesktopAtStartUp) {

@@ -1,0 +1,126 @@
+// The kestran program as a user starts it: displays, DOS-style command lines,
+// host paths to menu files and the safe ways to give the DOS-access password.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/menu_files.h"
+
+namespace kestran::testing {
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;
+  std::string errors;
+};
+
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FrontEnd : public ::testing::Test {
+ protected:
+  // Runs kestran headless in the temporary directory with the tape's steps.
+  Outcome Run(const std::vector<std::string>& words, const std::string& tape, const std::string& environment = "") {
+    std::ofstream(directory.File("steps.tape")) << tape;
+    std::string command = "cd " + Quoted(directory.Path().string()) + " && " + environment + " " +
+                          Quoted(KESTRAN_BINARY) + " --headless --tape steps.tape --clock '2024-12-20 10:00:00'";
+    for (const std::string& word : words) command += " " + Quoted(word);
+    command += " </dev/null >stdout.txt 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    outcome.output = ReadText(directory.File("stdout.txt"));
+    outcome.errors = ReadText(directory.File("stderr.txt"));
+    return outcome;
+  }
+
+  TemporaryDirectory directory;
+};
+
+TEST_F(FrontEnd, EveryDisplayButColourVgaIsRefused) {
+  for (const std::string display : {"ega", "cga", "mda", "hercules", "mcga"}) {
+    const Outcome outcome = Run({"--display", display}, "");
+    EXPECT_EQ(outcome.exitCode, 1) << display;
+    EXPECT_EQ(outcome.output, "Color VGA video system required.\n") << display;
+  }
+  const Outcome vga = Run({"--display", "vga"}, "");
+  EXPECT_EQ(vga.exitCode, 0);
+  EXPECT_EQ(vga.output.rfind("Syntax  : KESTRAN iconmenu [/password]\n", 0), 0u) << vga.output;
+}
+
+TEST_F(FrontEnd, HostPathsNameTheMenuFile) {
+  std::filesystem::create_directories(directory.Path() / "menus");
+  WriteNumberedMenu(directory.File("menus/MAIN.MNU"), 3);
+  const std::string absolute = (directory.Path() / "menus" / "MAIN").string();
+  for (const std::string& menu : std::vector<std::string>{"menus/main.mnu", "menus/MAIN", absolute}) {
+    const Outcome outcome = Run({menu}, "key Enter\nkey Esc\n");
+    EXPECT_EQ(outcome.exitCode, 0) << menu << "\n" << outcome.output << outcome.errors;
+    EXPECT_NE(outcome.output.find("Type any key to continue ..."), std::string::npos) << menu;
+  }
+}
+
+TEST_F(FrontEnd, AMissingHostPathReportsItsDosName) {
+  std::filesystem::create_directories(directory.Path() / "menus");
+  const Outcome outcome = Run({"menus/nope.mnu"}, "");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.output.rfind("ERROR! Invalid filename or disk full, C:\\", 0), 0u) << outcome.output;
+  EXPECT_NE(outcome.output.find("\\MENUS\\NOPE.MNU\n"), std::string::npos) << outcome.output;
+}
+
+TEST_F(FrontEnd, ADosCommandLineWithASlashIsNameAndPassword) {
+  // No directory MAIN: "MAIN/secret" is the menu MAIN with a password, so Esc
+  // does not simply leave.
+  WriteNumberedMenu(directory.File("MAIN.MNU"), 3);
+  const Outcome withPassword = Run({"MAIN/secret"}, "key Enter\nkey Esc\n");
+  EXPECT_EQ(withPassword.exitCode, 3) << withPassword.output << withPassword.errors;
+  const Outcome without = Run({"MAIN"}, "key Enter\nkey Esc\n");
+  EXPECT_EQ(without.exitCode, 0) << without.output << without.errors;
+}
+
+TEST_F(FrontEnd, PasswordFromAFileOrTheEnvironment) {
+  WriteNumberedMenu(directory.File("MAIN.MNU"), 3);
+  std::ofstream(directory.File("password")) << "secret\n";
+  const Outcome fromFile = Run({"--password-file", "password", "MAIN"}, "key Enter\nkey Esc\n");
+  EXPECT_EQ(fromFile.exitCode, 3) << fromFile.errors;
+  const Outcome fromEnvironment = Run({"MAIN"}, "key Enter\nkey Esc\n", "KESTRAN_PASSWORD=secret");
+  EXPECT_EQ(fromEnvironment.exitCode, 3) << fromEnvironment.errors;
+  const Outcome missingFile = Run({"--password-file", "nofile", "MAIN"}, "key Enter\nkey Esc\n");
+  EXPECT_EQ(missingFile.exitCode, 2);
+  EXPECT_NE(missingFile.errors.find("nofile"), std::string::npos);
+}
+
+TEST_F(FrontEnd, AMappedDriveTakesDosNames) {
+  std::filesystem::create_directories(directory.Path() / "m");
+  WriteNumberedMenu(directory.File("m/MAIN.MNU"), 3);
+  const Outcome outcome = Run({"--drive", "M=m", "M:\\MAIN"}, "key Enter\nkey Esc\n");
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
+  const Outcome bad = Run({"--drive", "M=no-such-directory", "M:\\MAIN"}, "");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.errors.find("no-such-directory"), std::string::npos);
+}
+
+TEST_F(FrontEnd, AHostPathTooLongForDosGetsAHintToMapADrive) {
+  std::filesystem::path deep = directory.Path();
+  for (int i = 0; i < 6; ++i) deep /= "a-rather-long-directory-name";
+  std::filesystem::create_directories(deep);
+  WriteNumberedMenu(deep / "MAIN.MNU", 3);
+  const Outcome outcome = Run({(deep / "MAIN.MNU").string()}, "");
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.errors.find("--drive"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("78"), std::string::npos) << outcome.errors;
+}
+
+}  // namespace
+}  // namespace kestran::testing
