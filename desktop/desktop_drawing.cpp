@@ -110,6 +110,15 @@ void DrawFrame(ShellState& state) {
   MouseShow(state);
 }
 
+namespace {
+void ForgetSlot(ShellState& state, SlotId slot) {
+  const auto index = static_cast<std::size_t>(slot - kFirstSlot);
+  state.slotLabels[index].fill(' ');
+  state.slotTargets[index].fill(' ');
+  state.slotPasswords[index].fill(' ');
+}
+}  // namespace
+
 void DrawPage(ShellState& state) {
   MouseHide(state);
   // The wallpaper is laid here once its patterns exist; until then the
@@ -130,6 +139,10 @@ void DrawPage(ShellState& state) {
       if (record > iconCount) continue;
       if (ReadIconRecord(state, handle, record) == kFalse) {
         ShowFileError(state);
+        // The slot's entries would still describe an earlier page's icon, which
+        // Enter on a highlighted slot 4 could then run: an unreadable icon has
+        // no label, target or password.
+        ForgetSlot(state, slot);
         continue;
       }
       state.lastSlot = slot;

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop_rig.h"
 #include "platform/mouse.h"
@@ -430,6 +431,20 @@ TEST_F(DrawPageTest, AFailedReadShowsTheErrorLeavesTheSlotEmptyAndDrawsTheRest) 
   EXPECT_EQ(rig.host.speaker.size(), 2u);  // one tone, on and off
   EXPECT_FALSE(pointerShownDuringTheError);
   EXPECT_TRUE(rig.machine.Mouse().PointerVisible());
+}
+
+TEST_F(DrawPageTest, AnUnreadableSlotForgetsTheIconAnEarlierPageHadThere) {
+  // Slot 4 fails while slots 5 and 6 load: its entries must not keep the
+  // earlier page's target, which Enter on the highlighted slot 4 would run.
+  Menu(3);
+  DrawPage(rig.state);
+  ASSERT_NE(TrimRight(std::string(rig.state.slotTargets[0].data(), 15)), "");
+  rig.machine.DosServices().InjectFault(pc::DosFault::ShortTransfer(pc::dos_function::kRead, 300));
+  DrawPage(rig.state);
+  EXPECT_EQ(rig.state.lastSlot, 6);
+  EXPECT_EQ(TrimRight(std::string(rig.state.slotTargets[0].data(), 15)), "");
+  EXPECT_EQ(TrimRight(std::string(rig.state.slotLabels[0].data(), 20)), "");
+  EXPECT_EQ(TrimRight(std::string(rig.state.slotPasswords[0].data(), 4)), "");
 }
 
 TEST_F(DrawPageTest, ARecordThatVanishedAfterTheCheckDoesNotBecomeTheLastSlot) {
