@@ -1,6 +1,7 @@
 #include "app/menu_argument.h"
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 namespace kestran::app {
@@ -33,7 +34,17 @@ bool NamesHostPath(const std::string& word) {
 }  // namespace
 
 bool ConvertHostMenuPath(const pc::MachineOptions& machine, std::vector<std::string>& words, std::string& reason) {
-  if (words.empty() || !NamesHostPath(words[0])) return true;
+  if (words.empty()) return true;
+  if (!NamesHostPath(words[0])) {
+    // A DOS name the file services cannot take: the shell will say the file is
+    // missing; say why and what helps.
+    const std::string name = words[0].substr(0, words[0].find('/'));
+    if (name.size() > kLongestDosName) {
+      std::cerr << "kestran: the menu name is " << name.size() << " characters long; the DOS file services take "
+                << kLongestDosName << " at most: map its directory to a drive (--drive M=DIR) and give M:\\NAME\n";
+    }
+    return true;
+  }
   std::error_code error;
   const fs::path absolute = fs::absolute(fs::path(words[0]), error).lexically_normal();
   const fs::path directory = absolute.parent_path();

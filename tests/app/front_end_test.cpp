@@ -122,5 +122,13 @@ TEST_F(FrontEnd, AHostPathTooLongForDosGetsAHintToMapADrive) {
   EXPECT_NE(outcome.errors.find("78"), std::string::npos) << outcome.errors;
 }
 
+TEST_F(FrontEnd, ADosNameTooLongForTheFileServicesGetsTheSameHint) {
+  const std::string name = "C:\\" + std::string(80, 'A');
+  const Outcome outcome = Run({name}, "");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.output.rfind("ERROR! Invalid filename or disk full, ", 0), 0u) << outcome.output;
+  EXPECT_NE(outcome.errors.find("--drive"), std::string::npos) << outcome.errors;
+}
+
 }  // namespace
 }  // namespace kestran::testing
