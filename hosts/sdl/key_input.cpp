@@ -201,7 +201,11 @@ void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& ou
         AltChanged(wasHeld, out);
         return;
       }
-      if (!down) return;
+      if (!down) {
+        // A key's text comes between its press and its release.
+        textTaken_ = false;
+        return;
+      }
       bool handled = false;
       const auto word = WordForKeyPress(key, event.key.keysym.mod, handled);
       textTaken_ = handled;

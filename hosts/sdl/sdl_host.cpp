@@ -28,6 +28,9 @@ constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
 // Without an efficient wait for events, the host looks for them this often.
 constexpr int kPollMs = 10;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
+// The shell's short tick waits (a button's flash, a tone) are shorter than
+// this; after this many ticks without an input wait it polls by itself.
+constexpr int kTickWaitsBeforeDirectInput = 8;
 
 std::string TrimmedLine(std::string_view text) {
   std::size_t length = text.size();
@@ -280,6 +283,8 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
   return false;
 }
 
+bool SdlHost::ShellWatchesByItself() const { return tickWaitsSinceInputWait_ >= kTickWaitsBeforeDirectInput; }
+
 void SdlHost::ApplyAll(pc::Machine& machine) {
   while (!pending_.empty()) {
     const HostInput input = pending_.front();
@@ -293,7 +298,11 @@ void SdlHost::ApplyAll(pc::Machine& machine) {
 void SdlHost::GiveTick(pc::Machine& machine, TickFor reason) {
   machine.AdvanceTicks(1);
   schedule_.TickGiven();
-  if (reason == TickFor::InputWait && recorder_ != nullptr) recorder_->InputTick();
+  if (reason == TickFor::InputWait) {
+    if (recorder_ != nullptr) recorder_->InputTick();
+  } else {
+    ++tickWaitsSinceInputWait_;
+  }
 }
 
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
@@ -320,6 +329,7 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   pacingRun_ = false;
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
+    tickWaitsSinceInputWait_ = 0;
     for (;;) {
       Gather(machine);
       while (!pending_.empty()) {
@@ -341,7 +351,7 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   const std::int64_t earliest = lastTickWaitNs_ + kTickNs;
   for (;;) {
     Gather(machine);
-    ApplyAll(machine);
+    if (ShellWatchesByItself()) ApplyAll(machine);
     const std::int64_t now = Now();
     if (schedule_.Due(now) && now >= earliest) {
       GiveTick(machine, TickFor::TickWait);
@@ -364,12 +374,12 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   ++paceCount_;
   const std::int64_t target = paceStartNs_ + paceCount_ * kPutNs;
   Gather(machine);
-  ApplyAll(machine);
+  if (ShellWatchesByItself()) ApplyAll(machine);
   if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged(machine, now);
   while (target - (now = Now()) >= kMillisecond) {
     Sleep(machine, target);
     Gather(machine);
-    ApplyAll(machine);
+    if (ShellWatchesByItself()) ApplyAll(machine);
   }
   lastPutNs_ = Now();
 }

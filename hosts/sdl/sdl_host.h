@@ -6,9 +6,13 @@
 // Time: the PC gets one timer tick per poll of a waiting shell when real time
 // says one is due, and the host sleeps until then (or until an event comes).
 // Input: a waiting shell gets one input per poll, so that a key is never
-// thrown away with the keys typed ahead of a read. While the shell waits for
-// ticks or draws, input goes straight in, as the keyboard interrupt would put
-// it: the keys wait in the ring.
+// thrown away with the keys typed ahead of a read, exactly as the headless
+// host plays one step per poll (a recorded session so replays to the same
+// pictures). Input that comes while the shell draws or waits a few ticks is
+// held for its next input wait. Only a shell that has waited for ticks alone
+// for a while (the screen saver, Show Paper) watches the keyboard and the
+// mouse by itself: then input goes straight in, as the keyboard interrupt
+// would put it, and the keys wait in the ring.
 #include <SDL.h>
 
 #include <cstdint>
@@ -80,6 +84,8 @@ class SdlHost : public pc::HostPort {
   // Gives one input to the PC; false when it changed nothing.
   bool Apply(pc::Machine& machine, const HostInput& input);
   void ApplyAll(pc::Machine& machine);
+  // Input goes straight in: the shell has waited for ticks alone for a while.
+  bool ShellWatchesByItself() const;
   void GiveTick(pc::Machine& machine, TickFor reason);
   // Sleeps until the deadline or until something arrives.
   void Sleep(const pc::Machine& machine, std::int64_t deadlineNs);
@@ -96,6 +102,7 @@ class SdlHost : public pc::HostPort {
   TickSchedule schedule_;
   std::int64_t startNs_ = 0;
   std::int64_t lastTickWaitNs_ = 0;
+  int tickWaitsSinceInputWait_ = 0;
 
   // The window.
   SDL_Window* window_ = nullptr;

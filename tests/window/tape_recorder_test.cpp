@@ -1,0 +1,122 @@
+// The tape that --record writes: every key word the window can give has a
+// line that the headless host reads back as the same word, and the waits
+// between inputs count only the ticks of input waits.
+#include "hosts/sdl/tape_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "hosts/headless/tape.h"
+#include "hosts/sdl/key_input.h"
+#include "pc/key_words.h"
+
+namespace kestran::sdl {
+namespace {
+
+// The steps the headless host reads from the text (comments left out).
+headless::Tape Parse(const std::string& text) {
+  headless::TapeError error;
+  auto tape = headless::ParseTape(text, error);
+  EXPECT_TRUE(tape.has_value()) << "line " << error.line << ": " << error.message << "\n" << text;
+  return tape ? *tape : headless::Tape{};
+}
+
+std::uint16_t ReadBack(std::uint16_t word) {
+  const auto line = TapeLineForKey(word);
+  if (!line) return 0;
+  const headless::Tape tape = Parse(*line);
+  if (tape.steps.size() != 1 || tape.steps[0].kind != headless::StepKind::Key) return 0;
+  return tape.steps[0].keyWord;
+}
+
+TEST(TapeLineForKeyTest, EveryWordOfTheKeyTableReadsBackAsItself) {
+  for (const pc::KeyWords& key : pc::AllKeyWords()) {
+    for (pc::KeyModifier modifier :
+         {pc::KeyModifier::None, pc::KeyModifier::Shift, pc::KeyModifier::Ctrl, pc::KeyModifier::Alt}) {
+      const std::uint16_t word = key.Word(modifier);
+      if (word == 0) continue;
+      EXPECT_EQ(ReadBack(word), word) << key.name << " with modifier " << static_cast<int>(modifier) << ": "
+                                      << TapeLineForKey(word).value_or("(no line)");
+    }
+  }
+}
+
+TEST(TapeLineForKeyTest, EveryCharacterOfCodePage437ThatCanBeTypedReadsBackAsItself) {
+  for (int code = 0x20; code <= 0xFF; ++code) {
+    const auto word = pc::WordForCharacter(static_cast<char>(code));
+    if (!word) continue;
+    EXPECT_EQ(ReadBack(*word), *word) << "character " << code;
+  }
+}
+
+TEST(TapeLineForKeyTest, TheCommentSignAndTheBlankSurviveTheTape) {
+  // '#' starts a comment in a key step and a blank would be trimmed from a
+  // type step.
+  EXPECT_EQ(ReadBack(*pc::WordForCharacter('#')), 0x0423);
+  EXPECT_EQ(ReadBack(0x3920), 0x3920);
+}
+
+TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
+  std::ostringstream out;
+  TapeRecorder recorder(out);
+  recorder.InputTick();
+  recorder.InputTick();
+  recorder.InputTick();
+  for (char c : std::string("ab#")) recorder.Key(*pc::WordForCharacter(c));
+  recorder.InputTick();
+  recorder.Key(0x1C0D);
+  recorder.Key(0x2E00);
+  recorder.Move(10, 20);
+  recorder.Button(0, true);
+  recorder.Button(0, false);
+  recorder.Alt(true);
+  recorder.Button(1, true);
+  recorder.Alt(false);
+  recorder.InputTick();
+  recorder.InputTick();
+  recorder.Finish();
+  EXPECT_EQ(out.str(),
+            "wait 3t\n"
+            "type ab#\n"
+            "wait 1t\n"
+            "key Enter\n"
+            "key Alt+C\n"
+            "move 10 20\n"
+            "press left\n"
+            "release left\n"
+            "hold alt\n"
+            "press right\n"
+            "let alt\n"
+            "wait 2t\n");
+  const headless::Tape tape = Parse(out.str());
+  ASSERT_EQ(tape.steps.size(), 14u);
+  EXPECT_EQ(tape.steps[0].ticks, 3u);
+  EXPECT_EQ(tape.steps[3].keyWord, 0x0423);
+  EXPECT_EQ(tape.steps[6].keyWord, 0x2E00);
+}
+
+TEST(TapeRecorderTest, TheHeaderIsCommentsOnly) {
+  std::ostringstream out;
+  TapeRecorder recorder(out);
+  recorder.Header("C:\\MAIN /SECRET", "2024-12-20 10:00:00");
+  EXPECT_TRUE(Parse(out.str()).steps.empty());
+  EXPECT_NE(out.str().find("--clock '2024-12-20 10:00:00'"), std::string::npos);
+}
+
+TEST(TapeRecorderTest, TextTypedInTheWindowReadsBackAsTheSameKeys) {
+  // What text input gives for a line typed in another layout, through the
+  // recorder and the tape, arrives as the same words.
+  const std::vector<std::uint16_t> typed = WordsForText("Caf\xC3\xA9 #1 \xC3\xB1!");
+  std::ostringstream out;
+  TapeRecorder recorder(out);
+  for (std::uint16_t word : typed) recorder.Key(word);
+  recorder.Finish();
+  std::vector<std::uint16_t> readBack;
+  for (const headless::TapeStep& step : Parse(out.str()).steps) readBack.push_back(step.keyWord);
+  EXPECT_EQ(readBack, typed);
+}
+
+}  // namespace
+}  // namespace kestran::sdl
