@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# The real kestran in a real X server (Xvfb), driven with xdotool like a user:
+# the notice, keys, a click on a page button and on an icon, Alt+C, Esc. The
+# window's picture (an xwd dump) must match the headless host's shot of the
+# same steps pixel for pixel, apart from the mouse pointer (and, for a tape
+# written by hand, the status bar's clock, which shows real time); a session
+# recorded with --record must replay headless to the same final picture.
+#
+#   xvfb_test.sh KESTRAN COMPARE DEMO_DIR
+#
+# Exit code 77 (skipped) when Xvfb, xdotool or xwd are missing. Every wait
+# has a limit. The pictures and tapes are kept in $KESTRAN_XVFB_OUT (default
+# ./xvfb-out) when a check fails or KESTRAN_XVFB_KEEP is set.
+set -uo pipefail
+kestran=$1
+compare=$2
+demo=$3
+clock='2024-12-20 10:00:00'
+menu='C:\MAIN'
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+for tool in Xvfb xdotool xwd; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+out="${KESTRAN_XVFB_OUT:-$PWD/xvfb-out}"
+xvfb_pid=""
+kestran_pid=""
+failures=0
+cleanup() {
+  [ -n "$kestran_pid" ] && kill "$kestran_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ "$failures" -gt 0 ] || [ -n "${KESTRAN_XVFB_KEEP:-}" ]; then
+    mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "the pictures and tapes are in $out"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# --- The X server: a free display, picked by Xvfb itself. ----------------
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+echo "Xvfb on $DISPLAY"
+
+# --- Helpers ---------------------------------------------------------------
+window=""
+scale=1
+
+start_kestran() {  # ARGS...: kestran in the background, its output to files
+  "$kestran" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null &
+  kestran_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Kestran$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$kestran_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    fail "no window appeared: $(cat "$work/stderr")"
+    return 1
+  fi
+  local width
+  width=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {print $2}')
+  scale=$(( ${width:-640} / 640 ))
+  [ "$scale" -ge 1 ] || scale=1
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  return 0
+}
+
+dump() {  # FILE: what the window shows
+  xwd -silent -id "$window" >"$1" 2>/dev/null
+}
+
+settle() {  # until two dumps a little apart are the same (at most about 5 s)
+  dump "$work/settle-a.xwd"
+  for _ in $(seq 25); do
+    sleep 0.2
+    dump "$work/settle-b.xwd"
+    cmp -s "$work/settle-a.xwd" "$work/settle-b.xwd" && return 0
+    mv "$work/settle-b.xwd" "$work/settle-a.xwd"
+  done
+  return 0
+}
+
+key() {  # KEYS...: typed at about 15 keys a second
+  xdotool key --delay 66 "$@"
+  sleep 0.3
+}
+
+point() {  # X Y in the 640x480 picture: the middle of its window pixels
+  xdotool mousemove --window "$window" $(( $1 * scale + scale / 2 )) $(( $2 * scale + scale / 2 ))
+  pointer_x=$1
+  pointer_y=$2
+  sleep 0.2
+}
+
+click() {  # X Y
+  point "$1" "$2"
+  xdotool click 1
+  sleep 0.5
+}
+
+matches() {  # NAME XWD PNG [--ignore X,Y,W,H]...: compares, keeping the window's picture on a mismatch
+  local name=$1 xwd=$2 png=$3
+  shift 3
+  if "$compare" "$xwd" "$png" --actual "$work/$name-ACTUAL.png" "$@"; then
+    echo "ok: $name"
+  else
+    fail "$name: the window does not show the headless host's picture"
+  fi
+}
+
+wait_exit() {  # the kestran started last ends within 10 s; sets exit_code
+  exit_code=""
+  for _ in $(seq 100); do
+    if ! kill -0 "$kestran_pid" 2>/dev/null; then
+      wait "$kestran_pid"
+      exit_code=$?
+      kestran_pid=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "kestran did not end"
+  return 1
+}
+
+headless() {  # TAPE SHOTS: the headless host on the same menu and clock; sets headless_code
+  mkdir -p "$2"
+  "$kestran" --headless --tape "$1" --shots "$2" --clock "$clock" --handoff print --drive "C=$demo" "$menu" \
+    >"$2/stdout" 2>"$2/stderr"
+  headless_code=$?
+}
+
+pointer_x=320
+pointer_y=240
+pointer_area() { echo "$pointer_x,$pointer_y,11,17"; }
+clock_area="8,464,65,16"
+
+# --- 1. The notice, then the desktop: keys, the next-page button, Page Up, a
+# click on the first icon (the Tools sub-menu), Alt+C.
+if start_kestran --fast --record "$work/session.tape" --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  # The notice's second line blinks: one of a few dumps shows it lit.
+  cat >"$work/steps.tape" <<'TAPE'
+shot notice
+key Enter
+wait 1s
+key Right
+key Down
+click left 630 8
+wait 1s
+key PgUp
+wait 1s
+click left 40 40
+wait 1s
+key Alt+C
+wait 1s
+move 300 300
+shot steps
+TAPE
+  headless "$work/steps.tape" "$work/steps"
+  notice_ok=""
+  for attempt in $(seq 8); do
+    dump "$work/notice.xwd"
+    if "$compare" "$work/notice.xwd" "$work/steps/notice.png" >/dev/null; then
+      notice_ok=yes
+      break
+    fi
+    sleep 0.12
+  done
+  if [ -n "$notice_ok" ]; then echo "ok: the notice (text mode in the window)"; else
+    matches notice "$work/notice.xwd" "$work/steps/notice.png"
+  fi
+
+  key Return
+  settle
+  key Right Down
+  click 630 8
+  key Prior
+  click 40 40
+  key alt+c
+  point 300 300
+  settle
+  # The last picture: taken just after the clock has changed, so that the
+  # end of the recording (right after it) holds the same clock.
+  dump "$work/final-a.xwd"
+  for _ in $(seq 40); do
+    sleep 0.05
+    dump "$work/final.xwd"
+    cmp -s "$work/final-a.xwd" "$work/final.xwd" || break
+  done
+  kill -TERM "$kestran_pid"
+  wait_exit
+  [ "$exit_code" = "0" ] || fail "closing the window: exit code $exit_code, not 0"
+  matches "same-steps" "$work/final.xwd" "$work/steps/steps.png" --ignore "$(pointer_area)" --ignore "$clock_area"
+
+  # The recording, played back headless, reaches the same final picture.
+  if grep -q '^key Alt+C$' "$work/session.tape" && grep -q '^press left$' "$work/session.tape"; then
+    echo "ok: the recording holds the keys and clicks"
+  else
+    fail "the recording lacks Alt+C or the clicks: $(cat "$work/session.tape")"
+  fi
+  recorded_clock=$(sed -n "s/.*--clock '\([^']*\)'.*/\1/p" "$work/session.tape" | head -n1)
+  [ "$recorded_clock" = "$clock" ] || fail "the recording names the clock '$recorded_clock', not '$clock'"
+  { cat "$work/session.tape"; echo "shot final"; } >"$work/replay.tape"
+  headless "$work/replay.tape" "$work/replay"
+  # The tape ends while the shell waits: exit code 3 after the shot.
+  [ "$headless_code" = "3" ] || fail "the replay ended with $headless_code: $(cat "$work/replay/stderr")"
+  matches "recorded-session" "$work/final.xwd" "$work/replay/final.png" --ignore "$(pointer_area)"
+fi
+
+# --- 2. Esc ends the shell (no password): exit code 0, and so does the replay.
+if start_kestran --scale 1 --fast --record "$work/esc.tape" --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  [ "$scale" = "1" ] || fail "--scale 1 gave a window of scale $scale"
+  key Return
+  settle
+  key Escape
+  wait_exit
+  [ "$exit_code" = "0" ] || fail "Esc: exit code $exit_code, not 0"
+  tail -n1 "$work/esc.tape" | grep -q '^key Esc$' || fail "the Esc recording does not end with Esc: $(cat "$work/esc.tape")"
+  headless "$work/esc.tape" "$work/esc"
+  [ "$headless_code" = "0" ] || fail "the Esc replay ended with $headless_code, not 0"
+  [ $failures -eq 0 ] && echo "ok: Esc ends the window and its replay with exit code 0"
+fi
+
+# --- 3. No colour VGA: the message, exit code 1, and no window at all.
+"$kestran" --display cga --drive "C=$demo" "$menu" >"$work/cga.out" 2>&1 </dev/null
+code=$?
+[ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"
+grep -q "Color VGA video system required." "$work/cga.out" || fail "--display cga: no message: $(cat "$work/cga.out")"
+[ -z "$(xdotool search --name '^Kestran$' 2>/dev/null)" ] || fail "--display cga opened a window"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all window checks passed"
