@@ -388,6 +388,8 @@ void SdlHost::ImagePut(pc::Machine& machine) {
 
 void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   PresentIfChanged(machine, nowNs);
+  // For the start-up benchmark: the first frame is all it waits for.
+  if (exitAfterFirstFrame_ && framesPresented_ > 0) throw WindowClosed{};
   for (const SoundEvent& sound : sounds_) {
     switch (sound.kind) {
       case SoundKind::On: audio_.SpeakerOn(sound.value); break;
@@ -397,10 +399,7 @@ void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   }
   sounds_.clear();
   audio_.Idle(nowNs);
-  if (framesPresented_ > 0) {
-    if (exitAfterFirstFrame_) quit_ = true;
-    if (!gamepadsStarted_) StartGamepads();
-  }
+  if (framesPresented_ > 0 && !gamepadsStarted_) StartGamepads();
 }
 
 void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
