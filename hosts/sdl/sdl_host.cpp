@@ -102,21 +102,32 @@ void SdlHost::EnsureWindow() {
   const bool bareConsole = driver == "kmsdrm";
 
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-  int scale = options_.scale;
+  int width = kPictureWidth;
+  int height = kPictureHeight;
   if (options_.fullscreen || bareConsole) {
+    // The whole screen from the start, also where no window manager makes
+    // the window full screen.
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    scale = 1;
-  } else if (scale <= 0) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+      width = bounds.w;
+      height = bounds.h;
+    }
+  } else {
+    int scale = options_.scale;
     SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
+    if (scale <= 0) scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
+    width *= scale;
+    height *= scale;
   }
-  window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
-                             kPictureHeight * scale, flags);
+  window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
   // The pointer over the window is the mouse driver's, drawn into the picture.
   SDL_ShowCursor(SDL_DISABLE);
-  relativeMouse_ = options_.fullscreen || options_.captureMouse || bareConsole;
-  if (relativeMouse_) Capture(true);
+  if (options_.fullscreen || options_.captureMouse || bareConsole) {
+    Capture(true);
+    relativeMouse_ = captured_;
+  }
   RefreshSurface();
 }
 

@@ -244,7 +244,29 @@ if start_kestran --scale 1 --fast --record "$work/esc.tape" --clock "$clock" --h
   [ $failures -eq 0 ] && echo "ok: Esc ends the window and its replay with exit code 0"
 fi
 
-# --- 3. No colour VGA: the message, exit code 1, and no window at all.
+# --- 3. A captured mouse moves by mickeys at the driver's ratio: speed 5 is
+# 5 mickeys per 8 pixels, so 50 mickeys right and 30 up move the pointer from
+# the middle (320, 240) to (400, 192).
+if start_kestran --capture-mouse --scale 1 --fast --record "$work/mickeys.tape" --clock "$clock" --handoff print \
+    --drive "C=$demo" "$menu"; then
+  settle
+  key Return
+  settle
+  xdotool mousemove_relative -- 50 0
+  sleep 0.4
+  xdotool mousemove_relative -- 0 -30
+  sleep 0.4
+  kill -TERM "$kestran_pid"
+  wait_exit
+  last_move=$(grep '^move ' "$work/mickeys.tape" | tail -n1)
+  if [ "$last_move" = "move 400 192" ]; then
+    echo "ok: the captured mouse moves by mickeys"
+  else
+    fail "the captured mouse ended at '$last_move', not 'move 400 192': $(cat "$work/mickeys.tape")"
+  fi
+fi
+
+# --- 4. No colour VGA: the message, exit code 1, and no window at all.
 "$kestran" --display cga --drive "C=$demo" "$menu" >"$work/cga.out" 2>&1 </dev/null
 code=$?
 [ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"
