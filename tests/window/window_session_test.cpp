@@ -16,6 +16,8 @@
 #include "hosts/headless/session.h"
 #include "hosts/sdl/window_host.h"
 #include "pc/machine.h"
+#include "hosts/sdl/sdl_host.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 
@@ -196,6 +198,67 @@ TEST_F(WindowSessionTest, InputDuringAShortTickWaitWaitsForTheNextInputWait) {
   EXPECT_EQ(keysAfterShortWait, 0);
   EXPECT_EQ(keysAtNextInputWait, 1);
   EXPECT_EQ(ticksUntilTheSaverSawTheKey, 1);
+}
+
+// Lays a wallpaper the way the patterns do: 280 tile puts, no wait between
+// them. Returns the frames the window showed meanwhile and whether a key
+// typed before it reached the ring while it was laid.
+struct Laying {
+  int frames = 0;
+  bool keyInRingDuringPattern = false;
+};
+
+Laying LayAWallpaper(ShellState& state) {
+  pc::Machine& machine = *state.machine;
+  auto* host = dynamic_cast<SdlHost*>(machine.Host());
+  machine.Video().SetMode(pc::kGraphicsMode);
+  machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the window opens
+  TileImage tile;
+  tile.bytes[0] = 32;
+  tile.bytes[2] = 32;
+  for (int row = 0; row < 32; ++row) tile.Row(row)[0] = 0xF0;
+  PushText("k");
+  Laying laying;
+  const int before = host->FramesPresented();
+  for (int j = 0; j < 14; ++j) {
+    for (int i = 0; i < 20; ++i) {
+      PutImage(state, static_cast<std::int16_t>(32 * i), static_cast<std::int16_t>(16 + 32 * j), tile,
+               PutMode::Replace);
+      if (KeysWaiting(state) != 0) laying.keyInRingDuringPattern = true;
+    }
+  }
+  laying.frames = host->FramesPresented() - before;
+  return laying;
+}
+
+TEST_F(WindowSessionTest, AWallpaperPatternIsShownAsItIsLaidAndTypingWaitsForTheInputWait) {
+  options_.fast = false;
+  Laying laying;
+  int keysAtInputWait = 0;
+  RunWindowProgram(options_, [&](ShellState& state) {
+    laying = LayAWallpaper(state);
+    int polls = 0;
+    try {
+      while (KeysWaiting(state) == 0) Poll(*state.machine, polls);
+    } catch (const IdleLimitReached&) {
+    }
+    keysAtInputWait = KeysWaiting(state);
+    state.machine->DosServices().Exit(0);
+  });
+  // About 0.7 s, shown some 40 times; the exact count follows the clock.
+  EXPECT_GE(laying.frames, 10);
+  EXPECT_FALSE(laying.keyInRingDuringPattern);
+  EXPECT_EQ(keysAtInputWait, 1);
+}
+
+TEST_F(WindowSessionTest, WithFastAWallpaperIsLaidAtFullSpeedUnseen) {
+  options_.fast = true;
+  Laying laying;
+  RunWindowProgram(options_, [&](ShellState& state) {
+    laying = LayAWallpaper(state);
+    state.machine->DosServices().Exit(0);
+  });
+  EXPECT_EQ(laying.frames, 0);
 }
 
 void SetPixel(pc::Machine& machine, int x, int y, int colour) {

@@ -229,8 +229,10 @@ TAPE
   matches "recorded-session" "$work/final.xwd" "$work/replay/final.png" --ignore "$(pointer_area)"
 fi
 
-# --- 2. Esc ends the shell (no password): exit code 0, and so does the replay.
-if start_kestran --scale 1 --fast --record "$work/esc.tape" --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+# --- 2. Esc ends the shell (no password): exit code 0, and so does the replay;
+# the notice's bell is in the sound log.
+if start_kestran --scale 1 --fast --record "$work/esc.tape" --sound-log "$work/esc.sound" --clock "$clock" \
+    --handoff print --drive "C=$demo" "$menu"; then
   settle
   [ "$scale" = "1" ] || fail "--scale 1 gave a window of scale $scale"
   key Return
@@ -241,6 +243,7 @@ if start_kestran --scale 1 --fast --record "$work/esc.tape" --clock "$clock" --h
   tail -n1 "$work/esc.tape" | grep -q '^key Esc$' || fail "the Esc recording does not end with Esc: $(cat "$work/esc.tape")"
   headless "$work/esc.tape" "$work/esc"
   [ "$headless_code" = "0" ] || fail "the Esc replay ended with $headless_code, not 0"
+  grep -Eq '^[0-9]+ bell$' "$work/esc.sound" || fail "the notice's bell is not in the sound log: $(cat "$work/esc.sound")"
   [ $failures -eq 0 ] && echo "ok: Esc ends the window and its replay with exit code 0"
 fi
 
