@@ -26,7 +26,7 @@ constexpr std::int64_t kFrameNs = 16 * kMillisecond;
 // The text mode's blinking characters change phase this often.
 constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
 // Without an efficient wait for events, the host looks for them this often.
-constexpr int kPollMs = 10;
+constexpr int kPollMs = 20;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
 // The shell's short tick waits (a button's flash, a tone) are shorter than
 // this; after this many ticks without an input wait it polls by itself.
@@ -375,7 +375,10 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
 }
 
 void SdlHost::ImagePut(pc::Machine& machine) {
-  if (options_.fast || window_ == nullptr || machine.VideoModeNumber() != pc::kGraphicsMode) return;
+  if (options_.fast || machine.VideoModeNumber() != pc::kGraphicsMode) return;
+  // The first desktop may be drawn before the shell first waits (the notice's
+  // key came from the terminal): it is seen being built too.
+  EnsureWindow();
   std::int64_t now = Now();
   if (!pacingRun_ || now - lastPutNs_ > kPaceGapNs) {
     pacingRun_ = true;
