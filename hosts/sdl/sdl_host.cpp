@@ -388,7 +388,13 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   ++paceCount_;
   const std::int64_t target = paceStartNs_ + paceCount_ * kPutNs;
   Gather(machine);
-  if (ShellWatchesByItself()) ApplyAll(machine);
+  if (ShellWatchesByItself()) {
+    ApplyAll(machine);
+    // Show Paper and the screen saver draw for long stretches between their
+    // tick waits; the clock keeps pace with them, or the desktop after them
+    // would find minutes passing at once (and start the saver).
+    if (schedule_.Due(now)) GiveTick(machine, TickFor::TickWait);
+  }
   if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged(machine, now);
   while (target - (now = Now()) >= kMillisecond) {
     Sleep(machine, target);
