@@ -249,7 +249,8 @@ fi
 
 # --- 3. A captured mouse moves by mickeys at the driver's ratio: speed 5 is
 # 5 mickeys per 8 pixels, so 50 mickeys right and 30 up move the pointer from
-# the middle (320, 240) to (400, 192).
+# the middle (320, 240) to (400, 192). Alt and a click on "<<" make it speed
+# 6, and the next mickeys are felt at that ratio.
 if start_kestran --capture-mouse --scale 1 --fast --record "$work/mickeys.tape" --clock "$clock" --handoff print \
     --drive "C=$demo" "$menu"; then
   settle
@@ -259,13 +260,25 @@ if start_kestran --capture-mouse --scale 1 --fast --record "$work/mickeys.tape" 
   sleep 0.4
   xdotool mousemove_relative -- 0 -30
   sleep 0.4
+  first_move=$(grep '^move ' "$work/mickeys.tape" | tail -n1)
+  # Onto "<<" (x 605..621, y 0..16): 131 mickeys right and 118 up at 5 per
+  # 8 pixels reach (609, 4), with 3/5 and -4/5 of a pixel carried. Alt and a
+  # click there: speed 6. Then 60 mickeys left at 6 per 8 pixels and the
+  # carry: 79 pixels, to (530, 4).
+  xdotool mousemove_relative -- 131 -118
+  sleep 0.4
+  xdotool keydown alt click 1 keyup alt
+  sleep 1
+  xdotool mousemove_relative -- -60 0
+  sleep 0.4
   kill -TERM "$kestran_pid"
   wait_exit
   last_move=$(grep '^move ' "$work/mickeys.tape" | tail -n1)
-  if [ "$last_move" = "move 400 192" ]; then
-    echo "ok: the captured mouse moves by mickeys"
+  if [ "$first_move" = "move 400 192" ] && [ "$last_move" = "move 530 4" ]; then
+    echo "ok: the captured mouse moves by mickeys, at the speed Alt and a page button set"
   else
-    fail "the captured mouse ended at '$last_move', not 'move 400 192': $(cat "$work/mickeys.tape")"
+    fail "the captured mouse went to '$first_move' and '$last_move', not 'move 400 192' and 'move 530 4':
+$(cat "$work/mickeys.tape")"
   fi
 fi
 
