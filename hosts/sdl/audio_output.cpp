@@ -68,7 +68,10 @@ bool AudioOutput::Open() {
   // The device may choose its own rate; the format and channels are kept.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
+    // No sound here; nor a thread watching for sound cards to appear.
     unavailable_ = true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
     return false;
   }
   generator_ = std::make_unique<ToneGenerator>(got.freq);
@@ -82,6 +85,9 @@ void AudioOutput::Close() {
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   generator_.reset();
+  // The audio drivers keep threads of their own while they are started.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
 }
 
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {

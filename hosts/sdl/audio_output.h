@@ -1,7 +1,7 @@
 #pragma once
-// The speaker and the bell through an SDL audio device. The device is opened
-// when something sounds and closed again after a second of silence, so that
-// an idle shell keeps no audio thread busy. Without an audio device
+// The speaker and the bell through an SDL audio device. The device (and
+// SDL's audio drivers) are started when something sounds and stopped again
+// after a second of silence, so that an idle shell keeps no audio thread. Without an audio device
 // everything stays silent and nothing is reported.
 #include <SDL.h>
 
