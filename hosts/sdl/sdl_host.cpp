@@ -27,6 +27,8 @@ constexpr std::int64_t kFrameNs = 16 * kMillisecond;
 constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
 // Without an efficient wait for events, the host looks for them this often.
 constexpr int kPollMs = 20;
+// The window system is asked for events at most this often outside a wait.
+constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
 // The shell's short tick waits (a button's flash, a tone) are shorter than
 // this; after this many ticks without an input wait it polls by itself.
@@ -255,8 +257,16 @@ void SdlHost::Gather(pc::Machine& machine) {
   } else {
     EnsureWindow();
     if (surfaceStale_) RefreshSurface();
+    // Asking the window system costs a few system calls; right after the
+    // last time (the shell polls again at once) it has nothing new, and the
+    // wait for events asks it anyway.
+    const std::int64_t now = Now();
+    if (now - lastPumpNs_ >= kPumpGapNs) {
+      SDL_PumpEvents();
+      lastPumpNs_ = now;
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
   }
   if (quit_) throw WindowClosed{};
 }
@@ -333,7 +343,9 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
     if (SDL_WaitEventTimeout(&event, ms) != 0) Handle(event);
   } else {
     SDL_Delay(static_cast<Uint32>(std::min(ms, kPollMs)));
+    SDL_PumpEvents();
   }
+  lastPumpNs_ = Now();
 }
 
 void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {

@@ -129,6 +129,7 @@ class SdlHost : public pc::HostPort {
 
   // Input.
   bool quit_ = false;
+  std::int64_t lastPumpNs_ = 0;
   std::deque<HostInput> pending_;
   std::vector<HostInput> translated_;
   KeyTranslator keys_;
