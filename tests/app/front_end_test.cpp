@@ -1,49 +1,25 @@
 // The kestran program as a user starts it: displays, DOS-style command lines,
 // host paths to menu files and the safe ways to give the DOS-access password.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "support/menu_files.h"
+#include "support/run_program.h"
 
 namespace kestran::testing {
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-  std::string errors;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = ProgramOutcome;
 
 class FrontEnd : public ::testing::Test {
  protected:
   // Runs kestran headless in the temporary directory with the tape's steps.
   Outcome Run(const std::vector<std::string>& words, const std::string& tape, const std::string& environment = "") {
     std::ofstream(directory.File("steps.tape")) << tape;
-    std::string command = "cd " + Quoted(directory.Path().string()) + " && " + environment + " " +
-                          Quoted(KESTRAN_BINARY) + " --headless --tape steps.tape --clock '2024-12-20 10:00:00'";
-    for (const std::string& word : words) command += " " + Quoted(word);
-    command += " </dev/null >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    outcome.output = ReadText(directory.File("stdout.txt"));
-    outcome.errors = ReadText(directory.File("stderr.txt"));
-    return outcome;
+    std::vector<std::string> all = {"--headless", "--tape", "steps.tape", "--clock", "2024-12-20 10:00:00"};
+    all.insert(all.end(), words.begin(), words.end());
+    return RunProgram(directory.Path(), all, environment);
   }
 
   TemporaryDirectory directory;
