@@ -1,5 +1,7 @@
 #include "hosts/sdl/key_input.h"
 
+#include <cctype>
+
 #include "pc/code_page_437.h"
 #include "pc/key_words.h"
 
@@ -190,6 +192,26 @@ void KeyTranslator::Axis(int axis, int value, std::vector<HostInput>& out) {
 }
 
 void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& out) {
+  if (altGraphKey_ != 0) {
+    // A character key with the right Alt alone: Alt+key, unless the layout
+    // made another character of it (AltGr, as on European keyboards).
+    if (event.type == SDL_TEXTINPUT) {
+      const std::vector<std::uint16_t> words = WordsForText(event.text.text);
+      const bool sameCharacter =
+          words.size() == 1 && altGraphKey_ < 0x80 &&
+          std::tolower(words[0] & 0xFF) == std::tolower(static_cast<int>(altGraphKey_));
+      if (sameCharacter) {
+        if (altGraphWord_) out.push_back(HostInput::Key(*altGraphWord_));
+      } else {
+        for (std::uint16_t word : words) out.push_back(HostInput::Key(word));
+      }
+      altGraphKey_ = 0;
+      textTaken_ = true;
+      return;
+    }
+    if (altGraphWord_) out.push_back(HostInput::Key(*altGraphWord_));
+    altGraphKey_ = 0;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -207,7 +229,15 @@ void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& ou
         return;
       }
       bool handled = false;
-      const auto word = WordForKeyPress(key, event.key.keysym.mod, handled);
+      const Uint16 modifiers = event.key.keysym.mod;
+      const auto word = WordForKeyPress(key, modifiers, handled);
+      if ((modifiers & KMOD_RALT) != 0 && (modifiers & (KMOD_LALT | KMOD_CTRL)) == 0 && TypesText(key)) {
+        // Decided by the text that follows (or does not).
+        altGraphKey_ = key;
+        altGraphWord_ = word;
+        textTaken_ = false;
+        return;
+      }
       textTaken_ = handled;
       if (word) out.push_back(HostInput::Key(*word));
       return;

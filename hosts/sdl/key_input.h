@@ -49,6 +49,9 @@ class KeyTranslator {
   // The last key press was taken by its key event: the text it types, if
   // any, is not typed a second time.
   bool textTaken_ = false;
+  // A character key pressed with the right Alt alone, and its Alt word.
+  SDL_Keycode altGraphKey_ = 0;
+  std::optional<std::uint16_t> altGraphWord_;
   // Where each stick axis points: -1, 0 or 1.
   int stickX_ = 0;
   int stickY_ = 0;

@@ -138,6 +138,32 @@ TEST(KeyWordTest, TextAfterAnAltLetterIsNotTypedLaterEither) {
   EXPECT_EQ(out[1].word, 0x2064);
 }
 
+TEST(KeyWordTest, TheRightAltIsAltGrWhereTheLayoutMakesAnotherCharacter) {
+  struct Case {
+    SDL_Keycode key;
+    const char* text;
+    std::vector<std::uint16_t> words;
+  };
+  const Case cases[] = {
+      {SDLK_c, "c", {0x2E00}},      // a US layout: the right Alt is Alt
+      {SDLK_c, nullptr, {0x2E00}},  // no text at all
+      {SDLK_q, "@", {0x0340}},      // a German layout: AltGr+Q types @
+      {SDLK_e, "\xE2\x82\xAC", {}}, // AltGr+E types a euro sign, which code page 437 lacks
+  };
+  for (const Case& c : cases) {
+    KeyTranslator keys;
+    std::vector<HostInput> out;
+    keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_RALT, KMOD_RALT), out);
+    out.clear();
+    keys.Translate(KeyEvent(SDL_KEYDOWN, c.key, KMOD_RALT), out);
+    if (c.text != nullptr) keys.Translate(Text(c.text), out);
+    keys.Translate(KeyEvent(SDL_KEYUP, c.key, KMOD_RALT), out);
+    std::vector<std::uint16_t> words;
+    for (const HostInput& input : out) words.push_back(input.word);
+    EXPECT_EQ(words, c.words) << (c.text != nullptr ? c.text : "(no text)");
+  }
+}
+
 TEST(AltFlagTest, FollowsEitherAltKey) {
   KeyTranslator keys;
   std::vector<HostInput> out;
