@@ -282,7 +282,38 @@ $(cat "$work/mickeys.tape")"
   fi
 fi
 
-# --- 4. No colour VGA: the message, exit code 1, and no window at all.
+# --- 4. Typing at human speed (15 keys a second) after a click on the locked
+# icon (its password prompt, where the shell has one): the window shows what
+# the headless host shows after the same keys, so no key was lost.
+if start_kestran --scale 1 --fast --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  key Return
+  settle
+  click 520 44
+  settle
+  xdotool type --delay 66 "abcdefghij"
+  sleep 0.5
+  point 620 300
+  settle
+  dump "$work/typed.xwd"
+  kill -TERM "$kestran_pid"
+  wait_exit
+  cat >"$work/typed.tape" <<'TAPE'
+key Enter
+wait 1s
+click left 520 44
+wait 1s
+type abcdefghij
+wait 1s
+move 620 300
+shot typed
+TAPE
+  headless "$work/typed.tape" "$work/typed"
+  matches "typed-at-15-keys-a-second" "$work/typed.xwd" "$work/typed/typed.png" --ignore "$(pointer_area)" \
+    --ignore "$clock_area"
+fi
+
+# --- 5. No colour VGA: the message, exit code 1, and no window at all.
 "$kestran" --display cga --drive "C=$demo" "$menu" >"$work/cga.out" 2>&1 </dev/null
 code=$?
 [ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"
