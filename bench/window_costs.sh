@@ -82,13 +82,21 @@ desktop=$(idle_percent "$shell" "$seconds")
 xvfb_desktop=$(idle_percent "$xvfb" 5)
 xdotool key Tab
 sleep 3
+# The screen saver blanks the status bar (blue on the desktop).
+saver_note="(the status bar is still there: the shell has no screen saver yet)"
+if command -v convert >/dev/null; then
+  bar=$(xwd -silent -id "$window" | convert xwd:- -crop 1x1+300+470 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1)
+  [ "$bar" = "#0000AA" ] || saver_note=""
+else
+  saver_note="(not checked that the saver runs: no ImageMagick)"
+fi
 saver=$(idle_percent "$shell" "$seconds")
 peak_kib=$(awk '/VmHWM/ {print $2}' /proc/"$shell"/status)
 threads=$(ls /proc/"$shell"/task | wc -l)
 kill "$shell"
 
 echo "idle CPU on the desktop over ${seconds} s:       ${desktop}% of one core (the X server: ${xvfb_desktop}%)"
-echo "idle CPU after Tab (screen saver) over ${seconds} s: ${saver}% of one core"
+echo "idle CPU after Tab (screen saver) over ${seconds} s: ${saver}% of one core ${saver_note}"
 awk -v k="$peak_kib" -v t="$threads" 'BEGIN { printf "peak memory (VmHWM): %.1f MiB, %d threads\n", k / 1024, t }'
 fi
 
