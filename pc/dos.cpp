@@ -642,8 +642,7 @@ DosResult Dos::SetCurrentDirectory(std::string_view path) {
            if (Outcome resolved = Resolve(path, location); !resolved.Succeeded()) return resolved;
            Drive& drive = *drives_[location.drive];
            if (!location.last.empty()) {
-             fs::path directory(drive.root);
-             for (const std::string& component : location.directory) directory /= component;
+             const fs::path directory = HostDirectoryOf(location);
              if (HasWildcards(location.last)) return Outcome::Failure(dos_error::kPathNotFound);
              const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
              if (!found) return Outcome::Failure(dos_error::kPathNotFound);
@@ -675,12 +674,17 @@ DosResult Dos::CurrentDirectory(std::uint8_t drive, std::span<char, 64> buffer) 
 
 // --- Files ---------------------------------------------------------------------------
 
+std::string Dos::HostDirectoryOf(const Location& location) const {
+  fs::path directory(drives_[location.drive]->root);
+  for (const std::string& component : location.directory) directory /= component;
+  return directory.string();
+}
+
 Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   const Drive& drive = *drives_[location.drive];
   if (location.last.empty()) return Outcome::Failure(dos_error::kFileNotFound);
   if (HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
-  fs::path directory(drive.root);
-  for (const std::string& component : location.directory) directory /= component;
+  const fs::path directory = HostDirectoryOf(location);
   const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
   if (!found) return Outcome::Failure(dos_error::kFileNotFound);
   const fs::path path = directory / *found;
@@ -803,8 +807,7 @@ DosResult Dos::GetFileAttributes(std::string_view name) {
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
            const Drive& drive = *drives_[location.drive];
-           fs::path directory(drive.root);
-           for (const std::string& component : location.directory) directory /= component;
+           const fs::path directory = HostDirectoryOf(location);
            const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
            if (!found) return Outcome::Failure(dos_error::kFileNotFound);
            const fs::path path = directory / *found;
@@ -825,8 +828,7 @@ DosResult Dos::SetFileAttributes(std::string_view name, std::uint8_t attributes)
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
            const Drive& drive = *drives_[location.drive];
            if (drive.access == DriveAccess::WriteProtected) return Outcome::Critical(CriticalError::WriteProtected);
-           fs::path directory(drive.root);
-           for (const std::string& component : location.directory) directory /= component;
+           const fs::path directory = HostDirectoryOf(location);
            const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
            if (!found) return Outcome::Failure(dos_error::kFileNotFound);
            const fs::path path = directory / *found;
@@ -854,8 +856,7 @@ DosResult Dos::FindFirst(std::string_view name, std::uint16_t attributes) {
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty()) return Outcome::Failure(dos_error::kPathNotFound);
            const Drive& drive = *drives_[location.drive];
-           fs::path directory(drive.root);
-           for (const std::string& component : location.directory) directory /= component;
+           const fs::path directory = HostDirectoryOf(location);
 
            std::vector<std::string> candidates;
            if (HasWildcards(location.last)) {

@@ -288,6 +288,8 @@ class Dos {
   void Count(std::uint8_t function) const { ++calls_[function]; }
   Outcome Resolve(std::string_view name, Location& location) const;
   Outcome OpenFound(const Location& location, std::uint8_t access);
+  // The host directory that holds the location's last component.
+  std::string HostDirectoryOf(const Location& location) const;
   std::uint8_t AttributesOf(const std::string& hostPath, const std::string& name, bool directory) const;
   OpenFile* FileFor(std::uint16_t handle);
 
