@@ -169,6 +169,22 @@ std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& 
   return std::nullopt;
 }
 
+// A named (not wildcard) file or directory found in a host directory.
+struct NamedEntry {
+  fs::path path;
+  std::string name;  // its host name
+  HostEntry entry;
+};
+
+std::optional<NamedEntry> FindNamed(const fs::path& directory, const fs::path& root, std::string_view name) {
+  const std::optional<std::string> found = FindEntry(directory, root, name);
+  if (!found) return std::nullopt;
+  const fs::path path = directory / *found;
+  const std::optional<HostEntry> entry = Inspect(path);
+  if (!entry) return std::nullopt;
+  return NamedEntry{path, *found, *entry};
+}
+
 std::uint16_t ErrorOfHost(int error) {
   switch (error) {
     case ENOENT:
@@ -684,12 +700,10 @@ Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   const Drive& drive = *drives_[location.drive];
   if (location.last.empty()) return Outcome::Failure(dos_error::kFileNotFound);
   if (HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
-  const fs::path directory = HostDirectoryOf(location);
-  const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
-  if (!found) return Outcome::Failure(dos_error::kFileNotFound);
-  const fs::path path = directory / *found;
-  const std::optional<HostEntry> entry = Inspect(path);
-  if (!entry) return Outcome::Failure(dos_error::kFileNotFound);
+  const std::optional<NamedEntry> named = FindNamed(HostDirectoryOf(location), drive.root, location.last);
+  if (!named) return Outcome::Failure(dos_error::kFileNotFound);
+  const fs::path& path = named->path;
+  const HostEntry* entry = &named->entry;
   if (entry->directory) return Outcome::Failure(dos_error::kAccessDenied);
   const bool writing = access != kAccessRead;
   if (writing && IsReadOnly(*entry)) return Outcome::Failure(dos_error::kAccessDenied);
@@ -807,13 +821,9 @@ DosResult Dos::GetFileAttributes(std::string_view name) {
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
            const Drive& drive = *drives_[location.drive];
-           const fs::path directory = HostDirectoryOf(location);
-           const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
-           if (!found) return Outcome::Failure(dos_error::kFileNotFound);
-           const fs::path path = directory / *found;
-           const std::optional<HostEntry> entry = Inspect(path);
-           if (!entry) return Outcome::Failure(dos_error::kFileNotFound);
-           return Outcome::Success(AttributesOf(path.string(), *found, entry->directory));
+           const std::optional<NamedEntry> named = FindNamed(HostDirectoryOf(location), drive.root, location.last);
+           if (!named) return Outcome::Failure(dos_error::kFileNotFound);
+           return Outcome::Success(AttributesOf(named->path.string(), named->name, named->entry.directory));
          })
       .Result();
 }
@@ -828,12 +838,10 @@ DosResult Dos::SetFileAttributes(std::string_view name, std::uint8_t attributes)
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
            const Drive& drive = *drives_[location.drive];
            if (drive.access == DriveAccess::WriteProtected) return Outcome::Critical(CriticalError::WriteProtected);
-           const fs::path directory = HostDirectoryOf(location);
-           const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
-           if (!found) return Outcome::Failure(dos_error::kFileNotFound);
-           const fs::path path = directory / *found;
-           const std::optional<HostEntry> entry = Inspect(path);
-           if (!entry) return Outcome::Failure(dos_error::kFileNotFound);
+           const std::optional<NamedEntry> named = FindNamed(HostDirectoryOf(location), drive.root, location.last);
+           if (!named) return Outcome::Failure(dos_error::kFileNotFound);
+           const fs::path& path = named->path;
+           const HostEntry* entry = &named->entry;
            // Read-only is the host's write permission: clearing it gives the owner write access back.
            const bool readOnly = (attributes & file_attribute::kReadOnly) != 0;
            const mode_t mode =
