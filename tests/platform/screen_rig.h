@@ -28,21 +28,7 @@ struct ScreenRig {
 
   // Writes Pattern into the planes directly, behind the graphics controller's back.
   void PaintPattern() { Paint(Pattern); }
-  void Paint(const std::function<int(int, int)>& colour) {
-    pc::Vga& vga = machine.VgaAdapter();
-    for (int y = 0; y < 480; ++y) {
-      for (int byte = 0; byte < 80; ++byte) {
-        std::uint8_t planes[4] = {};
-        for (int bit = 0; bit < 8; ++bit) {
-          const int c = colour(byte * 8 + bit, y);
-          for (int p = 0; p < 4; ++p) {
-            if ((c >> p & 1) != 0) planes[p] = static_cast<std::uint8_t>(planes[p] | (0x80 >> bit));
-          }
-        }
-        for (int p = 0; p < 4; ++p) vga.MutablePlane(p)[y * 80 + byte] = planes[p];
-      }
-    }
-  }
+  void Paint(const std::function<int(int, int)>& colour) { PaintPlanes(machine, colour); }
 
   int Pixel(int x, int y) const { return PixelAt(machine, x, y); }
 
