@@ -42,6 +42,10 @@ inline constexpr KeyCode kPgDn = -81;
 
 // 0 nothing, 1 menu button, 2 previous page, 3 next page, 4..59 icon slots.
 using SlotId = std::int16_t;
+inline constexpr SlotId kNoSlot = 0;
+inline constexpr SlotId kMenuButton = 1;
+inline constexpr SlotId kPreviousPage = 2;
+inline constexpr SlotId kNextPage = 3;
 inline constexpr SlotId kFirstSlot = 4;
 inline constexpr SlotId kLastSlotId = 59;
 inline constexpr int kSlotsPerPage = 56;
@@ -107,7 +111,8 @@ struct ColourMap {
   std::int32_t White = 0;
 };
 
-// Palette numbers of the default 16-colour palette, for code that names colours directly.
+// Palette numbers of the default 16-colour palette: the one way the shell's code
+// names a colour. ColourMap above is the record start-up fills with these values.
 namespace colour {
 inline constexpr std::int16_t kBlack = 0;
 inline constexpr std::int16_t kBlue = 1;
