@@ -64,6 +64,17 @@ void Machine::Write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t v
   memory_[address] = value;
 }
 
+void Machine::ReadBlock(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> bytes) {
+  const std::uint32_t first = Linear(segment, offset);
+  const std::uint32_t end = first + static_cast<std::uint32_t>(bytes.size());
+  const bool plainMemory = end <= kVgaWindowStart || (first >= kVgaWindowEnd && end <= kMemorySize);
+  if (plainMemory && offset + bytes.size() <= 0x10000) {
+    std::memcpy(bytes.data(), &memory_[first], bytes.size());
+    return;
+  }
+  for (std::uint8_t& byte : bytes) byte = Read8(segment, offset++);
+}
+
 std::uint16_t Machine::Read16(std::uint16_t segment, std::uint16_t offset) {
   const std::uint8_t low = Read8(segment, offset);
   const std::uint8_t high = Read8(segment, static_cast<std::uint16_t>(offset + 1));

@@ -4,6 +4,7 @@
 // I/O ports the shell uses; the video BIOS, keyboard BIOS, mouse driver and DOS;
 // the timer's tick counter and channel 2 with the speaker gate.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/addresses.h"
@@ -43,6 +44,11 @@ class Machine {
   void Write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
   std::uint32_t Read32(std::uint16_t segment, std::uint16_t offset);
   void Write32(std::uint16_t segment, std::uint16_t offset, std::uint32_t value);
+  // A run of bytes read one after the other (a string move out of memory).
+  void ReadBlock(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> bytes);
+  // A block of the A000h window written byte by byte, the bit mask set and
+  // the latches loaded before each byte as the block asks (see VideoBlock).
+  void WriteVideoBlock(const VideoBlock& block) { vga_.WriteBlock(block); }
 
   // I/O ports.
   std::uint8_t In(std::uint16_t port);
