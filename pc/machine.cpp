@@ -64,12 +64,16 @@ void Machine::Write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t v
   memory_[address] = value;
 }
 
-void Machine::ReadBlock(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> bytes) {
+const std::uint8_t* Machine::PlainMemory(std::uint16_t segment, std::uint16_t offset, std::size_t length) const {
   const std::uint32_t first = Linear(segment, offset);
-  const std::uint32_t end = first + static_cast<std::uint32_t>(bytes.size());
-  const bool plainMemory = end <= kVgaWindowStart || (first >= kVgaWindowEnd && end <= kMemorySize);
-  if (plainMemory && offset + bytes.size() <= 0x10000) {
-    std::memcpy(bytes.data(), &memory_[first], bytes.size());
+  const std::size_t end = first + length;
+  const bool plain = end <= kVgaWindowStart || (first >= kVgaWindowEnd && end <= kMemorySize);
+  return plain && offset + length <= 0x10000 ? &memory_[first] : nullptr;
+}
+
+void Machine::ReadBlock(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> bytes) {
+  if (const std::uint8_t* plain = PlainMemory(segment, offset, bytes.size())) {
+    std::memcpy(bytes.data(), plain, bytes.size());
     return;
   }
   for (std::uint8_t& byte : bytes) byte = Read8(segment, offset++);
@@ -117,14 +121,8 @@ std::uint8_t Machine::In(std::uint16_t port) {
   }
 }
 
-void Machine::Out(std::uint16_t port, std::uint8_t value) {
+void Machine::OutOther(std::uint16_t port, std::uint8_t value) {
   switch (port) {
-    case 0x3C4:
-    case 0x3C5:
-    case 0x3CE:
-    case 0x3CF:
-      vga_.OutPort(port, value);
-      break;
     case 0x43:
       if ((value & 0xC0) == kChannel2Select) {
         channel2Access_ = static_cast<std::uint8_t>(value >> 4 & 3);

@@ -126,19 +126,32 @@ struct PlaneWrite {
 // One plane of a block: what Vga::Write does to it for each byte, a row at a time.
 template <int Function, bool ReadFirst, Source From, bool Masks>
 void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
-  for (int r = 0; r < block.rows; ++r) {
-    std::uint8_t* to = write.plane + block.offset + r * block.stride;
-    const std::uint8_t* data = From == Source::Constant ? nullptr : block.data + r * block.dataStride;
-    const std::uint8_t* masks = Masks ? block.masks + r * block.maskStride : nullptr;
-    for (int c = 0; c < block.width; ++c) {
-      const std::uint8_t latch = ReadFirst ? to[c] : write.latch;
-      std::uint8_t value = write.constant;
+  // Everything in locals: a store into the plane could alias the block's fields.
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  const int dataStride = block.dataStride;
+  const int maskStride = block.maskStride;
+  const int bit = write.bit;
+  const std::uint8_t constant = write.constant;
+  const std::uint8_t fixedLatch = write.latch;
+  const std::uint8_t fixedMask = write.mask;
+  std::uint8_t* to = write.plane + block.offset;
+  const std::uint8_t* data = block.data;
+  const std::uint8_t* masks = block.masks;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const std::uint8_t latch = ReadFirst ? to[c] : fixedLatch;
+      std::uint8_t value = constant;
       if constexpr (From == Source::Bytes) value = data[c];
-      if constexpr (From == Source::BytePlaneBit) value = static_cast<std::uint8_t>(-(data[c] >> write.bit & 1));
+      if constexpr (From == Source::BytePlaneBit) value = static_cast<std::uint8_t>(-(data[c] >> bit & 1));
       value = ApplyFunction<Function>(value, latch);
-      const std::uint8_t mask = Masks ? masks[c] : write.mask;
+      const std::uint8_t mask = Masks ? masks[c] : fixedMask;
       to[c] = static_cast<std::uint8_t>((value & mask) | (latch & ~mask));
     }
+    to += stride;
+    if constexpr (From != Source::Constant) data += dataStride;
+    if constexpr (Masks) masks += maskStride;
   }
 }
 
@@ -172,6 +185,10 @@ void BlendPlaneWith(int function, const VideoBlock& block, const PlaneWrite& wri
 }
 
 void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
+  if (block.stride == block.width && block.dataStride == block.width) {  // one run on both sides
+    std::memcpy(plane + block.offset, block.data, static_cast<std::size_t>(block.width * block.rows));
+    return;
+  }
   for (int r = 0; r < block.rows; ++r) {
     std::uint8_t* to = plane + block.offset + r * block.stride;
     const std::uint8_t* from = block.data + r * block.dataStride;
@@ -184,6 +201,14 @@ void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
 }
 
 void FillRows(const VideoBlock& block, std::uint8_t* plane, std::uint8_t value) {
+  if (block.stride == block.width) {  // whole rows of the screen: one run
+    std::memset(plane + block.offset, value, static_cast<std::size_t>(block.width * block.rows));
+    return;
+  }
+  if (block.width == 1) {  // a column
+    for (int r = 0; r < block.rows; ++r) plane[block.offset + r * block.stride] = value;
+    return;
+  }
   for (int r = 0; r < block.rows; ++r) {
     std::memset(plane + block.offset + r * block.stride, value, static_cast<std::size_t>(block.width));
   }
@@ -266,18 +291,6 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
 void Vga::WriteBlock(const VideoBlock& block) {
   if (block.width <= 0 || block.rows <= 0) return;
   if (!WriteBlockByRows(block)) WriteBlockByBytes(block);
-}
-
-void Vga::OutPort(std::uint16_t port, std::uint8_t value) {
-  switch (port) {
-    case 0x3C4: sequencerIndex_ = value; break;
-    case 0x3C5:
-      if ((sequencerIndex_ & 7) == 2) mapMask_ = value & 0x0F;
-      break;
-    case 0x3CE: graphicsIndex_ = value & 0x0F; break;
-    case 0x3CF: graphics_[graphicsIndex_] = value; break;
-    default: break;
-  }
 }
 
 std::uint8_t Vga::InPort(std::uint16_t port) const {

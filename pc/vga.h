@@ -46,7 +46,17 @@ class Vga {
   void WriteBlockByBytes(const VideoBlock& block);
 
   // Ports 3C4h/3C5h and 3CEh/3CFh.
-  void OutPort(std::uint16_t port, std::uint8_t value);
+  void OutPort(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+      case 0x3C4: sequencerIndex_ = value; break;
+      case 0x3C5:
+        if ((sequencerIndex_ & 7) == 2) mapMask_ = value & 0x0F;
+        break;
+      case 0x3CE: graphicsIndex_ = value & 0x0F; break;
+      case 0x3CF: graphics_[graphicsIndex_] = value; break;
+      default: break;
+    }
+  }
   std::uint8_t InPort(std::uint16_t port) const;
 
   // Mode set: clears all planes and returns the registers to their defaults.

@@ -100,11 +100,25 @@ void FillRectangle(PaintMode& paint, int left, int top, int right, int bottom) {
     column(firstByte, SpanMask(left & 7, right & 7));
     return;
   }
-  column(firstByte, SpanMask(left & 7, 7));
-  column(lastByte, SpanMask(0, right & 7));
-  if (lastByte - firstByte < 2) return;
+  // The edge columns first, then the bytes between them; an edge column that
+  // is wholly inside joins them (the same colour, so the order does not show).
+  const std::uint8_t leftMask = SpanMask(left & 7, 7);
+  const std::uint8_t rightMask = SpanMask(0, right & 7);
+  int middleFirst = firstByte + 1;
+  int middleLast = lastByte - 1;
+  if (leftMask == 0xFF) {
+    middleFirst = firstByte;
+  } else {
+    column(firstByte, leftMask);
+  }
+  if (rightMask == 0xFF) {
+    middleLast = lastByte;
+  } else {
+    column(lastByte, rightMask);
+  }
+  if (middleLast < middleFirst) return;
   paint.SetMask(0xFF);
-  paint.Fill(ByteOffset((firstByte + 1) * 8, top), lastByte - firstByte - 1, rows);
+  paint.Fill(ByteOffset(middleFirst * 8, top), middleLast - middleFirst + 1, rows);
 }
 
 bool StyleBit(LineStyle style, int k) { return (style >> (15 - (k & 15)) & 1u) != 0; }
