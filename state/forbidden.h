@@ -42,6 +42,6 @@
 // between time slices; the shell reads them through the BIOS and the driver.
 // (ReplaceWaitingKeys stays open: stuffing a command longer than the ring is
 // the shell's own use of the controller's queue.)
-#pragma GCC poison KeyPressed SetAltHeld AltPressed AltReleased DeliverWaitingKeys
+#pragma GCC poison KeyPressed AltPressed AltReleased DeliverWaitingKeys
 #pragma GCC poison TakeAllKeys WaitingKeyCount AdvanceTicks SetClock AttachHost MutablePlane MutableMemory
 #pragma GCC poison MoveTo MoveByMickeys SetButton PressButton ReleaseButton SetAttached

@@ -222,11 +222,15 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
       return true;
     }
     case InputKind::Button:
-      mouse.SetButton(input.button, input.down);
+      mouse.SetButton(input.button, input.down ? pc::ButtonState::Down : pc::ButtonState::Up);
       if (recorder_ != nullptr) recorder_->Button(input.button, input.down);
       return true;
     case InputKind::Alt:
-      machine.Keyboard().SetAltHeld(input.down);
+      if (input.down) {
+        machine.Keyboard().AltPressed();
+      } else {
+        machine.Keyboard().AltReleased();
+      }
       if (recorder_ != nullptr) recorder_->Alt(input.down);
       return true;
   }
@@ -373,8 +377,8 @@ void SdlHost::WriteOut(const std::string& text) const {
   std::fflush(stdout);
 }
 
-void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) {
-  if (graphicsMode) {
+void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) {
+  if (mode == pc::ScreenMode::Graphics) {
     graphicsLines_.push_back(TrimmedLine(text));
     return;
   }
@@ -389,13 +393,13 @@ void SdlHost::Bell(pc::Machine& machine) {
   if (soundLog_ != nullptr) *soundLog_ << machine.Ticks() << " bell\n" << std::flush;
 }
 
-void SdlHost::SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) {
-  if (on) {
-    if (!toneStartTick_) toneStartTick_ = machine.Ticks();
-    toneDivisor_ = divisor;
-    sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
-    return;
-  }
+void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
+  if (!toneStartTick_) toneStartTick_ = machine.Ticks();
+  toneDivisor_ = divisor;
+  sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
+}
+
+void SdlHost::SpeakerStopped(pc::Machine& machine) {
   if (!toneStartTick_) return;
   const std::uint32_t now = machine.Ticks();
   const std::uint32_t length = now >= *toneStartTick_ ? now - *toneStartTick_ : now + pc::kTicksPerDay - *toneStartTick_;

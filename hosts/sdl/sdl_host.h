@@ -43,10 +43,11 @@ class SdlHost : public pc::HostPort {
   ~SdlHost() override;
 
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
-  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override;
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
-  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override;
+  void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
+  void SpeakerStopped(pc::Machine& machine) override;
   void ImagePut(pc::Machine& machine) override;
 
   // The program has ended: writes the tape's last ticks, and shows in the
