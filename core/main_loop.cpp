@@ -4,6 +4,7 @@
 
 #include "core/control.h"
 #include "desktop/desktop_drawing.h"
+#include "desktop/wallpaper.h"
 #include "pc/addresses.h"
 #include "pc/machine.h"
 #include "platform/clock_text.h"
@@ -115,9 +116,25 @@ void ActOnKey(ShellState& state) {
     case keys::kEnd:
       MoveHighlight(state, state.keyCode);
       break;
-    // Tab (the screen saver), Alt+C (calendar), Alt+N (calculator) and the
-    // wallpaper keys Alt+W, Alt+S, Alt+F, Alt+R are dispatched here once
-    // those commands exist.
+    // The wallpaper commands cover the desktop; the page is drawn again after each.
+    case keys::kAltW:
+      NewWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltS:
+      ShowWallpapers(state);
+      DrawPage(state);
+      break;
+    case keys::kAltF:
+      FixWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltR:
+      RandomWallpaper(state);
+      DrawPage(state);
+      break;
+    // Tab (the screen saver), Alt+C (calendar) and Alt+N (calculator) are
+    // dispatched here once those commands exist.
     default: break;
   }
 }
