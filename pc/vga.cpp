@@ -184,34 +184,42 @@ void BlendPlaneWith(int function, const VideoBlock& block, const PlaneWrite& wri
   }
 }
 
+// (The block's fields are copied into locals first: a store into the plane
+// could alias them, and the loops would read them again after every store.)
 void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
-  if (block.stride == block.width && block.dataStride == block.width) {  // one run on both sides
-    std::memcpy(plane + block.offset, block.data, static_cast<std::size_t>(block.width * block.rows));
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  const int dataStride = block.dataStride;
+  std::uint8_t* to = plane + block.offset;
+  const std::uint8_t* from = block.data;
+  if (stride == width && dataStride == width) {  // one run on both sides
+    std::memcpy(to, from, static_cast<std::size_t>(width * rows));
     return;
   }
-  for (int r = 0; r < block.rows; ++r) {
-    std::uint8_t* to = plane + block.offset + r * block.stride;
-    const std::uint8_t* from = block.data + r * block.dataStride;
-    if (block.width == 4) {
-      std::memcpy(to, from, 4);  // a tile's row: one store
-    } else {
-      std::memcpy(to, from, static_cast<std::size_t>(block.width));
-    }
+  if (width == 4) {  // a tile's row: one store
+    for (int r = 0; r < rows; ++r, to += stride, from += dataStride) std::memcpy(to, from, 4);
+    return;
+  }
+  for (int r = 0; r < rows; ++r, to += stride, from += dataStride) {
+    std::memcpy(to, from, static_cast<std::size_t>(width));
   }
 }
 
 void FillRows(const VideoBlock& block, std::uint8_t* plane, std::uint8_t value) {
-  if (block.stride == block.width) {  // whole rows of the screen: one run
-    std::memset(plane + block.offset, value, static_cast<std::size_t>(block.width * block.rows));
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  std::uint8_t* to = plane + block.offset;
+  if (stride == width) {  // whole rows of the screen: one run
+    std::memset(to, value, static_cast<std::size_t>(width * rows));
     return;
   }
-  if (block.width == 1) {  // a column
-    for (int r = 0; r < block.rows; ++r) plane[block.offset + r * block.stride] = value;
+  if (width == 1) {  // a column
+    for (int r = 0; r < rows; ++r, to += stride) *to = value;
     return;
   }
-  for (int r = 0; r < block.rows; ++r) {
-    std::memset(plane + block.offset + r * block.stride, value, static_cast<std::size_t>(block.width));
-  }
+  for (int r = 0; r < rows; ++r, to += stride) std::memset(to, value, static_cast<std::size_t>(width));
 }
 
 }  // namespace
@@ -242,7 +250,9 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
   const int function = graphics_[kDataRotate] >> 3 & 3;
   const auto lastOffset = static_cast<std::size_t>(last);
   std::array<std::uint8_t, kPlanes> lastBytes{};
-  for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
+  if (block.readFirst) {
+    for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
+  }
   const std::uint8_t rotatedValue = RotateRight(block.value, graphics_[kDataRotate] & 7);
   for (int p = 0; p < kPlanes; ++p) {
     if ((mapMask_ >> p & 1) == 0) continue;
