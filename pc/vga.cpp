@@ -1,5 +1,6 @@
 #include "pc/vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestran::pc {
@@ -30,7 +31,16 @@ void Vga::Reset() {
   graphics_[kColourDontCare] = 0x0F;
   graphics_[kBitMask] = 0xFF;
   mapMask_ = 0x0F;
+  Touch();
+}
+
+void Vga::Touch(int first, int last) {
   ++generation_;
+  first = std::max(first, 0);
+  last = std::min(last, kPlaneSize - 1);
+  for (int row = first / kRowBytes; row <= last / kRowBytes && first <= last; ++row) {
+    rowGenerations_[static_cast<std::size_t>(row)] = generation_;
+  }
 }
 
 std::uint8_t Vga::Read(std::uint16_t offset) {
@@ -85,7 +95,7 @@ void Vga::Write(std::uint16_t offset, std::uint8_t data) {
     }
     planes_[plane][offset] = result;
   }
-  ++generation_;
+  rowGenerations_[offset / kRowBytes] = ++generation_;
 }
 
 void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
@@ -96,7 +106,7 @@ void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
       if ((mapMask_ >> p & 1) == 0) continue;
       std::memcpy(planes_[static_cast<std::size_t>(p)].data() + offset, bytes.data(), bytes.size());
     }
-    ++generation_;
+    Touch(offset, static_cast<int>(offset + bytes.size()) - 1);
     return;
   }
   for (std::uint8_t byte : bytes) Write(offset++, byte);
@@ -294,7 +304,7 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  ++generation_;
+  Touch(block.offset, last);
   return true;
 }
 
