@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/accessory_commands.h"
 #include "core/control.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/wallpaper.h"
@@ -133,8 +134,12 @@ void ActOnKey(ShellState& state) {
       RandomWallpaper(state);
       DrawPage(state);
       break;
-    // Tab (the screen saver), Alt+C (calendar) and Alt+N (calculator) are
-    // dispatched here once those commands exist.
+    case keys::kAltC:
+      OpenCalendar(state);
+      DrawPage(state);
+      break;
+    // Tab (the screen saver) and Alt+N (calculator) are dispatched here once
+    // those commands exist.
     default: break;
   }
 }
@@ -142,8 +147,13 @@ void ActOnKey(ShellState& state) {
 void ActOnSlot(ShellState& state) {
   const SlotId slot = state.slotId;
   if (slot == 1) {
-    // A left click or F1 opens the pop-up menu once it exists; Esc or a right click is EXIT.
-    if (state.clickButton != 1) ExitToDos(state);
+    // A left click or F1 opens the pop-up menu; Esc or a right click is EXIT.
+    if (state.clickButton == 1) {
+      OpenPopupMenu(state);
+      DrawPage(state);
+    } else {
+      ExitToDos(state);
+    }
   } else if (slot == 2 || slot == 3) {
     if (AltHeld(state) != kFalse) {
       ChangeMouseSpeed(state, slot);
@@ -194,6 +204,7 @@ void WaitForInput(ShellState& state) {
 }
 
 void RunMainLoop(ShellState& state) {
+  state.waitForInput = WaitForInput;
   for (;;) {
     try {
       RunPass(state);
