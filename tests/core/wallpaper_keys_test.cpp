@@ -8,6 +8,7 @@
 
 #include "core/shell_rig.h"
 #include "platform/random.h"
+#include "support/golden.h"
 #include "support/recording_host.h"
 
 namespace kestran::testing {
@@ -126,6 +127,22 @@ TEST(Wallpaper, ARunWithAFixedClockIsTheSameShotForShot) {
       EXPECT_TRUE(first[n] == second[n]) << "shot " << n << " with stored choice '" << choice << "'";
     }
   }
+}
+
+TEST(Golden, DesktopOverItsFixedWallpaper) {
+  PaperDesktop desktop(3, "2   ");
+  WriteNumberedMenu(desktop.directory.File("MAIN.MNU"), 12);
+  // Tile 2 a quiet pattern of its own, so the icons stand out.
+  std::vector<IconRecord> tiles = NumberedRecords(3);
+  tiles[0].password = Field<4>("2");
+  tiles[1].image = MakeTile([](int x, int y) {
+    const int dx = x % 16 - 8, dy = y % 16 - 8;
+    return dx * dx + dy * dy < 20 ? colour::kLightCyan : colour::kBlue;
+  });
+  WriteMenuFile(desktop.Paper(), tiles);
+  desktop.Play("");
+  EXPECT_EQ(desktop.State().wallpaperNumber, 2);
+  EXPECT_EQ(CompareWithGolden(desktop.Machine(), "desktop-over-wallpaper"), "");
 }
 
 }  // namespace
