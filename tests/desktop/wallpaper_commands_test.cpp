@@ -181,8 +181,8 @@ int ShowWith(PaperRig& paper, const std::map<int, std::function<void(pc::Machine
 void PressEnter(pc::Machine& machine) { machine.Keyboard().KeyPressed(0x1C0D); }
 auto Click(int button) {
   return [button](pc::Machine& machine) {
-    machine.Mouse().SetButton(button, true);
-    machine.Mouse().SetButton(button, false);
+    machine.Mouse().SetButton(button, pc::ButtonState::Down);
+    machine.Mouse().SetButton(button, pc::ButtonState::Up);
   };
 }
 
