@@ -4,6 +4,7 @@
 #include "accessories/calendar.h"
 #include "accessories/popup_menu.h"
 #include "core/main_loop.h"
+#include "desktop/wallpaper.h"
 #include "state/forbidden.h"
 
 namespace kestran {
@@ -15,13 +16,6 @@ void StartScreenSaver(ShellState& /*state*/) {
   // calendar's Tab and the menu's Screen Saver item come back to the desktop.
 }
 
-// The next wallpaper, back to the first after the last; none to load without any.
-void NextWallpaper(ShellState& state) {
-  state.wallpaperNumber = static_cast<std::int16_t>(state.wallpaperNumber + 1);
-  if (state.wallpaperNumber > state.wallpaperCount) state.wallpaperNumber = 1;
-  // NOT WIRED YET: LoadWallpaper (desktop/wallpaper.h, branch wallpaper).
-}
-
 void RunPopupCommand(ShellState& state, PopupItem item) {
   switch (item) {
     case PopupItem::None: break;
@@ -31,19 +25,14 @@ void RunPopupCommand(ShellState& state, PopupItem item) {
       break;
     case PopupItem::ScreenSaver: StartScreenSaver(state); break;
     case PopupItem::NewWallpaper:
-      NextWallpaper(state);
+      // The new tile shows when the caller redraws the page.
+      NewWallpaper(state);
       state.keyCode = 0;
       state.slotId = 0;
       break;
-    case PopupItem::ShowPaper:
-      // NOT WIRED YET: ShowWallpapers (desktop/wallpaper.h, branch wallpaper).
-      break;
-    case PopupItem::FixedPaper:
-      // NOT WIRED YET: FixWallpaper (desktop/wallpaper.h, branch wallpaper).
-      break;
-    case PopupItem::RandomPaper:
-      // NOT WIRED YET: RandomWallpaper (desktop/wallpaper.h, branch wallpaper).
-      break;
+    case PopupItem::ShowPaper: ShowWallpapers(state); break;
+    case PopupItem::FixedPaper: FixWallpaper(state); break;
+    case PopupItem::RandomPaper: RandomWallpaper(state); break;
     case PopupItem::Exit: ExitToDos(state); break;
   }
 }

@@ -5,6 +5,7 @@
 #include "core/accessory_commands.h"
 #include "core/control.h"
 #include "desktop/desktop_drawing.h"
+#include "desktop/wallpaper.h"
 #include "pc/addresses.h"
 #include "pc/machine.h"
 #include "platform/clock_text.h"
@@ -120,8 +121,24 @@ void ActOnKey(ShellState& state) {
       OpenCalendar(state);
       DrawPage(state);
       break;
-    // Tab (the screen saver), Alt+N (calculator) and the
-    // wallpaper keys Alt+W, Alt+S, Alt+F, Alt+R are dispatched here once
+    // The wallpaper commands cover the desktop; the page is drawn again after each.
+    case keys::kAltW:
+      NewWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltS:
+      ShowWallpapers(state);
+      DrawPage(state);
+      break;
+    case keys::kAltF:
+      FixWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltR:
+      RandomWallpaper(state);
+      DrawPage(state);
+      break;
+    // Tab (the screen saver) and Alt+N (calculator) are dispatched here once
     // those commands exist.
     default: break;
   }
