@@ -25,14 +25,19 @@ void RunPopupCommand(ShellState& state, PopupItem item) {
       break;
     case PopupItem::ScreenSaver: StartScreenSaver(state); break;
     case PopupItem::NewWallpaper:
-      // The new tile shows when the caller redraws the page.
       NewWallpaper(state);
       state.keyCode = 0;
       state.slotId = 0;
       break;
-    case PopupItem::ShowPaper: ShowWallpapers(state); break;
-    case PopupItem::FixedPaper: FixWallpaper(state); break;
-    case PopupItem::RandomPaper: RandomWallpaper(state); break;
+    case PopupItem::ShowPaper:
+      ShowWallpapers(state);
+      break;
+    case PopupItem::FixedPaper:
+      FixWallpaper(state);
+      break;
+    case PopupItem::RandomPaper:
+      RandomWallpaper(state);
+      break;
     case PopupItem::Exit: ExitToDos(state); break;
   }
 }

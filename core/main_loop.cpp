@@ -117,10 +117,6 @@ void ActOnKey(ShellState& state) {
     case keys::kEnd:
       MoveHighlight(state, state.keyCode);
       break;
-    case keys::kAltC:
-      OpenCalendar(state);
-      DrawPage(state);
-      break;
     // The wallpaper commands cover the desktop; the page is drawn again after each.
     case keys::kAltW:
       NewWallpaper(state);
@@ -136,6 +132,10 @@ void ActOnKey(ShellState& state) {
       break;
     case keys::kAltR:
       RandomWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltC:
+      OpenCalendar(state);
       DrawPage(state);
       break;
     // Tab (the screen saver) and Alt+N (calculator) are dispatched here once
