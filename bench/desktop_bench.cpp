@@ -3,14 +3,13 @@
 // page against one of 32,471 icons (only the directory entry is read).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
+#include "bench_menus.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
-#include "tests/support/menu_files.h"
 
 namespace {
 
@@ -19,16 +18,8 @@ using namespace kestran;
 // C: holds ONE.MNU (56 icons) and HUGE.MNU (32,472 records, the last page's written).
 struct MenuDesktop {
   MenuDesktop() {
-    testing::WriteNumberedMenu(directory.File("ONE.MNU"), 56);
-    const auto huge = directory.File("HUGE.MNU");
-    testing::WriteFileOfSize(huge, 555u * 32472u);
-    std::fstream file(huge, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(static_cast<std::streamoff>(32424) * 555);
-    for (int r = 32425; r <= 32472; ++r) {
-      const IconRecord record = testing::NumberedRecord(r);
-      file.write(reinterpret_cast<const char*>(&record), IconRecord::kSize);
-    }
-    file.close();
+    bench::WriteBenchMenu(directory.File("ONE.MNU"), 56, 1, 56);
+    bench::WriteBenchMenu(directory.File("HUGE.MNU"), 32472, 32425, 32472);
 
     state.machine = &machine;
     machine.DosServices().MapDrive('C', directory.Path().string());
@@ -39,7 +30,7 @@ struct MenuDesktop {
     state.menuPath = menuPath;
     ValidateMenuFile(state);
   }
-  testing::TemporaryDirectory directory;
+  bench::BenchDirectory directory;
   pc::Machine machine;
   ShellState state;
 };

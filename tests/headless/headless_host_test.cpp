@@ -17,7 +17,7 @@
 #include "hosts/headless/session.h"
 #include "pc/machine.h"
 #include "support/recording_host.h"
-#include "temp_directory.h"
+#include "support/temporary_directory.h"
 
 namespace kestran::testing {
 namespace {
@@ -288,7 +288,7 @@ constexpr std::array<std::uint32_t, 16> kVgaColours = {
 };
 
 TEST(HeadlessShot, GraphicsModeShotIsA640By480PngOfTheScreensColours) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("shot screen\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -324,7 +324,7 @@ TEST(HeadlessShot, GraphicsModeShotIsA640By480PngOfTheScreensColours) {
 }
 
 TEST(HeadlessShot, TextModeShotIs640By400) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("shot notice\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -348,7 +348,7 @@ TEST(HeadlessShot, TextModeShotIs640By400) {
 }
 
 TEST(HeadlessShot, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   std::ostringstream errors;
   SessionOptions options = WithTape("shot lost\nkey a\n");
   options.host.shotsDirectory = (shots / "missing").string();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "state/types.h"
+#include "support/temporary_directory.h"
 
 namespace kestran::testing {
 
@@ -177,36 +178,5 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::random_device seed;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = base / ("kestran-test-" + std::to_string(seed()));
-      if (std::filesystem::create_directory(path_)) return;
-    }
-    throw std::runtime_error("cannot make a temporary directory");
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    // Read-only files made by a test must not keep their directory alive.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path File(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace kestran::testing
