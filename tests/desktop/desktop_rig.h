@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "desktop/desktop_drawing.h"
+#include "fixtures/menu_files.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
 #include "state/shell_state.h"
-#include "support/menu_files.h"
 #include "support/pixel_report.h"
 #include "support/recording_host.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/temporary_directory.h"
 #include "pc/machine.h"
 #include "state/shell_state.h"
-#include "support/temporary_directory.h"
 
 namespace kestran::testing {
 

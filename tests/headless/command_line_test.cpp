@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "support/run_program.h"
-#include "support/temporary_directory.h"
 
 namespace kestran::testing {
 namespace {

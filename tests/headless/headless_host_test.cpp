@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "fonts/fonts.h"
 #include "hosts/headless/session.h"
 #include "pc/machine.h"
 #include "support/recording_host.h"
-#include "support/temporary_directory.h"
 
 namespace kestran::testing {
 namespace {

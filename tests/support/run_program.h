@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temporary_directory.h"
+#include "fixtures/temporary_directory.h"
 
 namespace kestran::testing {
 
