@@ -26,7 +26,10 @@ using testing::ScreenMatches;
 using testing::Speckle;
 namespace fs = std::filesystem;
 
-// The layout as the desktop defines it, independent of the code under test.
+// The layout as the desktop defines it, written out here as numbers and never
+// taken from desktop/desktop_layout.h, so a wrong constant there cannot be
+// copied into the expectation: the slot grid's columns and rows, and below
+// the frame's rectangles and the buttons' hot spots.
 constexpr int kColumnLeft[8] = {24, 104, 184, 264, 344, 424, 504, 584};
 constexpr int kRowTop[7] = {28, 92, 156, 220, 284, 348, 412};
 int LeftOf(int slot) { return kColumnLeft[(slot - 4) % 8]; }
