@@ -37,6 +37,8 @@ class HeadlessHost : public pc::HostPort {
   // The steps not yet applied.
   std::size_t StepsLeft() const { return tape_.steps.size() - next_; }
   const std::vector<std::string>& ShotsWritten() const { return shotsWritten_; }
+  // A shot could not be written (its reason went to `errors`, once).
+  bool ShotFailed() const { return shotFailed_; }
   // Every text line, as the text screen received it (code page 437).
   const std::vector<std::string>& TextLines() const { return textLines_; }
 
@@ -49,6 +51,7 @@ class HeadlessHost : public pc::HostPort {
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
   std::vector<std::string> shotsWritten_;
+  bool shotFailed_ = false;
   std::vector<std::string> textLines_;
   std::string consoleLine_;
   std::optional<std::uint32_t> toneStart_;
