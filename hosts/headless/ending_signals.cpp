@@ -21,7 +21,12 @@ void CatchEndingSignals() {
   sigemptyset(&action.sa_mask);
   // Waits (poll, sleeps) still come back early, so the signal is seen soon.
   action.sa_flags = SA_RESTART;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    struct sigaction before = {};
+    if (sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signalNumber, &action, nullptr);
+  }
 }
 
 int EndingSignal() { return gEndingSignal; }

@@ -38,7 +38,9 @@ void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
     return;
   }
   if (next_ >= tape_.steps.size()) throw TapeRanOut{};
-  Apply(machine, tape_.steps[next_++]);
+  const TapeStep& step = tape_.steps[next_++];
+  Apply(machine, step);
+  if (options_.afterStep) options_.afterStep(machine, step);
 }
 
 void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {

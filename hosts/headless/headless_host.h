@@ -3,6 +3,7 @@
 // virtual clock, saves shots as PNG files, writes text-mode output and DOS
 // console output to a stream and, if asked, logs every tone and bell.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,9 @@ struct HeadlessOptions {
   std::ostream* textOutput = nullptr;  // text-mode lines and console output
   std::ostream* soundLog = nullptr;    // "TICK FREQUENCY TICKS" or "TICK bell"
   std::ostream* errors = nullptr;      // problems the host meets (a shot that cannot be written)
+  // Called after each tape step has been given to the machine (fuzzing and
+  // soak tests check the shell's invariants here).
+  std::function<void(pc::Machine&, const TapeStep&)> afterStep;
 };
 
 class HeadlessHost : public pc::HostPort {
