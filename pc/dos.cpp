@@ -6,266 +6,34 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
+#include "pc/dos_host.h"
+#include "pc/dos_internal.h"
+#include "pc/dos_names.h"
 #include "pc/machine.h"
 
 namespace kestran::pc {
 
 namespace fs = std::filesystem;
+using namespace dos_names;
+using namespace dos_host;
 
 namespace {
 
 constexpr std::uint8_t kCriticalErrorVector = 0x24;
 constexpr std::size_t kFirstFileHandle = 5;
 constexpr std::size_t kStandardHandles = 5;
-constexpr std::size_t kLongestDirectory = 63;  // what fits function 47h's 64 bytes
 constexpr std::uint16_t kCriticalErrorBase = 0x13;
 constexpr std::uint8_t kAccessRead = 0;
 constexpr std::uint8_t kAccessWrite = 1;
 constexpr std::uint8_t kAccessReadWrite = 2;
-constexpr std::uint8_t kKeptAttributes =
-    file_attribute::kHidden | file_attribute::kSystem | file_attribute::kArchive;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), Upper);
-  return result;
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), Lower);
-  return result;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool HasWildcards(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
-
-// A name's two halves, split at its last dot: "MAIN.MNU" is MAIN and MNU;
-// a name without a dot has an empty extension.
-std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-// One half of a pattern against the same half of a name, as DOS matches the
-// blank-padded 8.3 fields: "?" matches any character or the padding after the
-// end, "*" matches the rest of the half, everything else matches itself in
-// either case.
-bool MatchesHalf(std::string_view pattern, std::string_view name) {
-  std::size_t at = 0;
-  for (; at < pattern.size(); ++at) {
-    const char p = pattern[at];
-    if (p == '*') return true;
-    if (at >= name.size()) {
-      if (p != '?') return false;
-      continue;
-    }
-    if (p != '?' && Upper(p) != Upper(name[at])) return false;
-  }
-  return at >= name.size();
-}
-
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  const auto [patternBase, patternExtension] = SplitExtension(pattern);
-  const auto [nameBase, nameExtension] = SplitExtension(name);
-  return MatchesHalf(patternBase, nameBase) && MatchesHalf(patternExtension, nameExtension);
-}
-
-// The pattern as the 11 blank-padded characters of a file control block.
-std::array<char, 11> TemplateOf(std::string_view pattern) {
-  std::array<char, 11> field;
-  field.fill(' ');
-  const auto [base, extension] = SplitExtension(pattern);
-  const auto fill = [&field](std::string_view half, std::size_t first, std::size_t width) {
-    for (std::size_t i = 0; i < width && i < half.size(); ++i) {
-      if (half[i] == '*') {
-        std::fill(field.begin() + static_cast<std::ptrdiff_t>(first + i),
-                  field.begin() + static_cast<std::ptrdiff_t>(first + width), '?');
-        return;
-      }
-      field[first + i] = Upper(half[i]);
-    }
-  };
-  fill(base, 0, 8);
-  fill(extension, 8, 3);
-  return field;
-}
-
-// A host file as DOS sees it: only regular files and directories exist.
-struct HostEntry {
-  bool directory = false;
-  std::uint64_t size = 0;
-  mode_t mode = 0;
-  std::time_t modified = 0;
-};
-
-std::optional<HostEntry> Inspect(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
-  HostEntry entry;
-  entry.directory = S_ISDIR(info.st_mode);
-  entry.size = static_cast<std::uint64_t>(info.st_size);
-  entry.mode = info.st_mode;
-  entry.modified = info.st_mtime;
-  return entry;
-}
-
-// No write permission for anyone: the DOS read-only attribute. Tested on the
-// bits, not by opening, since a privileged user may write anyway.
-bool IsReadOnly(const HostEntry& entry) { return (entry.mode & 0222) == 0; }
-
-bool Within(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // the empty last part of a root ending in a separator
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
-
-// An entry is seen through the drive only if it stays inside the drive's
-// root: a symbolic link that leads out of it does not exist for DOS.
-bool Reachable(const fs::path& path, const fs::path& root) {
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(path, error))) return !error;
-  const fs::path target = fs::canonical(path, error);
-  return !error && Within(target, root);
-}
-
-// The host name of the entry `name` in `directory`, matched without regard to
-// case: the name as written first, then in lower case, then the first of the
-// directory's names (in byte order) that matches.
-std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& root, std::string_view name) {
-  for (const std::string& spelling : {std::string(name), LowerCase(name)}) {
-    const fs::path path = directory / spelling;
-    if (Inspect(path) && Reachable(path, root)) return spelling;
-  }
-  std::vector<std::string> matches;
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    std::string entryName = it->path().filename().string();
-    if (SameIgnoringCase(entryName, name)) matches.push_back(std::move(entryName));
-  }
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
-    const fs::path path = directory / match;
-    if (Inspect(path) && Reachable(path, root)) return match;
-  }
-  return std::nullopt;
-}
-
-// A named (not wildcard) file or directory found in a host directory.
-struct NamedEntry {
-  fs::path path;
-  std::string name;  // its host name
-  HostEntry entry;
-};
-
-std::optional<NamedEntry> FindNamed(const fs::path& directory, const fs::path& root, std::string_view name) {
-  const std::optional<std::string> found = FindEntry(directory, root, name);
-  if (!found) return std::nullopt;
-  const fs::path path = directory / *found;
-  const std::optional<HostEntry> entry = Inspect(path);
-  if (!entry) return std::nullopt;
-  return NamedEntry{path, *found, *entry};
-}
-
-std::uint16_t ErrorOfHost(int error) {
-  switch (error) {
-    case ENOENT:
-      return dos_error::kFileNotFound;
-    case ENOTDIR:
-      return dos_error::kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return dos_error::kTooManyOpenFiles;
-    default:
-      return dos_error::kAccessDenied;
-  }
-}
-
-// Class, suggested action and locus of an extended error.
-DosExtendedError Describe(std::uint16_t error) {
-  DosExtendedError info;
-  info.error = error;
-  info.locus = 2;  // block device
-  switch (error) {
-    case dos_error::kFileNotFound:
-    case dos_error::kPathNotFound:
-    case dos_error::kNoMoreFiles:
-    case dos_error::kInvalidDrive:
-      info.errorClass = 8;  // not found
-      info.suggestedAction = 3;
-      break;
-    case dos_error::kTooManyOpenFiles:
-      info.errorClass = 1;  // out of resource
-      info.suggestedAction = 4;
-      info.locus = 1;
-      break;
-    case dos_error::kAccessDenied:
-      info.errorClass = 3;  // authorization
-      info.suggestedAction = 3;
-      break;
-    case dos_error::kSharingViolation:
-    case dos_error::kLockViolation:
-      info.errorClass = 10;  // locked
-      info.suggestedAction = 2;
-      break;
-    case dos_error::kDriveNotReady:
-    case dos_error::kGeneralFailure:
-      info.errorClass = 5;  // hardware failure
-      info.suggestedAction = 7;
-      break;
-    default:
-      if (error >= dos_error::kWriteProtected && error <= 0x22) {
-        info.errorClass = 11;  // media
-        info.suggestedAction = 7;
-      } else {
-        info.errorClass = 7;  // application
-        info.suggestedAction = 4;
-        info.locus = 1;
-      }
-      break;
-  }
-  return info;
-}
-
-std::uint16_t DosTimeOf(const std::tm& t) {
-  return static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
-}
-
-std::uint16_t DosDateOf(const std::tm& t) {
-  const int year = std::clamp(t.tm_year + 1900, 1980, 2107);
-  return static_cast<std::uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
-}
 
 void Put16(std::span<std::uint8_t> area, std::size_t at, std::uint16_t value) {
   area[at] = static_cast<std::uint8_t>(value & 0xFF);
   area[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::string JoinUpper(const std::vector<std::string>& components) {
-  std::string path;
-  for (const std::string& component : components) {
-    if (!path.empty()) path += '\\';
-    path += UpperCase(component);
-  }
-  return path;
 }
 
 std::uint32_t AddressKey(FarAddress address) {
@@ -273,29 +41,6 @@ std::uint32_t AddressKey(FarAddress address) {
 }
 
 }  // namespace
-
-// What a function's work came to: success with a value (AX, or DX:AX), a DOS
-// error, or a critical error that the handler must hear about.
-struct Dos::Outcome {
-  bool carry = false;
-  std::uint32_t value = 0;
-  std::uint16_t extendedError = 0;
-  std::optional<CriticalError> critical;
-
-  static Outcome Success(std::uint32_t value) { return {false, value, 0, std::nullopt}; }
-  static Outcome Failure(std::uint16_t error) { return {true, error, 0, std::nullopt}; }
-  static Outcome Critical(CriticalError error) { return {false, 0, 0, error}; }
-  bool Succeeded() const { return !carry && !critical; }
-  DosResult Result() const { return {carry, static_cast<std::uint16_t>(value & 0xFFFF)}; }
-};
-
-// A DOS name taken apart: its drive, the host names of the directory it lies
-// in, and its last component as written (empty when it names that directory).
-struct Dos::Location {
-  std::uint8_t drive = 0;
-  std::vector<std::string> directory;
-  std::string last;
-};
 
 DosFault DosFault::Error(std::uint8_t function, std::uint16_t error, std::uint16_t extendedError) {
   DosFault fault;
@@ -415,10 +160,10 @@ void Dos::RegisterCriticalErrorHandler(FarAddress address, CriticalErrorCallback
 
 // --- Faults and critical errors ----------------------------------------------------
 
-std::optional<DosFault> Dos::Strike(std::uint8_t function, bool transfer) {
+std::optional<DosFault> Dos::Strike(std::uint8_t function, Moves moves) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->function && *it->function != function) continue;
-    if (it->kind == DosFault::Kind::ShortTransfer && !transfer) continue;
+    if (it->kind == DosFault::Kind::ShortTransfer && moves != Moves::Bytes) continue;
     DosFault struck = *it;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     return struck;
@@ -467,11 +212,11 @@ CriticalAction Dos::RaiseCriticalError(CriticalError error) {
 // as if nothing had been asked (carry clear, AX 0), "retry" runs the function
 // again, "abort" ends the program, "fail" returns error 53h.
 template <typename Body>
-Dos::Outcome Dos::Perform(std::uint8_t function, bool transfer, Body&& body) {
+Dos::Outcome Dos::Perform(std::uint8_t function, Moves moves, Body&& body) {
   Count(function);
   for (;;) {
     Outcome outcome;
-    const std::optional<DosFault> fault = Strike(function, transfer);
+    const std::optional<DosFault> fault = Strike(function, moves);
     if (fault && fault->kind == DosFault::Kind::Error) {
       outcome = Outcome::Failure(fault->error);
       outcome.extendedError = fault->extendedError;
@@ -502,138 +247,6 @@ Dos::Outcome Dos::Perform(std::uint8_t function, bool transfer, Body&& body) {
   }
 }
 
-// --- Drives and names ------------------------------------------------------------
-
-bool Dos::MapDrive(char letter, const std::string& hostDirectory, DriveAccess access) {
-  const int index = Upper(letter) - 'A';
-  if (index < 0 || index >= 26) return false;
-  std::error_code error;
-  const fs::path root = fs::canonical(hostDirectory, error);
-  if (error || !fs::is_directory(root, error)) return false;
-  Drive drive;
-  drive.root = root.string();
-  drive.access = access;
-  const fs::path here = fs::canonical(fs::current_path(error), error);
-  if (!error && Within(here, root)) {
-    std::vector<std::string> components;
-    for (const fs::path& part : here.lexically_relative(root)) {
-      if (part != ".") components.push_back(part.string());
-    }
-    if (JoinUpper(components).size() <= kLongestDirectory) drive.current = std::move(components);
-  }
-  drives_[static_cast<std::size_t>(index)] = std::move(drive);
-  return true;
-}
-
-void Dos::UnmapDrive(char letter) {
-  const int index = Upper(letter) - 'A';
-  if (index >= 0 && index < 26) drives_[static_cast<std::size_t>(index)].reset();
-}
-
-std::optional<std::string> Dos::DriveRoot(char letter) const {
-  const int index = Upper(letter) - 'A';
-  if (index < 0 || index >= 26 || !drives_[static_cast<std::size_t>(index)]) return std::nullopt;
-  return drives_[static_cast<std::size_t>(index)]->root;
-}
-
-std::optional<std::string> Dos::DosNameOf(const std::string& hostPath) const {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(hostPath, error);
-  if (error) return std::nullopt;
-  const fs::path path = fs::weakly_canonical(absolute, error);
-  if (error) return std::nullopt;
-  std::optional<std::size_t> best;
-  std::size_t bestDepth = 0;
-  for (std::size_t index = 0; index < drives_.size(); ++index) {
-    if (!drives_[index]) continue;
-    const fs::path root(drives_[index]->root);
-    if (!Within(path, root)) continue;
-    const auto depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));
-    if (!best || depth > bestDepth) {
-      best = index;
-      bestDepth = depth;
-    }
-  }
-  if (!best) return std::nullopt;
-  std::vector<std::string> components;
-  for (const fs::path& part : path.lexically_relative(drives_[*best]->root)) {
-    if (part != "." && !part.empty()) components.push_back(part.string());
-  }
-  std::string name{static_cast<char>('A' + *best), ':', '\\'};
-  return name + JoinUpper(components);
-}
-
-Dos::Outcome Dos::Resolve(std::string_view name, Location& location) const {
-  std::uint8_t drive = currentDrive_;
-  if (name.size() >= 2 && name[1] == ':') {
-    const char letter = Upper(name[0]);
-    if (letter < 'A' || letter > 'Z') return Outcome::Failure(dos_error::kPathNotFound);
-    drive = static_cast<std::uint8_t>(letter - 'A');
-    name.remove_prefix(2);
-  }
-  if (!drives_[drive]) return Outcome::Failure(dos_error::kPathNotFound);
-  const Drive& mapped = *drives_[drive];
-  const fs::path root(mapped.root);
-  const std::optional<HostEntry> rootEntry = Inspect(root);
-  if (!rootEntry || !rootEntry->directory) return Outcome::Critical(CriticalError::DriveNotReady);
-
-  location.drive = drive;
-  location.directory = !name.empty() && IsSeparator(name[0]) ? std::vector<std::string>{} : mapped.current;
-  location.last.clear();
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= name.size(); ++at) {
-    if (at == name.size() || IsSeparator(name[at])) {
-      parts.push_back(name.substr(start, at - start));
-      start = at + 1;
-    }
-  }
-  fs::path directory = root;
-  for (const std::string& component : location.directory) directory /= component;
-  const std::optional<HostEntry> here = Inspect(directory);
-  if (!here || !here->directory) return Outcome::Failure(dos_error::kPathNotFound);
-
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
-    const bool last = i + 1 == parts.size();
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      // At the root, ".." is the root: nothing above a drive is reachable.
-      if (!location.directory.empty()) {
-        location.directory.pop_back();
-        directory = root;
-        for (const std::string& component : location.directory) directory /= component;
-      }
-      continue;
-    }
-    if (last) {
-      location.last = std::string(part);
-      break;
-    }
-    if (HasWildcards(part)) return Outcome::Failure(dos_error::kPathNotFound);
-    const std::optional<std::string> found = FindEntry(directory, root, part);
-    if (!found) return Outcome::Failure(dos_error::kPathNotFound);
-    const std::optional<HostEntry> entry = Inspect(directory / *found);
-    if (!entry || !entry->directory) return Outcome::Failure(dos_error::kPathNotFound);
-    location.directory.push_back(*found);
-    directory /= *found;
-  }
-  return Outcome::Success(0);
-}
-
-std::uint8_t Dos::AttributesOf(const std::string& hostPath, const std::string& name, bool directory) const {
-  std::uint8_t attributes = directory ? file_attribute::kDirectory : file_attribute::kArchive;
-  const auto kept = keptAttributes_.find(hostPath);
-  if (kept != keptAttributes_.end()) {
-    attributes = static_cast<std::uint8_t>((attributes & ~kKeptAttributes) | kept->second);
-  }
-  if (!name.empty() && name[0] == '.') attributes |= file_attribute::kHidden;
-  if (const std::optional<HostEntry> entry = Inspect(hostPath); entry && IsReadOnly(*entry)) {
-    attributes |= file_attribute::kReadOnly;
-  }
-  return attributes;
-}
-
 Dos::OpenFile* Dos::FileFor(std::uint16_t handle) {
   if (handle >= handles_.size() || !handles_[handle]) return nullptr;
   return &*handles_[handle];
@@ -653,7 +266,7 @@ std::uint8_t Dos::CurrentDrive() const {
 }
 
 DosResult Dos::SetCurrentDirectory(std::string_view path) {
-  return Perform(dos_function::kSetCurrentDirectory, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kSetCurrentDirectory, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            Location location;
            if (Outcome resolved = Resolve(path, location); !resolved.Succeeded()) return resolved;
            Drive& drive = *drives_[location.drive];
@@ -676,7 +289,7 @@ DosResult Dos::SetCurrentDirectory(std::string_view path) {
 }
 
 DosResult Dos::CurrentDirectory(std::uint8_t drive, std::span<char, 64> buffer) {
-  return Perform(dos_function::kCurrentDirectory, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kCurrentDirectory, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            const std::size_t index = drive == 0 ? currentDrive_ : static_cast<std::size_t>(drive - 1);
            if (index >= drives_.size() || !drives_[index]) return Outcome::Failure(dos_error::kInvalidDrive);
            const std::string path = JoinUpper(drives_[index]->current);
@@ -689,12 +302,6 @@ DosResult Dos::CurrentDirectory(std::uint8_t drive, std::span<char, 64> buffer) 
 }
 
 // --- Files ---------------------------------------------------------------------------
-
-std::string Dos::HostDirectoryOf(const Location& location) const {
-  fs::path directory(drives_[location.drive]->root);
-  for (const std::string& component : location.directory) directory /= component;
-  return directory.string();
-}
 
 Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   const Drive& drive = *drives_[location.drive];
@@ -720,7 +327,7 @@ Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
 }
 
 DosResult Dos::Open(std::string_view name, std::uint8_t mode) {
-  return Perform(dos_function::kOpen, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kOpen, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            const auto access = static_cast<std::uint8_t>(mode & 7);
            if (access > kAccessReadWrite) return Outcome::Failure(dos_error::kInvalidAccessCode);
            Location location;
@@ -731,7 +338,7 @@ DosResult Dos::Open(std::string_view name, std::uint8_t mode) {
 }
 
 DosResult Dos::Close(std::uint16_t handle) {
-  return Perform(dos_function::kClose, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kClose, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            OpenFile* file = FileFor(handle);
            if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
            if (file->descriptor >= 0) ::close(file->descriptor);
@@ -742,7 +349,7 @@ DosResult Dos::Close(std::uint16_t handle) {
 }
 
 DosResult Dos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
-  return Perform(dos_function::kRead, true, [&](std::optional<std::uint16_t> limit) {
+  return Perform(dos_function::kRead, Moves::Bytes, [&](std::optional<std::uint16_t> limit) {
            OpenFile* file = FileFor(handle);
            if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
            if (file->access == kAccessWrite) return Outcome::Failure(dos_error::kAccessDenied);
@@ -763,7 +370,7 @@ DosResult Dos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
 }
 
 DosResult Dos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
-  return Perform(dos_function::kWrite, true, [&](std::optional<std::uint16_t> limit) {
+  return Perform(dos_function::kWrite, Moves::Bytes, [&](std::optional<std::uint16_t> limit) {
            OpenFile* file = FileFor(handle);
            if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
            if (file->access == kAccessRead) return Outcome::Failure(dos_error::kAccessDenied);
@@ -795,7 +402,7 @@ DosResult Dos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
 }
 
 DosSeekResult Dos::Seek(std::uint16_t handle, std::uint8_t method, std::uint32_t offset) {
-  const Outcome outcome = Perform(dos_function::kSeek, false, [&](std::optional<std::uint16_t>) {
+  const Outcome outcome = Perform(dos_function::kSeek, Moves::Nothing, [&](std::optional<std::uint16_t>) {
     OpenFile* file = FileFor(handle);
     if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
     if (method > 2) return Outcome::Failure(dos_error::kInvalidFunction);
@@ -816,7 +423,7 @@ DosSeekResult Dos::Seek(std::uint16_t handle, std::uint8_t method, std::uint32_t
 }
 
 DosResult Dos::GetFileAttributes(std::string_view name) {
-  return Perform(dos_function::kFileAttributes, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kFileAttributes, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            Location location;
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
@@ -829,7 +436,7 @@ DosResult Dos::GetFileAttributes(std::string_view name) {
 }
 
 DosResult Dos::SetFileAttributes(std::string_view name, std::uint8_t attributes) {
-  return Perform(dos_function::kFileAttributes, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kFileAttributes, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            if ((attributes & (file_attribute::kDirectory | file_attribute::kVolumeLabel)) != 0) {
              return Outcome::Failure(dos_error::kAccessDenied);
            }
@@ -859,7 +466,7 @@ void Dos::SetTransferArea(std::span<std::uint8_t> area) {
 }
 
 DosResult Dos::FindFirst(std::string_view name, std::uint16_t attributes) {
-  return Perform(dos_function::kFindFirst, false, [&](std::optional<std::uint16_t>) {
+  return Perform(dos_function::kFindFirst, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            Location location;
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty()) return Outcome::Failure(dos_error::kPathNotFound);
@@ -893,11 +500,9 @@ DosResult Dos::FindFirst(std::string_view name, std::uint16_t attributes) {
              std::copy(field.begin(), field.end(), area.begin() + 1);
              area[12] = static_cast<std::uint8_t>(attributes & 0xFF);
              area[transfer_area::kAttribute] = found;
-             std::tm local{};
-             const std::time_t modified = entry->modified;
-             if (::localtime_r(&modified, &local) != nullptr) {
-               Put16(area, transfer_area::kTime, DosTimeOf(local));
-               Put16(area, transfer_area::kDate, DosDateOf(local));
+             if (const std::optional<DosStamp> stamp = StampOf(entry->modified)) {
+               Put16(area, transfer_area::kTime, stamp->time);
+               Put16(area, transfer_area::kDate, stamp->date);
              }
              const auto size = entry->directory
                                    ? std::uint32_t{0}

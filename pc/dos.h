@@ -279,10 +279,12 @@ class Dos {
   };
   struct Outcome;
   struct Location;
+  // Whether a function moves bytes (read, write), which a short-transfer fault can cut.
+  enum class Moves { Nothing, Bytes };
 
   template <typename Body>
-  Outcome Perform(std::uint8_t function, bool transfer, Body&& body);
-  std::optional<DosFault> Strike(std::uint8_t function, bool transfer);
+  Outcome Perform(std::uint8_t function, Moves moves, Body&& body);
+  std::optional<DosFault> Strike(std::uint8_t function, Moves moves);
   CriticalAction RaiseCriticalError(CriticalError error);
   void RecordError(std::uint16_t error, std::uint16_t extendedError);
   void Count(std::uint8_t function) const { ++calls_[function]; }

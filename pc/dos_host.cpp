@@ -1,0 +1,144 @@
+#include "pc/dos_host.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "pc/dos_names.h"
+
+namespace kestran::pc::dos_host {
+
+namespace fs = std::filesystem;
+
+std::optional<HostEntry> Inspect(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
+  HostEntry entry;
+  entry.directory = S_ISDIR(info.st_mode);
+  entry.size = static_cast<std::uint64_t>(info.st_size);
+  entry.mode = info.st_mode;
+  entry.modified = info.st_mtime;
+  return entry;
+}
+
+bool IsReadOnly(const HostEntry& entry) { return (entry.mode & 0222) == 0; }
+
+bool Within(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // the empty last part of a root ending in a separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+bool Reachable(const fs::path& path, const fs::path& root) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return !error;
+  const fs::path target = fs::canonical(path, error);
+  return !error && Within(target, root);
+}
+
+std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& root, std::string_view name) {
+  for (const std::string& spelling : {std::string(name), dos_names::LowerCase(name)}) {
+    const fs::path path = directory / spelling;
+    if (Inspect(path) && Reachable(path, root)) return spelling;
+  }
+  std::vector<std::string> matches;
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    std::string entryName = it->path().filename().string();
+    if (dos_names::SameIgnoringCase(entryName, name)) matches.push_back(std::move(entryName));
+  }
+  std::sort(matches.begin(), matches.end());
+  for (const std::string& match : matches) {
+    const fs::path path = directory / match;
+    if (Inspect(path) && Reachable(path, root)) return match;
+  }
+  return std::nullopt;
+}
+
+std::optional<NamedEntry> FindNamed(const fs::path& directory, const fs::path& root, std::string_view name) {
+  const std::optional<std::string> found = FindEntry(directory, root, name);
+  if (!found) return std::nullopt;
+  const fs::path path = directory / *found;
+  const std::optional<HostEntry> entry = Inspect(path);
+  if (!entry) return std::nullopt;
+  return NamedEntry{path, *found, *entry};
+}
+
+std::uint16_t ErrorOfHost(int error) {
+  switch (error) {
+    case ENOENT:
+      return dos_error::kFileNotFound;
+    case ENOTDIR:
+      return dos_error::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos_error::kTooManyOpenFiles;
+    default:
+      return dos_error::kAccessDenied;
+  }
+}
+
+DosExtendedError Describe(std::uint16_t error) {
+  DosExtendedError info;
+  info.error = error;
+  info.locus = 2;  // block device
+  switch (error) {
+    case dos_error::kFileNotFound:
+    case dos_error::kPathNotFound:
+    case dos_error::kNoMoreFiles:
+    case dos_error::kInvalidDrive:
+      info.errorClass = 8;  // not found
+      info.suggestedAction = 3;
+      break;
+    case dos_error::kTooManyOpenFiles:
+      info.errorClass = 1;  // out of resource
+      info.suggestedAction = 4;
+      info.locus = 1;
+      break;
+    case dos_error::kAccessDenied:
+      info.errorClass = 3;  // authorization
+      info.suggestedAction = 3;
+      break;
+    case dos_error::kSharingViolation:
+    case dos_error::kLockViolation:
+      info.errorClass = 10;  // locked
+      info.suggestedAction = 2;
+      break;
+    case dos_error::kDriveNotReady:
+    case dos_error::kGeneralFailure:
+      info.errorClass = 5;  // hardware failure
+      info.suggestedAction = 7;
+      break;
+    default:
+      if (error >= dos_error::kWriteProtected && error <= 0x22) {
+        info.errorClass = 11;  // media
+        info.suggestedAction = 7;
+      } else {
+        info.errorClass = 7;  // application
+        info.suggestedAction = 4;
+        info.locus = 1;
+      }
+      break;
+  }
+  return info;
+}
+
+std::optional<DosStamp> StampOf(std::time_t modified) {
+  std::tm t{};
+  if (::localtime_r(&modified, &t) == nullptr) return std::nullopt;
+  const int year = std::clamp(t.tm_year + 1900, 1980, 2107);
+  DosStamp stamp;
+  stamp.time = static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+  stamp.date = static_cast<std::uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+  return stamp;
+}
+
+}  // namespace kestran::pc::dos_host
