@@ -10,9 +10,9 @@
 #include "bench/floors.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
+#include "fixtures/menu_files.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
-#include "tests/support/menu_files.h"
 
 namespace {
 
