@@ -103,15 +103,7 @@ void BM_DrawPageFullPageFloor(benchmark::State& s) {
 }
 BENCHMARK(BM_DrawPageFullPageFloor)->Unit(benchmark::kMicrosecond);
 
-// Each of the ten patterns, beside the floor of 280 tile stores.
-void BM_WallpaperPattern(benchmark::State& s) {
-  MenuDesktop desktop;
-  desktop.state.wallpaperTile = testing::NumberedImage(3);
-  const auto pattern = static_cast<int>(s.range(0));
-  for (auto _ : s) LayWallpaperPattern(desktop.state, pattern);
-}
-BENCHMARK(BM_WallpaperPattern)->DenseRange(1, kPatternCount)->Unit(benchmark::kMicrosecond);
-
+// The floor of each of the ten patterns (wallpaper_bench.cpp): 280 tile stores.
 void BM_WallpaperPatternFloor(benchmark::State& s) {
   static bench::Planes planes;
   const TileImage tile = testing::NumberedImage(3);
