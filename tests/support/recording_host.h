@@ -33,6 +33,8 @@ class RecordingHost : public pc::HostPort {
   // empty, one timer tick passes per call.
   std::function<void(pc::Machine&, pc::WaitKind, int)> onIdle;
   int idleLimit = 100000;
+  // Called after each image put with the number of puts so far (from 1).
+  std::function<void(pc::Machine&, int)> onImagePut;
 
   void Idle(pc::Machine& machine, pc::WaitKind kind) override {
     if (idleCalls >= idleLimit) throw IdleLimitReached();
@@ -50,11 +52,16 @@ class RecordingHost : public pc::HostPort {
     lineInGraphicsMode.push_back(graphicsMode);
   }
   void Bell(pc::Machine& machine) override { bells.push_back(machine.Ticks()); }
+  void ImagePut(pc::Machine& machine) override {
+    ++imagesPut;
+    if (onImagePut) onImagePut(machine, imagesPut);
+  }
   void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override {
     speaker.push_back({machine.Ticks(), on, divisor});
   }
 
   int idleCalls = 0;
+  int imagesPut = 0;
   std::vector<pc::WaitKind> kinds;
   std::vector<std::string> lines;
   std::vector<std::vector<std::uint8_t>> lineAttributes;
