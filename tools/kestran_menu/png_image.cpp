@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace kestran::menu {
@@ -80,7 +81,11 @@ std::string ReadPng(const std::string& path, RgbPicture& picture) {
   return {};
 }
 
-std::string WriteIndexedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels) {
+namespace {
+
+// Writes the rows that `row` fills, in the given colour type and palette.
+std::string WritePng(const std::string& path, int width, int height, int colourType, bool withPalette,
+                     const std::function<void(int, std::vector<png_byte>&)>& row) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return std::strerror(errno);
   std::string reason;
@@ -91,26 +96,47 @@ std::string WriteIndexedPng(const std::string& path, int width, int height, cons
     png_destroy_write_struct(&png, nullptr);
     return "out of memory";
   }
+  std::vector<png_byte> bytes(static_cast<std::size_t>(width) * (colourType == PNG_COLOR_TYPE_RGB ? 3 : 1));
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return reason.empty() ? "cannot write the PNG" : reason;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
-  for (std::size_t i = 0; i < 16; ++i) palette[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
-  png_set_PLTE(png, info, palette, 16);
+  if (withPalette) {
+    for (std::size_t i = 0; i < 16; ++i) palette[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
+    png_set_PLTE(png, info, palette, 16);
+  }
   png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = pixels[static_cast<std::size_t>(y * width + x)];
-    png_write_row(png, row.data());
+    row(y, bytes);
+    png_write_row(png, bytes.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(file.get()) != 0) return std::strerror(errno);
   return {};
+}
+
+}  // namespace
+
+std::string WriteIndexedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels) {
+  return WritePng(path, width, height, PNG_COLOR_TYPE_PALETTE, true, [&](int y, std::vector<png_byte>& row) {
+    for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = pixels[static_cast<std::size_t>(y * width + x)];
+  });
+}
+
+std::string WriteRgbPng(const std::string& path, const RgbPicture& picture) {
+  return WritePng(path, picture.width, picture.height, PNG_COLOR_TYPE_RGB, false, [&](int y, std::vector<png_byte>& row) {
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb& p = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+      row[static_cast<std::size_t>(x * 3)] = p.red;
+      row[static_cast<std::size_t>(x * 3 + 1)] = p.green;
+      row[static_cast<std::size_t>(x * 3 + 2)] = p.blue;
+    }
+  });
 }
 
 }  // namespace kestran::menu

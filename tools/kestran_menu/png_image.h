@@ -23,4 +23,7 @@ std::string ReadPng(const std::string& path, RgbPicture& picture);
 // Returns an empty string on success, else the reason.
 std::string WriteIndexedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels);
 
+// A true-colour picture, for pictures made elsewhere than this tool.
+std::string WriteRgbPng(const std::string& path, const RgbPicture& picture);
+
 }  // namespace kestran::menu
