@@ -138,9 +138,9 @@ void LoadWallpaper(ShellState& state) {
   FileOpen(state, state.paperPath, handle, FileAccess::Read);
   const std::uint32_t record = state.wallpaperNumber > 0 ? static_cast<std::uint32_t>(state.wallpaperNumber) : 0;
   // A failed read may have filled part of recordBuffer: only a whole record replaces the tile.
-  const Truth read = record > 0 ? ReadIconRecord(state, handle, record) : kFalse;
+  const Truth whole = record > 0 ? ReadIconRecord(state, handle, record) : kFalse;
   FileClose(state, handle);
-  if (read == kFalse) {
+  if (whole == kFalse) {
     ShowFileError(state);
     return;
   }

@@ -46,18 +46,21 @@ class RecordingHost : public pc::HostPort {
       machine.AdvanceTicks(1);
     }
   }
-  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override {
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override {
     lines.emplace_back(text);
     lineAttributes.emplace_back(attributes.begin(), attributes.end());
-    lineInGraphicsMode.push_back(graphicsMode);
+    lineInGraphicsMode.push_back(mode == pc::ScreenMode::Graphics);
   }
   void Bell(pc::Machine& machine) override { bells.push_back(machine.Ticks()); }
   void ImagePut(pc::Machine& machine) override {
     ++imagesPut;
     if (onImagePut) onImagePut(machine, imagesPut);
   }
-  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override {
-    speaker.push_back({machine.Ticks(), on, divisor});
+  void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override {
+    speaker.push_back({machine.Ticks(), true, divisor});
+  }
+  void SpeakerStopped(pc::Machine& machine) override {
+    speaker.push_back({machine.Ticks(), false, machine.TimerDivisor()});
   }
 
   int idleCalls = 0;
