@@ -157,7 +157,15 @@ TEST_F(BuildTest, DumpWritesReadableFieldsWhereTheFileAllows) {
     EXPECT_NE(dumped.output.find(line), std::string::npos) << line << " in\n" << dumped.output;
   }
   EXPECT_EQ(dumped.output.find("_raw"), std::string::npos) << dumped.output;
-  EXPECT_TRUE(std::filesystem::exists(directory.File("sheet.png")));
+  // The sheet lays page 1 out as the desktop does: slot 4's picture at (24, 28).
+  menu::RgbPicture sheet;
+  ASSERT_EQ(menu::ReadPng(directory.File("sheet.png").string(), sheet), "");
+  ASSERT_EQ(sheet.width, 640);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {31, 0}, {5, 17}, {31, 31}}) {
+    EXPECT_EQ(sheet.pixels[static_cast<std::size_t>((28 + y) * 640 + 24 + x)],
+              menu::kPalette[static_cast<std::size_t>(NumberedPixel(3, x, y))])
+        << x << "," << y;
+  }
 }
 
 TEST_F(BuildTest, DumpRefusesAFileThatIsNoMenu) {
