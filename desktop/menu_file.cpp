@@ -25,6 +25,11 @@ char UpperCase(char character) {
 }  // namespace
 
 void ValidateMenuFile(ShellState& state) {
+  // A name with wildcards would find the size of the first match, and then
+  // every open of the page would fail: it is refused as an unusable name.
+  if (state.menuPath.find_first_of("*?") != std::string::npos) {
+    ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
+  }
   std::int32_t size = FileSize(state, state.menuPath);
   if (size <= 0) ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
   if (size % kRecordLength > 1) ShowUsageAndExit(state, UsageCode::InvalidIconFile);

@@ -139,7 +139,7 @@ void LoadWallpaper(ShellState& state) {
   const std::uint32_t record = state.wallpaperNumber > 0 ? static_cast<std::uint32_t>(state.wallpaperNumber) : 0;
   // A failed read may have filled part of recordBuffer: only a whole record replaces the tile.
   const Truth whole = record > 0 ? ReadIconRecord(state, handle, record) : kFalse;
-  FileClose(state, handle);
+  if (handle != -1) FileClose(state, handle);
   if (whole == kFalse) {
     ShowFileError(state);
     return;

@@ -361,6 +361,7 @@ TEST(HeadlessShot, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(NextKey(machine).has_value());
   });
   EXPECT_TRUE(session.Host().ShotsWritten().empty());
+  EXPECT_TRUE(session.Host().ShotFailed());
   EXPECT_EQ(errors.str().rfind("kestran: shot lost: ", 0), 0u) << errors.str();
   EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1) << "one line";
 }
