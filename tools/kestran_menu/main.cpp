@@ -211,9 +211,11 @@ int RunPaperDump(const PaperDumpSettings& settings) {
   std::error_code error;
   if (!fs::create_directories(settings.icons, error) && error) return Fail(settings.icons + ": " + error.message());
   std::string rebuild = "kestran-menu paper build";
+  // Numbers of one width, so that the shell's tile-*.png gives them in order.
+  const int width = std::max<int>(2, static_cast<int>(std::to_string(file.records.size()).size()));
   for (std::size_t r = 0; r < file.records.size(); ++r) {
     char name[32];
-    std::snprintf(name, sizeof name, "tile-%02zu.png", r + 1);
+    std::snprintf(name, sizeof name, "tile-%0*zu.png", width, r + 1);
     const fs::path png = fs::path(settings.icons) / name;
     if (std::string failure = WriteAtomically(png.string(), [&file, r](const std::string& temporary) {
           return WriteTilePng(temporary, file.records[r].image);
