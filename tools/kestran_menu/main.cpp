@@ -214,9 +214,9 @@ int RunPaperDump(const PaperDumpSettings& settings) {
   // Numbers of one width, so that the shell's tile-*.png gives them in order.
   const int width = std::max<int>(2, static_cast<int>(std::to_string(file.records.size()).size()));
   for (std::size_t r = 0; r < file.records.size(); ++r) {
-    char name[32];
-    std::snprintf(name, sizeof name, "tile-%0*zu.png", width, r + 1);
-    const fs::path png = fs::path(settings.icons) / name;
+    std::string number = std::to_string(r + 1);
+    number.insert(0, static_cast<std::size_t>(width) - std::min(number.size(), static_cast<std::size_t>(width)), '0');
+    const fs::path png = fs::path(settings.icons) / ("tile-" + number + ".png");
     if (std::string failure = WriteAtomically(png.string(), [&file, r](const std::string& temporary) {
           return WriteTilePng(temporary, file.records[r].image);
         });
