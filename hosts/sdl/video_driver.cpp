@@ -14,7 +14,8 @@ DriverChoice ChooseVideoDriver(const DisplayEnvironment& environment) {
   if (Set(environment.videoDriver)) return {};
   const bool wayland = Set(environment.waylandDisplay);
   const bool x11 = Set(environment.x11Display);
-  if (wayland && x11) return {"wayland,x11", {}};
+  // SDL's own order where both are there.
+  if (wayland && x11) return {"x11,wayland", {}};
   if (wayland) return {"wayland", {}};
   if (x11) return {"x11", {}};
   return {{},

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase{"empty variables", {"", "", ""}, "", true},
                       DriverCase{"X11 only: no Wayland probe", {nullptr, nullptr, ":0"}, "x11", false},
                       DriverCase{"Wayland only", {nullptr, "wayland-0", nullptr}, "wayland", false},
-                      DriverCase{"both", {nullptr, "wayland-0", ":0"}, "wayland,x11", false},
+                      DriverCase{"both", {nullptr, "wayland-0", ":0"}, "x11,wayland", false},
                       DriverCase{"a driver named by the user", {"kmsdrm", nullptr, nullptr}, "", false},
                       DriverCase{"offscreen when named", {"offscreen", nullptr, nullptr}, "", false}),
     [](const ::testing::TestParamInfo<DriverCase>& param) {
