@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "accessories/calculator.h"
 #include "core/control.h"
 #include "desktop/desktop_drawing.h"
 #include "pc/addresses.h"
@@ -115,7 +116,11 @@ void ActOnKey(ShellState& state) {
     case keys::kEnd:
       MoveHighlight(state, state.keyCode);
       break;
-    // Tab (the screen saver), Alt+C (calendar), Alt+N (calculator) and the
+    case keys::kAltN:
+      RunCalculator(state);
+      DrawPage(state);
+      break;
+    // Tab (the screen saver), Alt+C (calendar) and the
     // wallpaper keys Alt+W, Alt+S, Alt+F, Alt+R are dispatched here once
     // those commands exist.
     default: break;
@@ -177,6 +182,7 @@ void WaitForInput(ShellState& state) {
 }
 
 void RunMainLoop(ShellState& state) {
+  state.waitForInput = WaitForInput;
   for (;;) {
     try {
       RunPass(state);
