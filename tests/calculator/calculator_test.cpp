@@ -2,6 +2,7 @@
 // clicks, read back from the display's character cells on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,204 @@ TEST(Calculator, KeySequencesShowTheirDisplays) {
     EXPECT_EQ(calculator.Display(error ? kRed : kFrame), RightAligned(c.shown)) << "keys: " << c.keys;
     EXPECT_EQ(calculator.MemoryMark(), c.mark) << "keys: " << c.keys;
   }
+}
+
+
+// The window as the definition draws it: the frame and legend black on light
+// grey, the coloured legend letters, and the black shadow below and right.
+TEST(Calculator, DrawsTheWindowTheColouredLegendAndTheShadow) {
+  Calculator calculator;
+  calculator.Play("");
+  const pc::Machine& machine = calculator.Machine();
+  const std::string lines[] = {
+      "\xC9[\xFE]" + std::string(14, '\xCD') + "\xBB",
+      "\xBA\xDA" + std::string(15, '\xC4') + "\xBF\xBA",
+      "\xBA\xC3          0.00 \xB4\xBA",  // the display, and no memory mark
+      "\xBA\xC0" + std::string(15, '\xC4') + "\xD9\xBA",
+      "\xBA [?] [?] [?] [c?]\xBA",  // '?': the coloured letters, read below
+      "\xBA [7] [8] [9] [?] \xBA",
+      "\xBA [4] [5] [6] [?] \xBA",
+      "\xBA [1] [2] [3] [?] \xBA",
+      "\xBA [0] +S- [.] [?] \xBA",
+      "\xBA [      ?      ] \xBA",
+      "\xC8" + std::string(17, '\xCD') + "\xBC",
+  };
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(CellText(machine, 10 + k, 31, 19, kFrame), lines[k]) << "row " << 10 + k;
+
+  struct Mark {
+    char character;
+    int row, column, attribute;
+  };
+  const Mark marks[] = {{'M', 14, 34, 0x72}, {'R', 14, 38, 0x72},  {'C', 14, 42, 0x74}, {'E', 14, 47, 0x74},
+                        {'\xF6', 15, 46, 0x75}, {'*', 16, 46, 0x75}, {'-', 17, 46, 0x75}, {'+', 18, 46, 0x75},
+                        {'=', 19, 40, 0x75}};
+  for (const Mark& mark : marks) {
+    EXPECT_EQ(CellCharacter(machine, mark.row, mark.column, mark.attribute), mark.character)
+        << "row " << mark.row << " column " << mark.column;
+  }
+
+  EXPECT_EQ(CellText(machine, 21, 33, 19, 0x00), std::string(19, '\xDB'));
+  for (int row = 11; row <= 20; ++row) EXPECT_EQ(CellText(machine, row, 50, 2, 0x00), "\xDB\xDB") << row;
+  EXPECT_EQ(calculator.State().hotSpotCount, 22);
+}
+
+TEST(Golden, CalculatorAfterAComputationWithTheMemoryMark) {
+  Calculator calculator;
+  calculator.Type("2.5 M 2 + 3 * 4 =");
+  EXPECT_EQ(CompareWithGolden(calculator.Machine(), "calculator-computed"), "");
+}
+
+// Where the definition puts each click area: the close box, the keys of the
+// legend rows 14 to 18 by row i and column j, and the "=" bar.
+struct Area {
+  int top, left, bottom, right;
+  const char* key;  // what the area stands for, as a tape word
+};
+
+std::vector<Area> Areas() {
+  std::vector<Area> areas = {{144, 248, 159, 271, "Esc"}};
+  const char* legend[5][4] = {
+      {"M", "R", "C", "E"}, {"7", "8", "9", "/"}, {"4", "5", "6", "*"}, {"1", "2", "3", "-"}, {"0", "S", ".", "+"}};
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const int top = 208 + 16 * i;
+      const int left = 252 + 32 * j;
+      areas.push_back({top, left, top + 15, left + 31, legend[i][j]});
+    }
+  }
+  areas.push_back({288, 252, 303, 379, "="});
+  return areas;
+}
+
+// Memory 3.00, 1.00 + pending, 12 typed: every key leaves a different state.
+const std::string kBeforeClick = "3 M 1 + 12";
+
+struct Registers {
+  std::int32_t entry, accumulator, memory;
+  KeyCode pending;
+  std::int16_t decimalState;
+  Truth newEntry;
+  std::int16_t hotSpots;
+  bool operator==(const Registers&) const = default;
+};
+
+Registers RegistersOf(const ShellState& state) {
+  return {state.calcEntry,        state.calcAccumulator, state.calcMemory,   state.calcPendingOperator,
+          state.calcDecimalState, state.calcNewEntry,    state.hotSpotCount};
+}
+
+std::ostream& operator<<(std::ostream& out, const Registers& r) {
+  return out << "entry " << r.entry << ", accumulator " << r.accumulator << ", memory " << r.memory
+             << ", pending " << r.pending << ", decimal state " << r.decimalState << ", new entry " << r.newEntry
+             << ", hot spots " << r.hotSpots;
+}
+
+TEST(Calculator, EachClickAreaActsLikeItsKeyFromCornerToCorner) {
+  for (const Area& area : Areas()) {
+    Calculator typed;
+    typed.Type(kBeforeClick + " " + area.key);
+    const Registers expected = RegistersOf(typed.State());
+    const std::string display = typed.Display();
+
+    const int points[][2] = {{area.left, area.top},
+                             {area.right, area.bottom},
+                             {(area.left + area.right) / 2, (area.top + area.bottom) / 2}};
+    for (const auto& point : points) {
+      for (const char* button : {"left", "right"}) {
+        Calculator clicked;
+        const std::string click = "click " + std::string(button) + " " + std::to_string(point[0]) + " " +
+                                  std::to_string(point[1]) + "\n";
+        clicked.Play(TapeOf(kBeforeClick) + click);
+        EXPECT_EQ(RegistersOf(clicked.State()), expected) << area.key << " clicked at " << click;
+        EXPECT_EQ(clicked.Display(), display) << area.key << " clicked at " << click;
+      }
+    }
+  }
+}
+
+TEST(Calculator, AClickBesideTheKeysClosesIt) {
+  const int points[][2] = {
+      {251, 216},  // left of [M]
+      {380, 216},  // right of [cE]
+      {300, 207},  // above the keys, on the display's frame
+      {300, 304},  // below the "=" bar
+      {272, 150},  // right of the close box
+      {300, 184},  // the display
+      {40, 40},    // the first icon on the desktop
+  };
+  for (const auto& point : points) {
+    Calculator calculator;
+    const std::string click = "click left " + std::to_string(point[0]) + " " + std::to_string(point[1]) + "\n";
+    const auto result = calculator.Play("type 7\n" + click);
+    EXPECT_TRUE(result.tapeRanOut) << click;
+    EXPECT_EQ(calculator.State().hotSpotCount, 59) << click;
+    EXPECT_EQ(calculator.State().calcEntry, 700) << click;
+    // The page is drawn again over the window.
+    EXPECT_NE(CellText(calculator.Machine(), 12, 34, 13, kFrame), "         7.00") << click;
+  }
+}
+
+TEST(Calculator, EveryWayOutRestoresTheDesktopsHotSpots) {
+  ShellState desktop;
+  ResetHotSpots(desktop);
+  for (const char* way : {"key Esc\n", "type 5/0=\nkey Enter\nkey Esc\n", "click left 260 150\n",
+                          "click right 100 400\n", "key Tab\n"}) {
+    Calculator calculator;
+    calculator.Play(way);
+    const ShellState& state = calculator.State();
+    EXPECT_EQ(state.hotSpotCount, desktop.hotSpotCount) << way;
+    for (std::size_t k = 0; k < desktop.hotSpotTable.size(); ++k) {
+      const HotSpot& a = state.hotSpotTable[k];
+      const HotSpot& b = desktop.hotSpotTable[k];
+      EXPECT_TRUE(a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.id == b.id)
+          << way << " entry " << k + 1;
+    }
+    EXPECT_EQ(state.keyCode, 0) << way;
+    EXPECT_EQ(state.slotId, 0) << way;
+    // Back on the desktop: Alt+N opens the calculator again.
+    Calculator again;
+    again.Play(std::string(way) + "key Alt+N\n");
+    EXPECT_EQ(again.State().hotSpotCount, 22) << way;
+  }
+}
+
+TEST(Calculator, AHeldClickFramesItsKeyInWhiteUntilTheButtonIsReleased) {
+  // [8]: legend row 1, column 1.
+  const int top = 224, left = 284, bottom = 239, right = 315;
+  auto frameColours = [&](Calculator& calculator) {
+    std::vector<int> colours;
+    for (int x = left; x <= right; ++x) {
+      colours.push_back(PixelAt(calculator.Machine(), x, top - 2));
+      colours.push_back(PixelAt(calculator.Machine(), x, bottom + 2));
+    }
+    for (int y = top - 2; y <= bottom + 2; ++y) {
+      colours.push_back(PixelAt(calculator.Machine(), left, y));
+      colours.push_back(PixelAt(calculator.Machine(), right, y));
+    }
+    return colours;
+  };
+  Calculator held;
+  held.Play("press left 300 230\n");
+  const auto whileHeld = frameColours(held);
+  EXPECT_EQ(std::count(whileHeld.begin(), whileHeld.end(), 15), static_cast<long>(whileHeld.size()));
+  EXPECT_EQ(held.Display(), "         0.00");  // the key acts when the button is let go
+  EXPECT_EQ(PixelAt(held.Machine(), left + 1, top - 1), 7);  // just inside the frame: untouched
+
+  Calculator released;
+  released.Play("press left 300 230\nrelease left\n");
+  const auto afterwards = frameColours(released);
+  EXPECT_EQ(std::count(afterwards.begin(), afterwards.end(), 7), static_cast<long>(afterwards.size()));
+  EXPECT_EQ(released.Display(), "         8.00");
+}
+
+TEST(Calculator, TheClockRunsWhileItIsOpen) {
+  Calculator calculator;
+  calculator.Play("wait 1s\n");
+  const std::int32_t first = calculator.State().nextClockTick;
+  Calculator later;
+  later.Play("wait 1s\nwait 3s\n");
+  EXPECT_EQ(later.State().hotSpotCount, 22);
+  EXPECT_GE(later.State().nextClockTick - first, 3 * 18);
 }
 
 }  // namespace
