@@ -3,8 +3,10 @@
 #include <string>
 
 #include "accessories/calculator.h"
+#include "core/accessory_commands.h"
 #include "core/control.h"
 #include "desktop/desktop_drawing.h"
+#include "desktop/wallpaper.h"
 #include "pc/addresses.h"
 #include "pc/machine.h"
 #include "platform/clock_text.h"
@@ -116,12 +118,32 @@ void ActOnKey(ShellState& state) {
     case keys::kEnd:
       MoveHighlight(state, state.keyCode);
       break;
+    // The wallpaper commands cover the desktop; the page is drawn again after each.
+    case keys::kAltW:
+      NewWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltS:
+      ShowWallpapers(state);
+      DrawPage(state);
+      break;
+    case keys::kAltF:
+      FixWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltR:
+      RandomWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltC:
+      OpenCalendar(state);
+      DrawPage(state);
+      break;
     case keys::kAltN:
       RunCalculator(state);
       DrawPage(state);
       break;
-    // Tab (the screen saver), Alt+C (calendar) and the
-    // wallpaper keys Alt+W, Alt+S, Alt+F, Alt+R are dispatched here once
+    // Tab (the screen saver) is dispatched here once
     // those commands exist.
     default: break;
   }
@@ -130,8 +152,13 @@ void ActOnKey(ShellState& state) {
 void ActOnSlot(ShellState& state) {
   const SlotId slot = state.slotId;
   if (slot == 1) {
-    // A left click or F1 opens the pop-up menu once it exists; Esc or a right click is EXIT.
-    if (state.clickButton != 1) ExitToDos(state);
+    // A left click or F1 opens the pop-up menu; Esc or a right click is EXIT.
+    if (state.clickButton == 1) {
+      OpenPopupMenu(state);
+      DrawPage(state);
+    } else {
+      ExitToDos(state);
+    }
   } else if (slot == 2 || slot == 3) {
     if (AltHeld(state) != kFalse) {
       ChangeMouseSpeed(state, slot);

@@ -16,6 +16,9 @@ enum class WaitKind {
   Time,   // waiting for the tick counter to move (WaitTicks)
 };
 
+// Where a completed line of BIOS text output was written.
+enum class ScreenMode { Text, Graphics };
+
 class HostPort {
  public:
   virtual ~HostPort() = default;
@@ -27,9 +30,8 @@ class HostPort {
 
   // A line of text-mode (or graphics-mode BIOS) output has been completed,
   // with the attribute of each character.
-  virtual void TextLine(std::string_view text, std::span<const std::uint8_t> attributes,
-                        bool graphicsMode) {
-    (void)text, (void)attributes, (void)graphicsMode;
+  virtual void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, ScreenMode mode) {
+    (void)text, (void)attributes, (void)mode;
   }
 
   // Characters written to the DOS console (standard output) other than the bell.
@@ -38,10 +40,10 @@ class HostPort {
   // The console bell (DOS console output of character 7).
   virtual void Bell(Machine& machine) { (void)machine; }
 
-  // The speaker was switched on (with the timer's divisor) or off.
-  virtual void SpeakerChanged(Machine& machine, bool on, std::uint16_t divisor) {
-    (void)machine, (void)on, (void)divisor;
-  }
+  // The speaker was switched on, sounding at the timer's divisor.
+  virtual void SpeakerStarted(Machine& machine, std::uint16_t divisor) { (void)machine, (void)divisor; }
+  // The speaker was switched off.
+  virtual void SpeakerStopped(Machine& machine) { (void)machine; }
 
   // A drawing operation put an image into video memory (lets a window host
   // pace and show animations).

@@ -142,7 +142,12 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
 
 void Machine::SpeakerStateChanged() {
   speakerWasOn_ = SpeakerOn();
-  if (host_ != nullptr) host_->SpeakerChanged(*this, speakerWasOn_, channel2Divisor_);
+  if (host_ == nullptr) return;
+  if (speakerWasOn_) {
+    host_->SpeakerStarted(*this, channel2Divisor_);
+  } else {
+    host_->SpeakerStopped(*this);
+  }
 }
 
 void Machine::ReleaseTimeSlice(WaitKind kind) {

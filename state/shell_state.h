@@ -87,6 +87,14 @@ struct ShellState {
   // sit below the core and wait for input through this.
   void (*waitForInput)(ShellState& state) = nullptr;
 
+  // The calendar: the month shown (0 until its first opening), kept for the
+  // whole run, and today's date as read at that first opening.
+  std::int16_t calendarMonth = 0;
+  std::int16_t calendarYear = 0;
+  std::int16_t calendarTodayMonth = 0;
+  std::int16_t calendarTodayDay = 0;
+  std::int16_t calendarTodayYear = 0;
+
   ColourMap colourMap{};
 
   // Service modules.

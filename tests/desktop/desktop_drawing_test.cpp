@@ -500,5 +500,23 @@ TEST_F(DrawPageTest, AnImageWithAWrongHeaderIsDrawnAsItsThirtyTwoByThirtyTwoPict
   }
 }
 
+TEST_F(DrawPageTest, WithWallpapersTheTileCoversTheDesktopAreaBeneathTheIcons) {
+  Menu(3);
+  rig.state.wallpaperCount = 2;
+  rig.state.wallpaperTile = testing::NumberedImage(11);
+  // Over the speckled screen, whatever was on the desktop area is covered.
+  Canvas expected = Canvas::OfScreen(rig.machine);
+  for (int r = 0; r < 14; ++r) {
+    for (int c = 0; c < 20; ++c) expected.Tile(32 * c, 16 + 32 * r, rig.state.wallpaperTile);
+  }
+  for (int n = 1; n <= 3; ++n) ExpectIcon(expected, 3 + n, NumberedRecord(n));
+  ExpectIndicator(expected, " 1 of 1");
+  ExpectLabel(expected, 4, testing::NumberedLabel(1), colour::kBlack, colour::kWhite);
+
+  DrawPage(rig.state);
+  EXPECT_TRUE(ScreenMatches(rig.machine, expected));
+  EXPECT_TRUE(rig.machine.Mouse().PointerVisible());
+}
+
 }  // namespace
 }  // namespace kestran

@@ -164,6 +164,16 @@ inline void WriteNumberedMenu(const std::filesystem::path& path, int count, Spar
   WriteMenuFile(path, NumberedRecords(count), spare);
 }
 
+// A wallpaper file PAPER.ICN of tiles 1..count, tile n being NumberedImage(n),
+// whose stored choice (the password field of record 1) is `choice`, four
+// characters as they stand on disk.
+inline void WriteWallpaperFile(const std::filesystem::path& path, int count, std::string_view choice,
+                               SpareByte spare = SpareByte::No) {
+  std::vector<IconRecord> records = NumberedRecords(count);
+  if (!records.empty()) records[0].password = Field<4>(choice);
+  WriteMenuFile(path, records, spare);
+}
+
 // A file of `size` bytes whose contents do not matter (a sparse file where
 // the host allows it, so a huge one costs nothing).
 inline void WriteFileOfSize(const std::filesystem::path& path, std::uintmax_t size) {

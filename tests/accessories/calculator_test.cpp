@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shell_rig.h"
+#include "accessories/accessory_rig.h"
 #include "desktop/desktop_drawing.h"
 #include "support/golden.h"
 #include "support/recording_host.h"
-#include "support/screen_cells.h"
+#include "support/text_cells.h"
 
 namespace kestran::testing {
 namespace {
@@ -40,11 +40,12 @@ std::string TapeOf(const std::string& sequence) {
 
 std::string RightAligned(const std::string& text) { return std::string(13 - text.size(), ' ') + text; }
 
-// A desktop of one icon, the calculator opened with Alt+N, then the steps.
-struct Calculator : ShellRig {
-  Calculator() { WriteNumberedMenu(directory.File("MAIN.MNU"), 1); }
+// A desktop of one icon over a many-coloured wallpaper tile, where the black
+// shadow shows, the calculator opened with Alt+N, then the steps.
+struct Calculator : AccessoryDesktop {
+  Calculator() : AccessoryDesktop(1) { WriteWallpaperFile(directory.File("PAPER.ICN"), 1, "1   "); }
 
-  headless::SessionResult Play(const std::string& steps) { return Run("MAIN", "key Enter\nkey Alt+N\n" + steps); }
+  headless::SessionResult Play(const std::string& steps) { return AccessoryDesktop::Play("key Alt+N\n" + steps); }
   headless::SessionResult Type(const std::string& sequence) { return Play(TapeOf(sequence)); }
 
   // The 13 display cells, black on light grey (red for the error text).
@@ -235,8 +236,8 @@ TEST(Calculator, DrawsTheWindowTheColouredLegendAndTheShadow) {
         << "row " << mark.row << " column " << mark.column;
   }
 
-  EXPECT_EQ(CellText(machine, 21, 33, 19, 0x00), std::string(19, '\xDB'));
-  for (int row = 11; row <= 20; ++row) EXPECT_EQ(CellText(machine, row, 50, 2, 0x00), "\xDB\xDB") << row;
+  EXPECT_TRUE(CellsHold(machine, 21, 33, std::string(19, '\xDB'), 0x00));
+  for (int row = 11; row <= 20; ++row) EXPECT_TRUE(CellsHold(machine, row, 50, "\xDB\xDB", 0x00));
   EXPECT_EQ(calculator.State().hotSpotCount, 22);
 }
 
