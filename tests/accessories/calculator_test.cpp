@@ -400,5 +400,34 @@ TEST(Calculator, TheClockRunsWhileItIsOpen) {
   EXPECT_GE(later.State().nextClockTick - first, 3 * 18);
 }
 
+TEST(Calculator, ThePopUpMenusCalculatorItemOpensItWithItsRegisters) {
+  Calculator calculator;
+  // Item 2 of the menu; a number left from an opening with Alt+N is still there.
+  calculator.AccessoryDesktop::Play("key Alt+N\ntype 4.5M\nkey Esc\nkey F1\nkey Down\nkey Enter\ntype +1=\n");
+  EXPECT_EQ(calculator.State().hotSpotCount, 22);
+  EXPECT_EQ(calculator.Display(), "         5.50");
+  EXPECT_EQ(calculator.MemoryMark(), '*');
+
+  Calculator closed;
+  closed.AccessoryDesktop::Play("key F1\nkey Down\nkey Enter\ntype 7\nkey Esc\n");
+  EXPECT_TRUE(DesktopHotSpots(closed.State()));
+  EXPECT_EQ(closed.State().calcEntry, 700);
+}
+
+TEST(Calculator, TheErrorTextSwallowsAClickWithoutFramingItsKey) {
+  // [7]: legend row 1, column 0.
+  const int top = 224, left = 252, right = 283;
+  Calculator held;
+  held.Play("type 5/0=\npress left 268 232\n");
+  EXPECT_EQ(held.Display(kRed), "        Error");
+  for (int x = left; x <= right; ++x) EXPECT_NE(PixelAt(held.Machine(), x, top - 2), 15) << x;
+
+  Calculator released;
+  released.Play("type 5/0=\nclick left 268 232\n");
+  EXPECT_EQ(released.Display(), "         0.00");
+  EXPECT_EQ(released.State().calcEntry, 0);
+  EXPECT_EQ(released.State().hotSpotCount, 22);
+}
+
 }  // namespace
 }  // namespace kestran::testing
