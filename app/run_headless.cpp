@@ -2,31 +2,31 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "app/handoff.h"
+#include "app/input_files.h"
 #include "app/menu_argument.h"
+#include "hosts/headless/ending_signals.h"
+#include "hosts/headless/output_file.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
 
 namespace {
 constexpr std::size_t kDosCommandTailLimit = 126;
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 }  // namespace
+
+bool CheckDrives(const HostOptions& options, std::string& reason) {
+  for (const DriveMapping& drive : options.drives) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(drive.directory, error)) {
+      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": not a directory";
+      return false;
+    }
+  }
+  return true;
+}
 
 pc::MachineOptions MachineSettings(const HostOptions& options) {
   pc::MachineOptions machine;
@@ -61,19 +61,31 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
     tail += word;
   }
   if (tail.find('/') == std::string::npos) {
+    // A password that was asked for but is unusable is refused: running
+    // without one would leave EXIT and the screen saver unguarded.
     std::string password;
+    std::string why;
     if (options.passwordFile) {
-      std::ifstream in(*options.passwordFile);
-      if (!in) {
-        reason = "cannot read the password file " + *options.passwordFile;
+      if (!ReadPasswordFile(*options.passwordFile, password, why)) {
+        reason = "the password file " + *options.passwordFile + " " + why;
         return false;
       }
-      std::getline(in, password);
-      if (!password.empty() && password.back() == '\r') password.pop_back();
-    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD")) {
+    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD");
+               fromEnvironment != nullptr && *fromEnvironment != '\0') {
       password = fromEnvironment;
+      if (!CheckPassword(password, why)) {
+        reason = "KESTRAN_PASSWORD " + why;
+        return false;
+      }
     }
-    if (!password.empty()) tail += " /" + password;
+    if (!password.empty()) {
+      tail += " /" + password;
+      if (tail.size() > kDosCommandTailLimit) {
+        reason = "the command line with the password is longer than the " + std::to_string(kDosCommandTailLimit) +
+                 " characters DOS passes, so the password would be cut";
+        return false;
+      }
+    }
   }
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
@@ -81,8 +93,9 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
 
 int RunHeadless(const HostOptions& options) {
   std::string tapeText;
-  if (!ReadWholeFile(*options.tapePath, tapeText)) {
-    std::cerr << "kestran: cannot read the tape " << *options.tapePath << " (see kestran --help)\n";
+  std::string why;
+  if (!ReadBoundedFile(*options.tapePath, kTapeSizeLimit, tapeText, why)) {
+    std::cerr << "kestran: cannot read the tape " << *options.tapePath << ": " << why << " (see kestran --help)\n";
     return 2;
   }
   std::error_code error;
@@ -90,24 +103,19 @@ int RunHeadless(const HostOptions& options) {
     std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
     return 2;
   }
-  std::ofstream soundLog;
-  if (options.soundLogPath) {
-    soundLog.open(*options.soundLogPath, std::ios::trunc);
-    if (!soundLog) {
-      std::cerr << "kestran: cannot write the sound log " << *options.soundLogPath << "\n";
-      return 2;
-    }
-  }
-  for (const DriveMapping& drive : options.drives) {
-    if (!std::filesystem::is_directory(drive.directory, error)) {
-      std::cerr << "kestran: --drive " << drive.letter << "=" << drive.directory << ": not a directory\n";
-      return 2;
-    }
+  std::string reason;
+  if (!CheckDrives(options, reason)) {
+    std::cerr << "kestran: " << reason << "\n";
+    return 2;
   }
   std::string tail;
-  std::string reason;
   if (!BuildCommandTail(options, tail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
+    return 2;
+  }
+  headless::OutputFile soundLog;
+  if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
+    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
     return 2;
   }
 
@@ -117,7 +125,7 @@ int RunHeadless(const HostOptions& options) {
   settings.host.shotsDirectory = options.shotsDirectory;
   settings.host.textOutput = &std::cout;
   settings.host.errors = &std::cerr;
-  settings.host.soundLog = options.soundLogPath ? &soundLog : nullptr;
+  settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {
     session.emplace(std::move(settings));
@@ -125,7 +133,15 @@ int RunHeadless(const HostOptions& options) {
     std::cerr << "kestran: tape " << *options.tapePath << " " << bad.what() << "\n";
     return 2;
   }
+  headless::CatchEndingSignals();
   const headless::SessionResult result = session->Run(tail);
+  // What was logged up to the end is kept, also when a signal ended the run.
+  if (options.soundLogPath && !soundLog.Commit()) {
+    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
+    return headless::kOutputFailedExitCode;
+  }
+  if (result.signalNumber != 0) return headless::ExitStatusForSignal(result.signalNumber);
+  if (session->Host().ShotFailed()) return headless::kOutputFailedExitCode;
   if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
     return result.exitCode;

@@ -6,6 +6,7 @@
 #include "app/run_headless.h"
 
 #ifdef KESTRAN_HAVE_SDL
+#include "hosts/headless/ending_signals.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
@@ -16,7 +17,7 @@ int RunWindow(const HostOptions& options) {
   sdl::WindowOptions window;
   window.machine = MachineSettings(options);
   std::string reason;
-  if (!BuildCommandTail(options, window.commandTail, reason)) {
+  if (!CheckDrives(options, reason) || !BuildCommandTail(options, window.commandTail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
     return 2;
   }
@@ -26,6 +27,7 @@ int RunWindow(const HostOptions& options) {
   window.fast = options.fast;
   window.recordPath = options.recordPath;
   window.soundLogPath = options.soundLogPath;
+  headless::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   if (!result.error.empty()) {
     std::cerr << "kestran: " << result.error << "\n";

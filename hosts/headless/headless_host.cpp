@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "hosts/headless/ending_signals.h"
 #include "hosts/headless/png_file.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
@@ -22,6 +23,7 @@ std::string TrimRightBlanks(std::string text) {
 HeadlessHost::HeadlessHost(Tape tape, HeadlessOptions options) : tape_(std::move(tape)), options_(std::move(options)) {}
 
 void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  StopIfSignalled();
   // Time passes only while the shell waits: one tick per poll. A tick the
   // shell waits for itself also counts towards a `wait` step, so that the
   // step lasts its time whatever the shell does meanwhile.
@@ -36,7 +38,9 @@ void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
     return;
   }
   if (next_ >= tape_.steps.size()) throw TapeRanOut{};
-  Apply(machine, tape_.steps[next_++]);
+  const TapeStep& step = tape_.steps[next_++];
+  Apply(machine, step);
+  if (options_.afterStep) options_.afterStep(machine, step);
 }
 
 void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {
@@ -77,7 +81,11 @@ void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
   const std::string path = (std::filesystem::path(options_.shotsDirectory) / (name + ".png")).string();
   const std::string failure = WritePng(path, frame);
   if (!failure.empty()) {
-    if (options_.errors != nullptr) *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+    // One line for the first failure; the run goes on and ends non-zero.
+    if (!shotFailed_ && options_.errors != nullptr) {
+      *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+    }
+    shotFailed_ = true;
     return;
   }
   shotsWritten_.push_back(path);

@@ -3,6 +3,7 @@
 // virtual clock, saves shots as PNG files, writes text-mode output and DOS
 // console output to a stream and, if asked, logs every tone and bell.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,9 @@ struct HeadlessOptions {
   std::ostream* textOutput = nullptr;  // text-mode lines and console output
   std::ostream* soundLog = nullptr;    // "TICK FREQUENCY TICKS" or "TICK bell"
   std::ostream* errors = nullptr;      // problems the host meets (a shot that cannot be written)
+  // Called after each tape step has been given to the machine (fuzzing and
+  // soak tests check the shell's invariants here).
+  std::function<void(pc::Machine&, const TapeStep&)> afterStep;
 };
 
 class HeadlessHost : public pc::HostPort {
@@ -38,6 +42,8 @@ class HeadlessHost : public pc::HostPort {
   // The steps not yet applied.
   std::size_t StepsLeft() const { return tape_.steps.size() - next_; }
   const std::vector<std::string>& ShotsWritten() const { return shotsWritten_; }
+  // A shot could not be written (its reason went to `errors`, once).
+  bool ShotFailed() const { return shotFailed_; }
   // Every text line, as the text screen received it (code page 437).
   const std::vector<std::string>& TextLines() const { return textLines_; }
 
@@ -50,6 +56,7 @@ class HeadlessHost : public pc::HostPort {
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
   std::vector<std::string> shotsWritten_;
+  bool shotFailed_ = false;
   std::vector<std::string> textLines_;
   std::string consoleLine_;
   std::optional<std::uint32_t> toneStart_;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/program.h"
+#include "hosts/headless/ending_signals.h"
 
 namespace kestran::headless {
 
@@ -41,6 +42,8 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
   } catch (const TapeRanOut&) {
     result.exitCode = kTapeRanOutExitCode;
     result.tapeRanOut = true;
+  } catch (const EndedBySignal& ended) {
+    result.signalNumber = ended.signalNumber;
   }
   machine_->Video().FlushTextLine();
   result.keysLeft = machine_->Keyboard().TakeAllKeys();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
-#include "support/menu_files.h"
 
 namespace kestran::testing {
 
