@@ -38,9 +38,8 @@ void Vga::Touch(int first, int last) {
   ++generation_;
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
-  for (int row = first / kRowBytes; row <= last / kRowBytes && first <= last; ++row) {
-    rowGenerations_[static_cast<std::size_t>(row)] = generation_;
-  }
+  if (first > last) return;
+  std::fill(rowGenerations_.begin() + first / kRowBytes, rowGenerations_.begin() + last / kRowBytes + 1, generation_);
 }
 
 std::uint8_t Vga::Read(std::uint16_t offset) {
@@ -238,6 +237,11 @@ void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
   const std::uint8_t* from = block.data;
   if (stride == width && dataStride == width) {  // one run on both sides
     std::memcpy(to, from, static_cast<std::size_t>(width * rows));
+    return;
+  }
+  if (width == 4 && stride == 80 && dataStride == 16) {
+    // A tile's plane on the 640-pixel screen: fixed steps the compiler can unroll.
+    for (int r = 0; r < rows; ++r, to += 80, from += 16) std::memcpy(to, from, 4);
     return;
   }
   if (width == 4) {  // a tile's row: one store
