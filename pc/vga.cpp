@@ -35,11 +35,21 @@ void Vga::Reset() {
 }
 
 void Vga::Touch(int first, int last) {
-  ++generation_;
+  if (looked_) {
+    ++generation_;
+    looked_ = false;
+    stampedFirst_ = 0;
+    stampedLast_ = -1;
+  }
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
   if (first > last) return;
-  std::fill(rowGenerations_.begin() + first / kRowBytes, rowGenerations_.begin() + last / kRowBytes + 1, generation_);
+  const int firstRow = first / kRowBytes;
+  const int lastRow = last / kRowBytes;
+  if (firstRow >= stampedFirst_ && lastRow <= stampedLast_) return;
+  std::fill(rowGenerations_.begin() + firstRow, rowGenerations_.begin() + lastRow + 1, generation_);
+  stampedFirst_ = firstRow;
+  stampedLast_ = lastRow;
 }
 
 std::uint8_t Vga::Read(std::uint16_t offset) {
@@ -94,7 +104,7 @@ void Vga::Write(std::uint16_t offset, std::uint8_t data) {
     }
     planes_[plane][offset] = result;
   }
-  rowGenerations_[offset / kRowBytes] = ++generation_;
+  Touch(offset, offset);
 }
 
 void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
