@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "accessories/calculator.h"
 #include "core/accessory_commands.h"
 #include "core/control.h"
 #include "desktop/desktop_drawing.h"
@@ -140,7 +141,11 @@ void ActOnKey(ShellState& state) {
       OpenCalendar(state);
       DrawPage(state);
       break;
-    // Tab (the screen saver) and Alt+N (calculator) are dispatched here once
+    case keys::kAltN:
+      RunCalculator(state);
+      DrawPage(state);
+      break;
+    // Tab (the screen saver) is dispatched here once
     // those commands exist.
     default: break;
   }

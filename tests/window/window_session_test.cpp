@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "hosts/headless/session.h"
 #include "hosts/sdl/window_host.h"
 #include "pc/machine.h"
@@ -309,8 +310,8 @@ Uint32 PushLater(Uint32 interval, void* what) {
 }
 
 TEST_F(WindowSessionTest, ARecordedSessionReplaysHeadlessToTheSameScreenAndClock) {
-  const std::filesystem::path tapePath =
-      std::filesystem::temp_directory_path() / ("kestran-record-" + std::to_string(getpid()) + ".tape");
+  const testing::TemporaryDirectory scratch;
+  const std::filesystem::path tapePath = scratch.File("session.tape");
   options_.recordPath = tapePath.string();
   // The user, in real time: typing, moving, clicking, Alt+C, Esc.
   std::vector<std::function<void()>> steps = {
@@ -354,9 +355,7 @@ TEST_F(WindowSessionTest, ARecordedSessionReplaysHeadlessToTheSameScreenAndClock
   ASSERT_FALSE(limit);
   ASSERT_EQ(result.exitCode, 0);
 
-  std::ifstream in(tapePath);
-  const std::string tape((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(tapePath);
+  const std::string tape = testing::ReadWholeFile(tapePath);
   EXPECT_NE(tape.find("key Alt+C"), std::string::npos) << tape;
   EXPECT_NE(tape.find("hold alt"), std::string::npos) << tape;
   EXPECT_NE(tape.find("press left"), std::string::npos) << tape;
