@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/control.h"
+#include "state/control.h"
 #include "desktop/desktop_drawing.h"
 #include "pc/addresses.h"
 #include "pc/machine.h"

@@ -5,7 +5,7 @@
 #include "accessories/date_services.h"
 #include "core/main_loop.h"
 #include "core/program.h"
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"

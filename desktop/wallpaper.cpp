@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "state/forbidden.h"

@@ -3,23 +3,9 @@
 #include <stdexcept>
 
 #include "core/program.h"
+#include "pc/program_run.h"
 
 namespace kestran::headless {
-
-std::string CommandFromKeys(const std::vector<std::uint16_t>& keys, bool& complete) {
-  std::string command;
-  complete = false;
-  for (std::uint16_t word : keys) {
-    // As the command interpreter reads them: grey keys stored with E0h come with no character.
-    const auto character = static_cast<char>(pc::StandardKeyWord(word) & 0xFF);
-    if (character == '\r') {
-      complete = true;
-      break;
-    }
-    if (character != 0) command.push_back(character);
-  }
-  return command;
-}
 
 Session::Session(SessionOptions options) {
   TapeError error;
@@ -33,18 +19,20 @@ Session::Session(SessionOptions options) {
 }
 
 SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
+  const pc::ProgramEnd end = pc::RunProgram(*machine_, [&] { code(*state_); });
   SessionResult result;
-  try {
-    code(*state_);
-  } catch (const pc::ProgramTerminated& ended) {
-    result.exitCode = ended.exitCode;
-  } catch (const TapeRanOut&) {
-    result.exitCode = kTapeRanOutExitCode;
-    result.tapeRanOut = true;
+  result.exitCode = end.exitCode;
+  if (end.hostStop) {
+    try {
+      std::rethrow_exception(end.hostStop);
+    } catch (const TapeRanOut&) {
+      result.exitCode = kTapeRanOutExitCode;
+      result.tapeRanOut = true;
+    }
   }
-  machine_->Video().FlushTextLine();
-  result.keysLeft = machine_->Keyboard().TakeAllKeys();
-  result.command = CommandFromKeys(result.keysLeft, result.commandComplete);
+  result.keysLeft = end.keysLeft;
+  result.command = end.command;
+  result.commandComplete = end.commandComplete;
   return result;
 }
 

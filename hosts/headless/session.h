@@ -37,10 +37,6 @@ struct SessionResult {
 // The exit code of a run whose tape ran out while the shell waited for input.
 inline constexpr int kTapeRanOutExitCode = 3;
 
-// The command that the keys hand to the command interpreter: the characters
-// up to the first carriage return (extended keys carry no character and are left out).
-std::string CommandFromKeys(const std::vector<std::uint16_t>& keys, bool& complete);
-
 class Session {
  public:
   // Throws std::invalid_argument with "line N: reason" for a bad tape.

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/program.h"
-#include "hosts/headless/session.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/tape_recorder.h"
+#include "pc/program_run.h"
 
 namespace kestran::sdl {
 
@@ -63,30 +63,32 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   }
 
   pc::Machine machine(machineOptions);
+  pc::ProgramEnd end;
   ShellState state;
   state.machine = &machine;
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog : nullptr);
     machine.AttachHost(&host);
-    try {
-      program(state);
-    } catch (const pc::ProgramTerminated& ended) {
-      result.exitCode = ended.exitCode;
-    } catch (const WindowClosed&) {
-      result.windowClosed = true;
-    } catch (const WindowFailed& failure) {
-      result.exitCode = 2;
-      result.error = "cannot open the window (" + failure.reason +
-                     "); where there is no display, run with --headless --tape FILE";
+    end = pc::RunProgram(machine, [&] { program(state); });
+    result.exitCode = end.exitCode;
+    if (end.hostStop) {
+      try {
+        std::rethrow_exception(end.hostStop);
+      } catch (const WindowClosed&) {
+        result.windowClosed = true;
+      } catch (const WindowFailed& failure) {
+        result.exitCode = 2;
+        result.error = "cannot open the window (" + failure.reason +
+                       "); where there is no display, run with --headless --tape FILE";
+      }
     }
-    machine.Video().FlushTextLine();
     host.Finish(machine);
     machine.AttachHost(nullptr);
   }
   SDL_Quit();
-  const std::vector<std::uint16_t> keys = machine.Keyboard().TakeAllKeys();
   if (!result.windowClosed && result.error.empty()) {
-    result.command = headless::CommandFromKeys(keys, result.commandComplete);
+    result.command = end.command;
+    result.commandComplete = end.commandComplete;
   }
   return result;
 }

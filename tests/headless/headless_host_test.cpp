@@ -16,6 +16,7 @@
 #include "fonts/fonts.h"
 #include "hosts/headless/session.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "support/recording_host.h"
 #include "temp_directory.h"
 
@@ -371,7 +372,7 @@ TEST(CommandFromKeys, TakesTheCharactersUpToTheFirstCarriageReturn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool complete = !c.complete;
-    EXPECT_EQ(headless::CommandFromKeys(c.keys, complete), c.command);
+    EXPECT_EQ(pc::CommandFromKeys(c.keys, complete), c.command);
     EXPECT_EQ(complete, c.complete);
   }
 }
