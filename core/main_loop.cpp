@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "core/activation.h"
+#include "saver/exit_to_dos.h"
+#include "saver/screen_saver.h"
 #include "state/control.h"
 #include "desktop/desktop_drawing.h"
 #include "pc/addresses.h"
@@ -115,9 +118,9 @@ void ActOnKey(ShellState& state) {
     case keys::kEnd:
       MoveHighlight(state, state.keyCode);
       break;
-    // Tab (the screen saver), Alt+C (calendar), Alt+N (calculator) and the
-    // wallpaper keys Alt+W, Alt+S, Alt+F, Alt+R are dispatched here once
-    // those commands exist.
+    case keys::kTab: RunScreenSaver(state);
+    // Alt+C (calendar), Alt+N (calculator) and the wallpaper keys Alt+W,
+    // Alt+S, Alt+F, Alt+R are dispatched here once those commands exist.
     default: break;
   }
 }
@@ -134,7 +137,7 @@ void ActOnSlot(ShellState& state) {
       TurnPage(state, slot);
     }
   }
-  // Slots 4..lastSlot are activated here once icon activation exists.
+  if (slot >= kFirstSlot && slot <= kLastSlotId && slot <= state.lastSlot) ActivateSlot(state, slot);
 }
 
 void RunPass(ShellState& state) {
@@ -164,7 +167,7 @@ void WaitForInput(ShellState& state) {
     if (now > state.nextClockTick) {
       DrawClock(state);
       state.nextClockTick = TickCount(state) + kClockTicks;
-      // The idle limit starts the screen saver here once it exists.
+      if (state.nextClockTick - idleStart > kIdleLimitTicks) RunScreenSaver(state);
     }
     if (state.clickButton != 0 || state.keyCode != 0) break;
     ReleaseTimeSlice(state);
@@ -184,13 +187,6 @@ void RunMainLoop(ShellState& state) {
       // The screen saver has redrawn the page; the next pass starts afresh.
     }
   }
-}
-
-void ExitToDos(ShellState& state) {
-  // The DOS-access password is asked for here once the password prompt exists.
-  if (!state.dosPassword.empty()) return;
-  SetScreenMode(state, ScreenMode::Text);
-  state.machine->DosServices().Exit(0);
 }
 
 }  // namespace kestran
