@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "core/accessory_commands.h"
 #include "core/activation.h"
 #include "saver/exit_to_dos.h"
 #include "saver/screen_saver.h"
 #include "state/control.h"
 #include "desktop/desktop_drawing.h"
+#include "desktop/wallpaper.h"
 #include "pc/addresses.h"
 #include "pc/machine.h"
 #include "platform/clock_text.h"
@@ -118,9 +120,29 @@ void ActOnKey(ShellState& state) {
     case keys::kEnd:
       MoveHighlight(state, state.keyCode);
       break;
+    // The wallpaper commands cover the desktop; the page is drawn again after each.
+    case keys::kAltW:
+      NewWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltS:
+      ShowWallpapers(state);
+      DrawPage(state);
+      break;
+    case keys::kAltF:
+      FixWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltR:
+      RandomWallpaper(state);
+      DrawPage(state);
+      break;
+    case keys::kAltC:
+      OpenCalendar(state);
+      DrawPage(state);
+      break;
     case keys::kTab: RunScreenSaver(state);
-    // Alt+C (calendar), Alt+N (calculator) and the wallpaper keys Alt+W,
-    // Alt+S, Alt+F, Alt+R are dispatched here once those commands exist.
+    // Alt+N (calculator) is dispatched here once the calculator exists.
     default: break;
   }
 }
@@ -128,8 +150,13 @@ void ActOnKey(ShellState& state) {
 void ActOnSlot(ShellState& state) {
   const SlotId slot = state.slotId;
   if (slot == 1) {
-    // A left click or F1 opens the pop-up menu once it exists; Esc or a right click is EXIT.
-    if (state.clickButton != 1) ExitToDos(state);
+    // A left click or F1 opens the pop-up menu; Esc or a right click is EXIT.
+    if (state.clickButton == 1) {
+      OpenPopupMenu(state);
+      DrawPage(state);
+    } else {
+      ExitToDos(state);
+    }
   } else if (slot == 2 || slot == 3) {
     if (AltHeld(state) != kFalse) {
       ChangeMouseSpeed(state, slot);
@@ -180,6 +207,7 @@ void WaitForInput(ShellState& state) {
 }
 
 void RunMainLoop(ShellState& state) {
+  state.waitForInput = WaitForInput;
   for (;;) {
     try {
       RunPass(state);

@@ -144,7 +144,7 @@ void RunKestran(ShellState& state, std::string_view commandTail) {
   state.dateLine = BuildDateLine(SystemDateText(state));
   // 16.-18.
   DrawFrame(state);
-  // The first wallpaper is chosen here (ChooseStartWallpaper) once tiles can be laid.
+  ChooseStartWallpaper(state);
   DrawPage(state);
   // 19.-20.
   if (state.mousePresent != kFalse) MouseSetSpeed(state, state.mouseSpeed);

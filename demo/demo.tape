@@ -1,4 +1,5 @@
-# The demo: the notice, the desktop, a walk over the icons, page two, and EXIT.
+# The demo: the notice, the desktop, a walk over the icons, page two, the
+# pop-up menu, the calendar paged by clicks, and EXIT.
 shot notice
 key Enter
 shot desktop
@@ -12,4 +13,14 @@ click left 612 8
 shot page-one
 key End
 shot last-icon
+key F1
+key Down
+shot popup-menu
+key Esc
+key Alt+C
+shot calendar
+click left 250 165
+click right 370 165
+shot calendar-clicked
+key Esc
 key Esc

@@ -5,6 +5,7 @@
 
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
+#include "desktop/wallpaper.h"
 #include "platform/clock_text.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
@@ -121,10 +122,13 @@ void ForgetSlot(ShellState& state, SlotId slot) {
 
 void DrawPage(ShellState& state) {
   MouseHide(state);
-  // The wallpaper is laid here once its patterns exist; until then the
-  // desktop area is cleared to black, which removes the previous page's icons
-  // and whatever an accessory left.
-  FillBox(state, 0, 16, 639, 463, colour::kBlack);
+  // The wallpaper covers the previous page's icons and whatever an accessory
+  // left; without one the desktop area is cleared to black for the same end.
+  if (state.wallpaperCount > 0) {
+    LayWallpaper(state);
+  } else {
+    FillBox(state, 0, 16, 639, 463, colour::kBlack);
+  }
   state.selectedSlot = kFirstSlot;
   state.lastSlot = 0;
 

@@ -19,11 +19,13 @@ enum class WaitKind {
 // The one rule for input and time, which both hosts and the recorder follow:
 // - The next input is given when the shell next looks for input and finds
 //   nothing new waiting (no key in the ring or behind it, no change of the
-//   mouse that no look at the mouse has seen yet). A look at the keyboard
-//   takes a key (or the Alt key); a look at the mouse takes a pointer move or
-//   a button; a shell waiting for input takes anything. So each input is seen
-//   after the one before it has been acted on, and none is lost to the
-//   flushing of typed-ahead keys.
+//   mouse that no look at the mouse has seen yet), once it has waited since
+//   the last input was given (so it has acted on it: a look at the keyboard
+//   right after a look at the mouse that saw a click takes nothing). A look
+//   at the keyboard takes a key (or the Alt key); a look at the mouse takes a
+//   pointer move or a button; a shell waiting for input takes anything. So
+//   each input is seen after the one before it has been acted on, and none is
+//   lost to the flushing of typed-ahead keys.
 // - Time moves only while the shell waits, one tick at a time.
 // - A shell waiting on the clock with nothing new waiting is ready too, but
 //   takes no input there (a tape may begin a `wait` at such a point).
@@ -48,6 +50,9 @@ constexpr bool PointTakes(ReadyPoint point, InputKind kind) {
   return false;
 }
 
+// Where a completed line of BIOS text output was written.
+enum class ScreenMode { Text, Graphics };
+
 class HostPort {
  public:
   virtual ~HostPort() = default;
@@ -67,9 +72,8 @@ class HostPort {
 
   // A line of text-mode (or graphics-mode BIOS) output has been completed,
   // with the attribute of each character.
-  virtual void TextLine(std::string_view text, std::span<const std::uint8_t> attributes,
-                        bool graphicsMode) {
-    (void)text, (void)attributes, (void)graphicsMode;
+  virtual void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, ScreenMode mode) {
+    (void)text, (void)attributes, (void)mode;
   }
 
   // Characters written to the DOS console (standard output) other than the bell.
@@ -78,10 +82,10 @@ class HostPort {
   // The console bell (DOS console output of character 7).
   virtual void Bell(Machine& machine) { (void)machine; }
 
-  // The speaker was switched on (with the timer's divisor) or off.
-  virtual void SpeakerChanged(Machine& machine, bool on, std::uint16_t divisor) {
-    (void)machine, (void)on, (void)divisor;
-  }
+  // The speaker was switched on, sounding at the timer's divisor.
+  virtual void SpeakerStarted(Machine& machine, std::uint16_t divisor) { (void)machine, (void)divisor; }
+  // The speaker was switched off.
+  virtual void SpeakerStopped(Machine& machine) { (void)machine; }
 
   // A drawing operation put an image into video memory (lets a window host
   // pace and show animations).

@@ -36,7 +36,7 @@ void KeyboardBios::KeyPressed(std::uint16_t word) {
   DeliverWaitingKeys();
 }
 
-void KeyboardBios::SetAltHeld(bool held) {
+void KeyboardBios::SetAltFlag(bool held) {
   std::uint8_t flags = machine_.Read8(kBiosDataSegment, kKeyboardFlags);
   flags = held ? static_cast<std::uint8_t>(flags | 0x08) : static_cast<std::uint8_t>(flags & ~0x08);
   machine_.Write8(kBiosDataSegment, kKeyboardFlags, flags);

@@ -19,7 +19,9 @@ class KeyboardBios {
   // From the host: a key was pressed, as the BIOS key word (scan code in the
   // high byte, character in the low byte).
   void KeyPressed(std::uint16_t word);
-  void SetAltHeld(bool held);
+  // From the host: the Alt key went down or up.
+  void AltPressed() { SetAltFlag(true); }
+  void AltReleased() { SetAltFlag(false); }
 
   // INT 16h AH=01h: the next key without removing it, as AH=00h reports it.
   std::optional<std::uint16_t> CheckKeystroke();
@@ -38,6 +40,7 @@ class KeyboardBios {
 
  private:
   bool RingPut(std::uint16_t word);
+  void SetAltFlag(bool held);
 
   Machine& machine_;
   std::deque<std::uint16_t> waiting_;

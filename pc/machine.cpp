@@ -142,7 +142,12 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
 
 void Machine::SpeakerStateChanged() {
   speakerWasOn_ = SpeakerOn();
-  if (host_ != nullptr) host_->SpeakerChanged(*this, speakerWasOn_, channel2Divisor_);
+  if (host_ == nullptr) return;
+  if (speakerWasOn_) {
+    host_->SpeakerStarted(*this, channel2Divisor_);
+  } else {
+    host_->SpeakerStopped(*this);
+  }
 }
 
 bool Machine::NothingNewWaiting() const {
@@ -164,6 +169,7 @@ bool Machine::OfferInput(ReadyPoint point) {
   Ready();
   if (!host_->NextInput(*this, point)) return false;
   // The next ticks count from the next point where the shell is ready again.
+  waitedSinceInput_ = false;
   readyCounting_ = false;
   readyTicks_ = 0;
   keyboard_.DeliverWaitingKeys();
@@ -172,12 +178,13 @@ bool Machine::OfferInput(ReadyPoint point) {
 
 void Machine::LookForInput(ReadyPoint look) {
   keyboard_.DeliverWaitingKeys();
-  if (host_ != nullptr && NothingNewWaiting()) OfferInput(look);
+  if (host_ != nullptr && waitedSinceInput_ && NothingNewWaiting()) OfferInput(look);
   // A look at the mouse sees whatever the mouse did, given now or before.
   if (look == ReadyPoint::MouseLook) mouse_.MarkSeen();
 }
 
 void Machine::ReleaseTimeSlice(WaitKind kind) {
+  waitedSinceInput_ = true;
   keyboard_.DeliverWaitingKeys();
   if (host_ == nullptr) {
     AdvanceTicks(1);

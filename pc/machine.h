@@ -115,6 +115,7 @@ class Machine {
 
   bool interruptsEnabled_ = true;
   bool readyCounting_ = false;
+  bool waitedSinceInput_ = true;
   std::uint32_t readyTicks_ = 0;
   DosDate date_{};
   std::uint64_t textGeneration_ = 0;

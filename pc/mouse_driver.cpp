@@ -83,8 +83,9 @@ void MouseDriver::MoveByMickeys(int dx, int dy) {
   MoveTo(x_ + stepX, y_ + stepY);
 }
 
-void MouseDriver::SetButton(int button, bool down) {
+void MouseDriver::SetButton(int button, ButtonState state) {
   if (button < 0 || button > 2) return;
+  const bool down = state == ButtonState::Down;
   const auto bit = static_cast<std::uint16_t>(1u << button);
   const bool wasDown = (buttons_ & bit) != 0;
   if (down && !wasDown) {

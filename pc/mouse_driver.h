@@ -26,6 +26,8 @@ struct MouseResetAnswer {
   std::int16_t buttons = 0;
 };
 
+enum class ButtonState { Up, Down };
+
 class MouseDriver {
  public:
   explicit MouseDriver(Machine& machine) : machine_(machine) {}
@@ -41,7 +43,7 @@ class MouseDriver {
   // From the host.
   void MoveTo(int x, int y);
   void MoveByMickeys(int dx, int dy);
-  void SetButton(int button, bool down);  // 0 left, 1 right, 2 middle
+  void SetButton(int button, ButtonState state);  // 0 left, 1 right, 2 middle
 
   // A move or a button change from the host that no look at the mouse
   // (functions 03h and 05h) has seen yet.

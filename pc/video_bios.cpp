@@ -49,9 +49,9 @@ void VideoBios::SetCursorPosition(std::uint8_t row, std::uint8_t column) {
   const auto [oldRow, oldColumn] = CursorPosition();
   (void)oldColumn;
   if (row == oldRow + 1 && column == 0) {
-    EndTextLine(true);  // a line end
+    EndTextLine(EmptyLine::Send);  // a line end
   } else if (row != oldRow) {
-    EndTextLine(false);
+    EndTextLine(EmptyLine::Skip);
   }
   machine_.Write16(kBiosDataSegment, kCursorPositions, static_cast<std::uint16_t>(row << 8 | column));
 }
@@ -106,7 +106,7 @@ void VideoBios::ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_
   const int shift = (lines == 0 || lines > height) ? height : lines;
   const auto [cursorRow, cursorColumn] = CursorPosition();
   (void)cursorColumn;
-  if (lines == 1 && cursorRow >= bottom) EndTextLine(true);
+  if (lines == 1 && cursorRow >= bottom) EndTextLine(EmptyLine::Send);
 
   if (graphics) {
     Vga& vga = m.VgaAdapter();
@@ -149,15 +149,16 @@ EgaInformation VideoBios::GetEgaInformation() const {
   return {d.egaMonochromeMode, d.egaMemory, 0, d.egaSwitches};
 }
 
-void VideoBios::EndTextLine(bool always) {
-  if (!always && lineText_.empty()) return;
+void VideoBios::EndTextLine(EmptyLine empty) {
+  if (empty == EmptyLine::Skip && lineText_.empty()) return;
   if (HostPort* host = machine_.Host()) {
-    host->TextLine(lineText_, lineAttributes_, machine_.VideoModeNumber() == kGraphicsMode);
+    host->TextLine(lineText_, lineAttributes_,
+                   machine_.VideoModeNumber() == kGraphicsMode ? ScreenMode::Graphics : ScreenMode::Text);
   }
   lineText_.clear();
   lineAttributes_.clear();
 }
 
-void VideoBios::FlushTextLine() { EndTextLine(false); }
+void VideoBios::FlushTextLine() { EndTextLine(EmptyLine::Skip); }
 
 }  // namespace kestran::pc

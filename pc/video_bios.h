@@ -50,7 +50,9 @@ class VideoBios {
   void FlushTextLine();
 
  private:
-  void EndTextLine(bool always);
+  // Whether a line end with nothing written since the last one still reaches the host.
+  enum class EmptyLine { Skip, Send };
+  void EndTextLine(EmptyLine empty);
   void DrawGraphicsCell(std::uint8_t row, std::uint8_t column, std::uint8_t character, std::uint8_t attribute);
 
   Machine& machine_;

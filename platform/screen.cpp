@@ -48,7 +48,7 @@ bool CrtPortIsMonochrome(pc::Machine& machine) {
 // A Hercules card's vertical retrace bit changes within a frame; an MDA's never does.
 bool RetraceBitChanges(pc::Machine& machine) {
   const std::uint8_t first = machine.In(kMonochromeStatusPort) & kRetraceBit;
-  for (int read = 1; read < kRetraceWatchReads; ++read) {
+  for (int reads = 1; reads < kRetraceWatchReads; ++reads) {
     if ((machine.In(kMonochromeStatusPort) & kRetraceBit) != first) return true;
   }
   return false;

@@ -83,6 +83,18 @@ struct ShellState {
   // The tick count at the last poll of the input wait, to notice midnight.
   std::int32_t lastTickSeen = 0;
 
+  // The main loop's WaitForInput, set before its first pass. The accessories
+  // sit below the core and wait for input through this.
+  void (*waitForInput)(ShellState& state) = nullptr;
+
+  // The calendar: the month shown (0 until its first opening), kept for the
+  // whole run, and today's date as read at that first opening.
+  std::int16_t calendarMonth = 0;
+  std::int16_t calendarYear = 0;
+  std::int16_t calendarTodayMonth = 0;
+  std::int16_t calendarTodayDay = 0;
+  std::int16_t calendarTodayYear = 0;
+
   ColourMap colourMap{};
 
   // Service modules.

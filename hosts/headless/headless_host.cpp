@@ -102,16 +102,16 @@ void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {
       machine.Mouse().MoveTo(step.x, step.y);
       break;
     case StepKind::Press:
-      machine.Mouse().SetButton(step.button, true);
+      machine.Mouse().SetButton(step.button, pc::ButtonState::Down);
       break;
     case StepKind::Release:
-      machine.Mouse().SetButton(step.button, false);
+      machine.Mouse().SetButton(step.button, pc::ButtonState::Up);
       break;
     case StepKind::HoldAlt:
-      machine.Keyboard().SetAltHeld(true);
+      machine.Keyboard().AltPressed();
       break;
     case StepKind::LetAlt:
-      machine.Keyboard().SetAltHeld(false);
+      machine.Keyboard().AltReleased();
       break;
     case StepKind::Wait:
     case StepKind::Shot:
@@ -131,9 +131,9 @@ void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
   shotsWritten_.push_back(path);
 }
 
-void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) {
+void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) {
   (void)attributes;
-  if (graphicsMode) return;  // drawn on the graphics screen only
+  if (mode == pc::ScreenMode::Graphics) return;  // drawn on the graphics screen only
   std::string line = TrimRightBlanks(std::string(text));
   textLines_.push_back(line);
   if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(line) << "\n" << std::flush;
@@ -152,12 +152,12 @@ void HeadlessHost::Bell(pc::Machine& machine) {
   if (options_.soundLog != nullptr) *options_.soundLog << machine.Ticks() << " bell\n" << std::flush;
 }
 
-void HeadlessHost::SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) {
-  if (on) {
-    if (!toneStart_) toneStart_ = machine.Ticks();
-    toneDivisor_ = divisor;
-    return;
-  }
+void HeadlessHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
+  if (!toneStart_) toneStart_ = machine.Ticks();
+  toneDivisor_ = divisor;
+}
+
+void HeadlessHost::SpeakerStopped(pc::Machine& machine) {
   if (!toneStart_) return;
   if (options_.soundLog != nullptr) {
     // A divisor of 0 counts as 65536, as the timer does.

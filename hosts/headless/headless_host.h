@@ -35,10 +35,11 @@ class HeadlessHost : public pc::HostPort {
 
   bool NextInput(pc::Machine& machine, pc::ReadyPoint point) override;
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
-  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override;
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
-  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override;
+  void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
+  void SpeakerStopped(pc::Machine& machine) override;
 
   bool TapeFinished() const { return next_ >= tape_.steps.size() && waitLeft_ == 0; }
   // The steps not yet applied.

@@ -54,11 +54,6 @@ std::string TrimmedLine(std::string_view text) {
   return std::string(text.substr(0, length));
 }
 
-void SetHint(const char* name, const char* value) {
-  // Default priority: the user's environment still decides.
-  SDL_SetHintWithPriority(name, value, SDL_HINT_DEFAULT);
-}
-
 int ButtonOf(Uint8 sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 0;
@@ -70,7 +65,7 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog)
-    : options_(options), recorder_(recorder), soundLog_(soundLog) {
+    : options_(options), recorder_(recorder), soundLog_(soundLog), presenter_(options) {
   startNs_ = Now();
   schedule_.Start(startNs_);
   terminalText_ = isatty(STDOUT_FILENO) != 0;
@@ -83,8 +78,6 @@ SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostr
 SdlHost::~SdlHost() {
   for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
   if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::int64_t SdlHost::Now() {
@@ -93,77 +86,15 @@ std::int64_t SdlHost::Now() {
 }
 
 bool SdlHost::UsesTerminalKeys(const pc::Machine& machine) const {
-  return terminalKeys_ && window_ == nullptr && machine.VideoModeNumber() != pc::kGraphicsMode;
+  return terminalKeys_ && !presenter_.IsOpen() && machine.VideoModeNumber() != pc::kGraphicsMode;
 }
 
 // --- The window ---------------------------------------------------------
 
 void SdlHost::EnsureWindow() {
-  if (window_ != nullptr) return;
+  if (presenter_.IsOpen()) return;
   terminal_.Restore();
-  // The light path: the window's own surface (MIT-SHM on X11), not SDL's
-  // default test for an OpenGL renderer, which costs a GL context at start.
-  SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SetHint(SDL_HINT_APP_NAME, "Kestran");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowFailed{SDL_GetError()};
-  videoStarted_ = true;
-  const char* driverName = SDL_GetCurrentVideoDriver();
-  const std::string driver = driverName != nullptr ? driverName : "";
-  // These drivers sleep in the kernel until an event or the timeout; others
-  // would make SDL look for events every millisecond.
-  efficientWait_ = driver == "x11" || driver == "wayland";
-  const bool bareConsole = driver == "kmsdrm";
-
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-  int width = kPictureWidth;
-  int height = kPictureHeight;
-  if (options_.fullscreen || bareConsole) {
-    // The whole screen from the start, also where no window manager makes
-    // the window full screen.
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(0, &bounds) == 0) {
-      width = bounds.w;
-      height = bounds.h;
-    }
-  } else {
-    int scale = options_.scale;
-    SDL_Rect usable{};
-    if (scale <= 0) scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
-    width *= scale;
-    height *= scale;
-  }
-  window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
-  // The pointer over the window is the mouse driver's, drawn into the picture.
-  SDL_ShowCursor(SDL_DISABLE);
-  if (options_.fullscreen || options_.captureMouse || bareConsole) {
-    Capture(true);
-    relativeMouse_ = captured_;
-  }
-  RefreshSurface();
-}
-
-void SdlHost::RefreshSurface() {
-  surface_ = SDL_GetWindowSurface(window_);
-  if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
-  painter_.UseFormat(surface_->format);
-  layout_ = LayoutFor(surface_->w, surface_->h);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
-  pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
-  surfaceStale_ = false;
-  repaintAll_ = true;
-}
-
-void SdlHost::Capture(bool on) {
-  if (on == captured_) return;
-  captured_ = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 ? on : false;
+  presenter_.Open();
 }
 
 void SdlHost::StartGamepads() {
@@ -201,28 +132,27 @@ void SdlHost::Handle(const SDL_Event& event) {
           quit_ = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          surfaceStale_ = true;
+          presenter_.SurfaceChanged();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          repaintAll_ = true;
+          presenter_.Exposed();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           translated_.clear();
           keys_.ReleaseAll(translated_);
           for (const HostInput& input : translated_) Push(input);
           // A captured mouse is let go while the user works elsewhere.
-          if (!options_.fullscreen) Capture(false);
+          if (!options_.fullscreen) presenter_.ReleaseMouse();
           break;
         default:
           break;
       }
       return;
     case SDL_MOUSEMOTION:
-      if (relativeMouse_) {
-        if (captured_) Push(HostInput::MoveBy(event.motion.xrel, event.motion.yrel));
+      if (presenter_.RelativeMouse()) {
+        if (presenter_.MouseCaptured()) Push(HostInput::MoveBy(event.motion.xrel, event.motion.yrel));
       } else {
-        const PicturePoint point =
-            PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, event.motion.x, event.motion.y);
+        const PicturePoint point = presenter_.PicturePointAt(event.motion.x, event.motion.y);
         Push(HostInput::MoveTo(point.x, point.y));
       }
       return;
@@ -231,14 +161,13 @@ void SdlHost::Handle(const SDL_Event& event) {
       const int button = ButtonOf(event.button.button);
       if (button < 0) return;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (relativeMouse_ && !captured_) {
+      if (presenter_.RelativeMouse() && !presenter_.MouseCaptured()) {
         // The click that takes the mouse back is not the shell's.
-        if (down) Capture(true);
+        if (down) presenter_.CaptureMouse();
         return;
       }
-      if (!relativeMouse_) {
-        const PicturePoint point =
-            PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, event.button.x, event.button.y);
+      if (!presenter_.RelativeMouse()) {
+        const PicturePoint point = presenter_.PicturePointAt(event.button.x, event.button.y);
         Push(HostInput::MoveTo(point.x, point.y));
       }
       Push(HostInput::Button(button, down));
@@ -270,7 +199,7 @@ void SdlHost::Gather(pc::Machine& machine) {
     for (std::uint16_t word : words) Push(HostInput::Key(word));
   } else {
     EnsureWindow();
-    if (surfaceStale_) RefreshSurface();
+    presenter_.RefreshIfStale();
     // Asking the window system costs a few system calls; right after the
     // last time (the shell polls again at once) it has nothing new, and the
     // wait for events asks it anyway.
@@ -308,11 +237,15 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
       return true;
     }
     case InputKind::Button:
-      mouse.SetButton(input.button, input.down);
+      mouse.SetButton(input.button, input.down ? pc::ButtonState::Down : pc::ButtonState::Up);
       if (recorder_ != nullptr) recorder_->Button(input.button, input.down);
       return true;
     case InputKind::Alt:
-      machine.Keyboard().SetAltHeld(input.down);
+      if (input.down) {
+        machine.Keyboard().AltPressed();
+      } else {
+        machine.Keyboard().AltReleased();
+      }
       if (recorder_ != nullptr) recorder_->Alt(input.down);
       return true;
   }
@@ -351,7 +284,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   }
   // With a gamepad connected SDL has to look at it often; so do we, but no
   // more than the eye needs.
-  if (efficientWait_ && SDL_NumJoysticks() == 0) {
+  if (presenter_.EfficientWait() && SDL_NumJoysticks() == 0) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms) != 0) Handle(event);
   } else {
@@ -411,7 +344,7 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws.
   Gather(machine);
-  if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged(machine, now);
+  if (now - presenter_.LastPresentNs() >= kFrameNs) PresentIfChanged(machine, now);
   while (target - (now = Now()) >= kMillisecond) {
     Sleep(machine, target);
     Gather(machine);
@@ -424,7 +357,7 @@ void SdlHost::ImagePut(pc::Machine& machine) {
 void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   PresentIfChanged(machine, nowNs);
   // For the start-up benchmark: the first frame is all it waits for.
-  if (exitAfterFirstFrame_ && framesPresented_ > 0) throw WindowClosed{};
+  if (exitAfterFirstFrame_ && presenter_.FramesPresented() > 0) throw WindowClosed{};
   for (const SoundEvent& sound : sounds_) {
     switch (sound.kind) {
       case SoundKind::On: audio_.SpeakerOn(sound.value); break;
@@ -434,37 +367,12 @@ void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   }
   sounds_.clear();
   audio_.Idle(nowNs);
-  if (framesPresented_ > 0 && !gamepadsStarted_) StartGamepads();
+  if (presenter_.FramesPresented() > 0 && !gamepadsStarted_) StartGamepads();
 }
 
 void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
-  if (window_ == nullptr) return;
-  if (surfaceStale_) RefreshSurface();
   const bool blink = (nowNs - startNs_) / kBlinkNs % 2 == 0;
-  const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
-  if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
-  canvas_.Compose(machine, blink);
-  shownGeneration_ = machine.ScreenGeneration();
-  shownBlink_ = blink;
-  const std::vector<std::uint8_t>& pixels = canvas_.Pixels();
-  if (repaintAll_ || shown_.size() != pixels.size()) {
-    painter_.Clear(surface_);
-    painter_.Paint(pixels, {0, kPictureHeight, 0, kPictureWidth}, layout_, surface_);
-    SDL_UpdateWindowSurface(window_);
-    repaintAll_ = false;
-  } else {
-    const std::vector<PictureArea> areas = ChangedAreas(shown_, pixels);
-    if (areas.empty()) return;
-    std::vector<SDL_Rect> rects;
-    for (const PictureArea& area : areas) {
-      const SDL_Rect rect = painter_.Paint(pixels, area, layout_, surface_);
-      if (rect.w > 0 && rect.h > 0) rects.push_back(rect);
-    }
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-  }
-  shown_ = pixels;
-  lastPresentNs_ = nowNs;
-  ++framesPresented_;
+  presenter_.PresentIfChanged(machine, blink, nowNs);
 }
 
 void SdlHost::WriteOut(const std::string& text) const {
@@ -472,8 +380,8 @@ void SdlHost::WriteOut(const std::string& text) const {
   std::fflush(stdout);
 }
 
-void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) {
-  if (graphicsMode) {
+void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) {
+  if (mode == pc::ScreenMode::Graphics) {
     graphicsLines_.push_back(TrimmedLine(text));
     return;
   }
@@ -488,13 +396,13 @@ void SdlHost::Bell(pc::Machine& machine) {
   if (soundLog_ != nullptr) *soundLog_ << machine.Ticks() << " bell\n" << std::flush;
 }
 
-void SdlHost::SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) {
-  if (on) {
-    if (!toneStartTick_) toneStartTick_ = machine.Ticks();
-    toneDivisor_ = divisor;
-    sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
-    return;
-  }
+void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
+  if (!toneStartTick_) toneStartTick_ = machine.Ticks();
+  toneDivisor_ = divisor;
+  sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
+}
+
+void SdlHost::SpeakerStopped(pc::Machine& machine) {
   if (!toneStartTick_) return;
   const std::uint32_t now = machine.Ticks();
   const std::uint32_t length = now >= *toneStartTick_ ? now - *toneStartTick_ : now + pc::kTicksPerDay - *toneStartTick_;

@@ -23,21 +23,14 @@
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/host_input.h"
 #include "hosts/sdl/key_input.h"
-#include "hosts/sdl/picture.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/tick_schedule.h"
 #include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_presenter.h"
 #include "pc/host_port.h"
 
 namespace kestran::sdl {
-
-// The user closed the window (or the host was asked to end).
-struct WindowClosed {};
-// The window could not be opened.
-struct WindowFailed {
-  std::string reason;
-};
 
 class SdlHost : public pc::HostPort {
  public:
@@ -48,17 +41,18 @@ class SdlHost : public pc::HostPort {
 
   bool NextInput(pc::Machine& machine, pc::ReadyPoint point) override;
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
-  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override;
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
-  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override;
+  void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
+  void SpeakerStopped(pc::Machine& machine) override;
   void ImagePut(pc::Machine& machine) override;
 
   // The program has ended: writes the tape's last ticks, and shows in the
   // terminal what the program left on a graphics screen that now closes.
   void Finish(pc::Machine& machine);
 
-  int FramesPresented() const { return framesPresented_; }
+  int FramesPresented() const { return presenter_.FramesPresented(); }
 
  private:
   enum class SoundKind { On, Off, Bell };
@@ -70,8 +64,6 @@ class SdlHost : public pc::HostPort {
   static std::int64_t Now();
   bool UsesTerminalKeys(const pc::Machine& machine) const;
   void EnsureWindow();
-  void RefreshSurface();
-  void Capture(bool on);
   void StartGamepads();
 
   // Takes what the window or the terminal has for us, without waiting.
@@ -97,25 +89,8 @@ class SdlHost : public pc::HostPort {
   std::int64_t startNs_ = 0;
   std::int64_t lastTickWaitNs_ = 0;
 
-  // The window.
-  SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
-  bool videoStarted_ = false;
-  bool efficientWait_ = false;
-  bool relativeMouse_ = false;  // the mouse moves by mickeys (full screen, --capture-mouse, a bare console)
-  bool captured_ = false;
-  bool surfaceStale_ = false;
-  bool repaintAll_ = true;
-  PictureLayout layout_;
-  double pixelsPerUnitX_ = 1.0;
-  double pixelsPerUnitY_ = 1.0;
-  SurfacePainter painter_;
-  Canvas canvas_;
-  std::vector<std::uint8_t> shown_;
-  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
-  bool shownBlink_ = true;
-  std::int64_t lastPresentNs_ = 0;
-  int framesPresented_ = 0;
+  // The window and what it shows.
+  WindowPresenter presenter_;
   bool exitAfterFirstFrame_ = false;
   bool gamepadsStarted_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> gamepads_;

@@ -162,15 +162,36 @@ TEST(HeadlessHost, ALookTakesOnlyItsOwnDevicesStepAndNothingWhileAKeyWaits) {
     machine.Mouse().Reset();
     EXPECT_FALSE(NextKey(machine).has_value()) << "the move comes first: a look at the keyboard takes nothing";
     EXPECT_EQ(machine.Mouse().GetStatus().x, 7) << "a look at the mouse takes the move and sees it";
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);  // the shell has acted on it
     EXPECT_EQ(machine.Mouse().GetStatus().x, 7) << "the next step is a key";
     EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61));
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);
     EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61)) << "a waiting key holds back the next step";
     EXPECT_EQ(machine.Mouse().GetStatus().x, 7);
     EXPECT_EQ(machine.Keyboard().TakeAllKeys(), std::vector<std::uint16_t>{0x1E61});
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);
     EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x3062));
-    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // a wait for input takes any step
+    machine.Keyboard().TakeAllKeys();
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // a wait for input takes any step, with no time
     EXPECT_EQ(machine.Mouse().X(), 9);
-    EXPECT_EQ(machine.Ticks(), 0u);
+    EXPECT_EQ(machine.Ticks(), 3u);
+  });
+}
+
+TEST(HeadlessHost, AfterAStepIsGivenLooksTakeNothingUntilTheShellHasWaited) {
+  // A click seen by the input wait's look at the mouse must not be joined by
+  // the next key at its look at the keyboard in the same pass (the key would
+  // win over the click); nor may a shot be taken before the click is acted on.
+  Session session(WithTape("press left\nkey a\n"));
+  pc::Machine& machine = session.Machine();
+  session.RunCode([&](ShellState&) {
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.Mouse().Reset();
+    EXPECT_EQ(machine.Mouse().GetStatus().buttons, 1);
+    EXPECT_FALSE(NextKey(machine).has_value());
+    EXPECT_FALSE(NextKey(machine).has_value());
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);
+    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61));
   });
 }
 
@@ -186,6 +207,7 @@ TEST(HeadlessHost, AMouseChangeGivenAtAWaitIsSeenByTheNextLookBeforeAnotherStep)
     EXPECT_FALSE(machine.NothingNewWaiting());
     EXPECT_EQ(NextKey(machine), std::nullopt) << "a look at the keyboard leaves the press unseen";
     EXPECT_EQ(machine.Mouse().GetStatus().buttons, 1);
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);
     EXPECT_EQ(machine.Mouse().GetStatus().buttons, 0);
   });
 }

@@ -1,6 +1,4 @@
-// The host options are part of the kestran program, not of a library that
-// the tests link, so this test compiles them in.
-#include "app/options.cpp"
+#include "app/options.h"
 
 #include <gtest/gtest.h>
 

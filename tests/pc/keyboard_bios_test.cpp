@@ -147,11 +147,11 @@ TEST_F(KeyboardBiosTest, ReplacedWaitingKeysFollowTheRingsKeys) {
 
 TEST_F(KeyboardBiosTest, AltFlagIsBitThreeAndLeavesTheOtherFlags) {
   machine.Write8(pc::kBiosDataSegment, pc::kKeyboardFlags, 0x43);  // Caps Lock and both shifts
-  Keyboard().SetAltHeld(true);
+  Keyboard().AltPressed();
   EXPECT_EQ(machine.Read8(pc::kBiosDataSegment, pc::kKeyboardFlags), 0x4B);
-  Keyboard().SetAltHeld(true);
+  Keyboard().AltPressed();
   EXPECT_EQ(machine.Read8(pc::kBiosDataSegment, pc::kKeyboardFlags), 0x4B);
-  Keyboard().SetAltHeld(false);
+  Keyboard().AltReleased();
   EXPECT_EQ(machine.Read8(pc::kBiosDataSegment, pc::kKeyboardFlags), 0x43);
 }
 

@@ -51,7 +51,7 @@ TEST_F(MouseDriverTest, ResetInTheTextModeTakesItsRange) {
 TEST_F(MouseDriverTest, ResetForgetsButtonsPressesAndRatio) {
   Graphics();
   Mouse().Reset();
-  Mouse().SetButton(0, true);
+  Mouse().SetButton(0, pc::ButtonState::Down);
   Mouse().SetMickeyRatio(1, 1);
   Mouse().Show();
   Mouse().Reset();
@@ -101,13 +101,13 @@ TEST_F(MouseDriverTest, PressDataCountsPressesPerButtonAndRemembersTheLastPlace)
   Graphics();
   Mouse().Reset();
   Mouse().MoveTo(10, 20);
-  Mouse().SetButton(0, true);
-  Mouse().SetButton(0, true);  // still held: not a new press
-  Mouse().SetButton(0, false);
+  Mouse().SetButton(0, pc::ButtonState::Down);
+  Mouse().SetButton(0, pc::ButtonState::Down);  // still held: not a new press
+  Mouse().SetButton(0, pc::ButtonState::Up);
   Mouse().MoveTo(30, 40);
-  Mouse().SetButton(0, true);
+  Mouse().SetButton(0, pc::ButtonState::Down);
   Mouse().MoveTo(50, 60);  // moving while held changes no press position
-  Mouse().SetButton(2, true);
+  Mouse().SetButton(2, pc::ButtonState::Down);
 
   pc::MousePressData left = Mouse().GetPressData(0);
   EXPECT_EQ(left.count, 2);
@@ -127,7 +127,7 @@ TEST_F(MouseDriverTest, PressDataCountsPressesPerButtonAndRemembersTheLastPlace)
   left = Mouse().GetPressData(0);
   EXPECT_EQ(left.count, 0);
   EXPECT_EQ(left.status, 0x05);
-  Mouse().SetButton(1, true);
+  Mouse().SetButton(1, pc::ButtonState::Down);
   EXPECT_EQ(Mouse().GetPressData(1).count, 1);
   EXPECT_EQ(Mouse().GetPressData(1).count, 0);
 }
@@ -135,11 +135,11 @@ TEST_F(MouseDriverTest, PressDataCountsPressesPerButtonAndRemembersTheLastPlace)
 TEST_F(MouseDriverTest, PressDataOfAnUnknownButtonGivesOnlyTheButtonsHeld) {
   Graphics();
   Mouse().Reset();
-  Mouse().SetButton(1, true);
+  Mouse().SetButton(1, pc::ButtonState::Down);
   const pc::MousePressData data = Mouse().GetPressData(3);
   EXPECT_EQ(data.status, 0x02);
   EXPECT_EQ(data.count, 0);
-  Mouse().SetButton(3, true);  // no such button
+  Mouse().SetButton(3, pc::ButtonState::Down);  // no such button
   EXPECT_EQ(Mouse().GetStatus().buttons, 0x02);
 }
 

@@ -177,9 +177,9 @@ TEST_F(KeyboardTest, AltHeldFollowsTheAltFlagAlone) {
   EXPECT_EQ(AltHeld(rig.state), kFalse);
   rig.machine.Write8(pc::kBiosDataSegment, pc::kKeyboardFlags, 0x07);  // shifts and Ctrl
   EXPECT_EQ(AltHeld(rig.state), kFalse);
-  rig.machine.Keyboard().SetAltHeld(true);
+  rig.machine.Keyboard().AltPressed();
   EXPECT_EQ(AltHeld(rig.state), kTrue);
-  rig.machine.Keyboard().SetAltHeld(false);
+  rig.machine.Keyboard().AltReleased();
   EXPECT_EQ(AltHeld(rig.state), kFalse);
 }
 

@@ -64,7 +64,7 @@ TEST(MouseAbsentTest, EveryServiceIsANoOpWithZeroOutputs) {
   MouseInit(rig.state, present);
   pc::MouseDriver& driver = rig.machine.Mouse();
   driver.MoveTo(100, 50);
-  driver.SetButton(kLeft, true);
+  driver.SetButton(kLeft, pc::ButtonState::Down);
 
   std::int16_t x = 9, y = 9, buttons = 9;
   MouseState(rig.state, x, y, buttons);
@@ -111,8 +111,8 @@ TEST_F(MouseTest, ShowNeverRaisesTheCounterAboveZero) {
 
 TEST_F(MouseTest, MouseStateReportsPositionAndButtonBits) {
   Driver().MoveTo(100, 200);
-  Driver().SetButton(kLeft, true);
-  Driver().SetButton(kMiddle, true);
+  Driver().SetButton(kLeft, pc::ButtonState::Down);
+  Driver().SetButton(kMiddle, pc::ButtonState::Down);
   std::int16_t x = 0, y = 0, buttons = 0;
   MouseState(rig.state, x, y, buttons);
   EXPECT_EQ(x, 100);
@@ -122,12 +122,12 @@ TEST_F(MouseTest, MouseStateReportsPositionAndButtonBits) {
 
 TEST_F(MouseTest, MousePressesCountsOneButtonAndClearsItsCount) {
   Driver().MoveTo(10, 20);
-  Driver().SetButton(kRight, true);
-  Driver().SetButton(kRight, false);
+  Driver().SetButton(kRight, pc::ButtonState::Down);
+  Driver().SetButton(kRight, pc::ButtonState::Up);
   Driver().MoveTo(30, 40);
-  Driver().SetButton(kRight, true);
-  Driver().SetButton(kLeft, true);
-  Driver().SetButton(kLeft, false);
+  Driver().SetButton(kRight, pc::ButtonState::Down);
+  Driver().SetButton(kLeft, pc::ButtonState::Down);
+  Driver().SetButton(kLeft, pc::ButtonState::Up);
   Driver().MoveTo(50, 60);
 
   std::int16_t status = 0, count = 0, x = 0, y = 0;
@@ -148,7 +148,7 @@ TEST_F(MouseTest, MousePressesCountsOneButtonAndClearsItsCount) {
 
 TEST_F(MouseTest, MousePressesNumbersTheMiddleButtonThree) {
   Driver().MoveTo(7, 8);
-  Driver().SetButton(kMiddle, true);
+  Driver().SetButton(kMiddle, pc::ButtonState::Down);
   std::int16_t status = 0, count = 0, x = 0, y = 0;
   MousePresses(rig.state, 3, status, count, x, y);
   EXPECT_EQ(status, 4);
@@ -164,12 +164,12 @@ TEST_F(MouseTest, MouseSetSpeedSetsBothRatios) {
 }
 
 TEST_F(MouseTest, WaitMouseReleaseWaitsForEveryButton) {
-  Driver().SetButton(kLeft, true);
-  Driver().SetButton(kMiddle, true);
+  Driver().SetButton(kLeft, pc::ButtonState::Down);
+  Driver().SetButton(kMiddle, pc::ButtonState::Down);
   rig.host.onIdle = [](pc::Machine& machine, pc::WaitKind, int call) {
     machine.AdvanceTicks(1);
-    if (call == 2) machine.Mouse().SetButton(kLeft, false);
-    if (call == 4) machine.Mouse().SetButton(kMiddle, false);
+    if (call == 2) machine.Mouse().SetButton(kLeft, pc::ButtonState::Up);
+    if (call == 4) machine.Mouse().SetButton(kMiddle, pc::ButtonState::Up);
   };
   WaitMouseRelease(rig.state);
   EXPECT_EQ(rig.host.idleCalls, 5);
@@ -207,9 +207,9 @@ TEST_P(MouseHitTestTest, ReportsButtonAndId) {
   const HitCase& c = GetParam();
   SCOPED_TRACE(c.what);
   Driver().MoveTo(c.x, c.y);
-  Driver().SetButton(kLeft, c.left);
-  Driver().SetButton(kRight, c.right);
-  Driver().SetButton(kMiddle, c.middle);
+  Driver().SetButton(kLeft, c.left ? pc::ButtonState::Down : pc::ButtonState::Up);
+  Driver().SetButton(kRight, c.right ? pc::ButtonState::Down : pc::ButtonState::Up);
+  Driver().SetButton(kMiddle, c.middle ? pc::ButtonState::Down : pc::ButtonState::Up);
   std::int16_t y = -7, x = -7, button = 77;
   SlotId id = 77;
   MouseHitTest(rig.state, kTable, c.count, y, x, button, id);

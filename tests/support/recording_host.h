@@ -33,6 +33,8 @@ class RecordingHost : public pc::HostPort {
   // empty, one timer tick passes per call.
   std::function<void(pc::Machine&, pc::WaitKind, int)> onIdle;
   int idleLimit = 100000;
+  // Called after each image put with the number of puts so far (from 1).
+  std::function<void(pc::Machine&, int)> onImagePut;
 
   void Idle(pc::Machine& machine, pc::WaitKind kind) override {
     if (idleCalls >= idleLimit) throw IdleLimitReached();
@@ -44,17 +46,25 @@ class RecordingHost : public pc::HostPort {
       machine.AdvanceTicks(1);
     }
   }
-  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, bool graphicsMode) override {
+  void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override {
     lines.emplace_back(text);
     lineAttributes.emplace_back(attributes.begin(), attributes.end());
-    lineInGraphicsMode.push_back(graphicsMode);
+    lineInGraphicsMode.push_back(mode == pc::ScreenMode::Graphics);
   }
   void Bell(pc::Machine& machine) override { bells.push_back(machine.Ticks()); }
-  void SpeakerChanged(pc::Machine& machine, bool on, std::uint16_t divisor) override {
-    speaker.push_back({machine.Ticks(), on, divisor});
+  void ImagePut(pc::Machine& machine) override {
+    ++imagesPut;
+    if (onImagePut) onImagePut(machine, imagesPut);
+  }
+  void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override {
+    speaker.push_back({machine.Ticks(), true, divisor});
+  }
+  void SpeakerStopped(pc::Machine& machine) override {
+    speaker.push_back({machine.Ticks(), false, machine.TimerDivisor()});
   }
 
   int idleCalls = 0;
+  int imagesPut = 0;
   std::vector<pc::WaitKind> kinds;
   std::vector<std::string> lines;
   std::vector<std::vector<std::uint8_t>> lineAttributes;

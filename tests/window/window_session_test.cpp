@@ -202,8 +202,8 @@ TEST_F(WindowSessionTest, InputDuringATickWaitGoesInAtTheNextLook) {
 
 TEST_F(WindowSessionTest, ALookAtOneDeviceLeavesTheOtherDevicesInputWaiting) {
   // A move comes before a key: a look at the keyboard takes neither (the
-  // move is first), a look at the mouse takes the move, and then the look
-  // at the keyboard takes the key.
+  // move is first), a look at the mouse takes the move, and once the shell
+  // has waited, the look at the keyboard takes the key.
   int keysBeforeMouseLook = -1;
   int xAfterMouseLook = -1;
   int keysAfterMouseLook = -1;
@@ -217,6 +217,7 @@ TEST_F(WindowSessionTest, ALookAtOneDeviceLeavesTheOtherDevicesInputWaiting) {
     SDL_Delay(20);
     keysBeforeMouseLook = KeysWaiting(state);
     xAfterMouseLook = machine.Mouse().GetStatus().x;
+    WaitTicks(state, 1);  // the shell acts on the move and waits
     keysAfterMouseLook = KeysWaiting(state);
     machine.DosServices().Exit(0);
   });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real kestran in a real X server (Xvfb), driven with xdotool like a user:
-# the notice, keys, a click on a page button and on an icon, Alt+C, Esc. The
+# the notice, keys, a click on a page button and on an icon, Alt+C, Esc, the
+# pop-up menu and the calendar opened with keys and clicks. The
 # window's picture (an xwd dump) must match the headless host's shot of the
 # same steps pixel for pixel, apart from the mouse pointer (and, for a tape
 # written by hand, the status bar's clock, which shows real time); a session
@@ -313,7 +314,64 @@ TAPE
     --ignore "$clock_area"
 fi
 
-# --- 5. No colour VGA: the message, exit code 1, and no window at all.
+# --- 5. The pop-up menu and the calendar, with real keys and clicks: F1 and
+# Down to New Wallpaper; Esc; a left click on the menu button and one on
+# Calendar; a left click on the month name (previous month), a right click on
+# the year (next year), and a press on the year held down (its white
+# outline). Each picture must be the headless host's of the same steps.
+if start_kestran --scale 1 --fast --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  key Return
+  settle
+  key F1 Down Down Down
+  point 300 300
+  settle
+  dump "$work/popup.xwd"
+  key Escape
+  click 5 5
+  click 60 40
+  click 250 165
+  point 370 165
+  xdotool click 3
+  sleep 0.5
+  settle
+  dump "$work/calendar.xwd"
+  xdotool mousedown 1
+  sleep 0.5
+  settle
+  dump "$work/calendar-held.xwd"
+  xdotool mouseup 1
+  kill -TERM "$kestran_pid"
+  wait_exit
+  cat >"$work/accessories.tape" <<'TAPE'
+key Enter
+wait 1s
+key F1
+key Down
+key Down
+key Down
+move 300 300
+shot popup
+key Esc
+click left 5 5
+click left 60 40
+click left 250 165
+click right 370 165
+move 370 165
+shot calendar
+press left 370 165
+shot calendar-held
+TAPE
+  headless "$work/accessories.tape" "$work/accessories"
+  matches "pop-up-menu" "$work/popup.xwd" "$work/accessories/popup.png" --ignore "300,300,11,17" \
+    --ignore "$clock_area"
+  matches "calendar-after-clicks" "$work/calendar.xwd" "$work/accessories/calendar.png" --ignore "$(pointer_area)" \
+    --ignore "$clock_area"
+  matches "calendar-area-held" "$work/calendar-held.xwd" "$work/accessories/calendar-held.png" \
+    --ignore "$(pointer_area)" --ignore "$clock_area"
+fi
+
+# --- 6. No colour VGA: the message, exit code 1, and no window at all.
 "$kestran" --display cga --drive "C=$demo" "$menu" >"$work/cga.out" 2>&1 </dev/null
 code=$?
 [ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"

@@ -1,0 +1,127 @@
+#include "hosts/sdl/window_presenter.h"
+
+#include <string>
+
+#include "pc/machine.h"
+
+namespace kestran::sdl {
+
+namespace {
+
+void SetHint(const char* name, const char* value) {
+  // Default priority: the user's environment still decides.
+  SDL_SetHintWithPriority(name, value, SDL_HINT_DEFAULT);
+}
+
+}  // namespace
+
+WindowPresenter::~WindowPresenter() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowPresenter::Open() {
+  if (window_ != nullptr) return;
+  // The light path: the window's own surface (MIT-SHM on X11), not SDL's
+  // default test for an OpenGL renderer, which costs a GL context at start.
+  SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SetHint(SDL_HINT_APP_NAME, "Kestran");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowFailed{SDL_GetError()};
+  videoStarted_ = true;
+  const char* driverName = SDL_GetCurrentVideoDriver();
+  const std::string driver = driverName != nullptr ? driverName : "";
+  // These drivers sleep in the kernel until an event or the timeout; others
+  // would make SDL look for events every millisecond.
+  efficientWait_ = driver == "x11" || driver == "wayland";
+  const bool bareConsole = driver == "kmsdrm";
+
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  int width = kPictureWidth;
+  int height = kPictureHeight;
+  if (options_.fullscreen || bareConsole) {
+    // The whole screen from the start, also where no window manager makes
+    // the window full screen.
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+      width = bounds.w;
+      height = bounds.h;
+    }
+  } else {
+    int scale = options_.scale;
+    SDL_Rect usable{};
+    if (scale <= 0) scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
+    width *= scale;
+    height *= scale;
+  }
+  window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
+  // The pointer over the window is the mouse driver's, drawn into the picture.
+  SDL_ShowCursor(SDL_DISABLE);
+  if (options_.fullscreen || options_.captureMouse || bareConsole) {
+    CaptureMouse();
+    relativeMouse_ = captured_;
+  }
+  RefreshSurface();
+}
+
+void WindowPresenter::RefreshIfStale() {
+  if (surfaceStale_) RefreshSurface();
+}
+
+void WindowPresenter::RefreshSurface() {
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
+  painter_.UseFormat(surface_->format);
+  layout_ = LayoutFor(surface_->w, surface_->h);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
+  pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
+  surfaceStale_ = false;
+  repaintAll_ = true;
+}
+
+void WindowPresenter::SetCapture(bool on) {
+  if (on == captured_) return;
+  captured_ = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 ? on : false;
+}
+
+PicturePoint WindowPresenter::PicturePointAt(int windowX, int windowY) const {
+  return PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, windowX, windowY);
+}
+
+void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, std::int64_t nowNs) {
+  if (window_ == nullptr) return;
+  RefreshIfStale();
+  const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
+  if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
+  canvas_.Compose(machine, blink);
+  shownGeneration_ = machine.ScreenGeneration();
+  shownBlink_ = blink;
+  const std::vector<std::uint8_t>& pixels = canvas_.Pixels();
+  if (repaintAll_ || shown_.size() != pixels.size()) {
+    painter_.Clear(surface_);
+    painter_.Paint(pixels, {0, kPictureHeight, 0, kPictureWidth}, layout_, surface_);
+    SDL_UpdateWindowSurface(window_);
+    repaintAll_ = false;
+  } else {
+    const std::vector<PictureArea> areas = ChangedAreas(shown_, pixels);
+    if (areas.empty()) return;
+    std::vector<SDL_Rect> rects;
+    for (const PictureArea& area : areas) {
+      const SDL_Rect rect = painter_.Paint(pixels, area, layout_, surface_);
+      if (rect.w > 0 && rect.h > 0) rects.push_back(rect);
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+  shown_ = pixels;
+  lastPresentNs_ = nowNs;
+  ++framesPresented_;
+}
+
+}  // namespace kestran::sdl

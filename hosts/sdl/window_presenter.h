@@ -1,0 +1,88 @@
+#pragma once
+// The window host's presentation: the SDL window and its surface, the PC's
+// picture composed, scaled and painted into it, only the areas that changed
+// sent to the screen, and the mouse captured or let go. It knows nothing of
+// time or input; SdlHost tells it when to show the screen.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/picture.h"
+#include "hosts/sdl/window_host.h"
+
+namespace kestran::pc {
+class Machine;
+}
+
+namespace kestran::sdl {
+
+// The user closed the window (or the host was asked to end).
+struct WindowClosed {};
+// The window could not be opened.
+struct WindowFailed {
+  std::string reason;
+};
+
+class WindowPresenter {
+ public:
+  explicit WindowPresenter(const WindowOptions& options) : options_(options) {}
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+  ~WindowPresenter();
+
+  // Opens the window (throws WindowFailed); nothing once it is open.
+  void Open();
+  bool IsOpen() const { return window_ != nullptr; }
+
+  // The window changed size: the surface is fetched again before the next use.
+  void SurfaceChanged() { surfaceStale_ = true; }
+  // The window was uncovered: the next showing repaints it all.
+  void Exposed() { repaintAll_ = true; }
+  void RefreshIfStale();
+
+  // Shows the PC's screen if it changed since it was last shown (or the text
+  // mode's blink changed phase).
+  void PresentIfChanged(const pc::Machine& machine, bool blink, std::int64_t nowNs);
+
+  // A window position as a pixel of the picture.
+  PicturePoint PicturePointAt(int windowX, int windowY) const;
+
+  void CaptureMouse() { SetCapture(true); }
+  void ReleaseMouse() { SetCapture(false); }
+  bool MouseCaptured() const { return captured_; }
+  // The mouse moves by mickeys (full screen, --capture-mouse, a bare console).
+  bool RelativeMouse() const { return relativeMouse_; }
+  // The video driver sleeps in the kernel until an event or the timeout.
+  bool EfficientWait() const { return efficientWait_; }
+
+  int FramesPresented() const { return framesPresented_; }
+  std::int64_t LastPresentNs() const { return lastPresentNs_; }
+
+ private:
+  void RefreshSurface();
+  void SetCapture(bool on);
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  bool videoStarted_ = false;
+  bool efficientWait_ = false;
+  bool relativeMouse_ = false;
+  bool captured_ = false;
+  bool surfaceStale_ = false;
+  bool repaintAll_ = true;
+  PictureLayout layout_;
+  double pixelsPerUnitX_ = 1.0;
+  double pixelsPerUnitY_ = 1.0;
+  SurfacePainter painter_;
+  Canvas canvas_;
+  std::vector<std::uint8_t> shown_;
+  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
+  bool shownBlink_ = true;
+  std::int64_t lastPresentNs_ = 0;
+  int framesPresented_ = 0;
+};
+
+}  // namespace kestran::sdl

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The layers include only downward: core -> desktop/accessories/saver ->
+# platform -> pc -> state. Names the first include in the tree given that
+# runs up the layers or out of them (into a host, the program or the tests).
+set -u
+top="$1"
+
+rank_of() {
+  case "$1" in
+    state) echo 0 ;;
+    pc | fonts) echo 1 ;;
+    platform) echo 2 ;;
+    desktop | accessories | saver) echo 3 ;;
+    core) echo 4 ;;
+    *) echo 9 ;;  # hosts, app, tools, tests, bench: never seen from a layer
+  esac
+}
+
+# The fatal-message module still lives in core/ and is seen from below until it moves.
+allowed_upward() { [ "$1" = "core/usage.h" ] && [ "$2" -eq 3 ]; }
+
+for folder in state pc platform desktop accessories saver core; do
+  own=$(rank_of "$folder")
+  for file in "$top/$folder"/*.h "$top/$folder"/*.cpp; do
+    [ -f "$file" ] || continue
+    while IFS=: read -r line included; do
+      target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$included")
+      layer=${target%%/*}
+      [ "$layer" = "$target" ] && continue  # a file beside it
+      if [ "$(rank_of "$layer")" -gt "$own" ] && ! allowed_upward "$target" "$own"; then
+        echo "${file#$top/}:$line: includes $target, a layer above it"
+        exit 1
+      fi
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
+  done
+done
+exit 0

@@ -1,0 +1,3 @@
+// A shell file that includes a host.
+#include "hosts/headless/session.h"
+#include "state/forbidden.h"

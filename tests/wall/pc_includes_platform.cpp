@@ -1,0 +1,2 @@
+// A part of the virtual PC that includes the shell above it.
+#include "platform/timer.h"
