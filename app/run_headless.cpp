@@ -79,36 +79,40 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   return true;
 }
 
-int RunHeadless(const HostOptions& options) {
+StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
+  StartOutcome outcome;
+  outcome.stopped = true;
+  outcome.exitCode = 2;
   std::string tapeText;
-  if (!ReadWholeFile(*options.tapePath, tapeText)) {
-    std::cerr << "kestran: cannot read the tape " << *options.tapePath << " (see kestran --help)\n";
-    return 2;
+  if (!ReadWholeFile(tapePath, tapeText)) {
+    std::cerr << "kestran: cannot read the tape " << tapePath << " (see kestran --help)\n";
+    return outcome;
   }
   std::error_code error;
   if (!std::filesystem::is_directory(options.shotsDirectory, error)) {
     std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
-    return 2;
+    return outcome;
   }
   std::ofstream soundLog;
   if (options.soundLogPath) {
-    soundLog.open(*options.soundLogPath, std::ios::trunc);
+    // A later start of --loop adds to the log of the first.
+    soundLog.open(*options.soundLogPath, notice == StartNotice::Show ? std::ios::trunc : std::ios::app);
     if (!soundLog) {
       std::cerr << "kestran: cannot write the sound log " << *options.soundLogPath << "\n";
-      return 2;
+      return outcome;
     }
   }
   for (const DriveMapping& drive : options.drives) {
     if (!std::filesystem::is_directory(drive.directory, error)) {
       std::cerr << "kestran: --drive " << drive.letter << "=" << drive.directory << ": not a directory\n";
-      return 2;
+      return outcome;
     }
   }
   std::string tail;
   std::string reason;
   if (!BuildCommandTail(options, tail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
-    return 2;
+    return outcome;
   }
 
   headless::SessionOptions settings;
@@ -122,18 +126,27 @@ int RunHeadless(const HostOptions& options) {
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    std::cerr << "kestran: tape " << *options.tapePath << " " << bad.what() << "\n";
-    return 2;
+    std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
+    return outcome;
   }
-  const headless::SessionResult result = session->Run(tail);
+  const headless::SessionResult result = session->Run(tail, notice);
+  outcome.exitCode = result.exitCode;
+  outcome.stopped = result.tapeRanOut;
   if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
-    return result.exitCode;
+    return outcome;
   }
-  if (result.exitCode == 0 && result.commandComplete) {
-    return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+  outcome.command = result.command;
+  outcome.commandComplete = result.commandComplete;
+  return outcome;
+}
+
+int RunHeadless(const HostOptions& options) {
+  const StartOutcome outcome = StartHeadless(options, *options.tapePath, StartNotice::Show);
+  if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
+    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Headless);
   }
-  return result.exitCode;
+  return outcome.exitCode;
 }
 
 }  // namespace kestran::app

@@ -109,7 +109,7 @@ std::string BuildDateLine(std::string_view date) {
   return line;
 }
 
-void RunKestran(ShellState& state, std::string_view commandTail) {
+void RunKestran(ShellState& state, std::string_view commandTail, StartNotice notice) {
   // 1. Only a colour VGA display will do.
   if (DetectDisplay(state) != DisplayType::VgaColour) {
     PrintText(state, "Color VGA video system required.", LineEnd::Yes);
@@ -132,7 +132,7 @@ void RunKestran(ShellState& state, std::string_view commandTail) {
   ValidateMenuFile(state);
   CountWallpapers(state);
   // 10. The notice, in the text mode that DOS left.
-  ShowNotice(state);
+  if (notice == StartNotice::Show) ShowNotice(state);
   // 11.-14.
   SetStartColours(state.colourMap);
   SetScreenMode(state, ScreenMode::Graphics);

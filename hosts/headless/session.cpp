@@ -36,9 +36,9 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
   return result;
 }
 
-SessionResult Session::Run(std::string_view commandTail) {
+SessionResult Session::Run(std::string_view commandTail, StartNotice notice) {
   const std::string tail(commandTail);
-  return RunCode([&tail](ShellState& state) { RunKestran(state, tail); });
+  return RunCode([&tail, notice](ShellState& state) { RunKestran(state, tail, notice); });
 }
 
 }  // namespace kestran::headless

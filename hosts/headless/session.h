@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/program.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/machine.h"
 #include "state/shell_state.h"
@@ -47,7 +48,7 @@ class Session {
   HeadlessHost& Host() { return *host_; }
 
   // Runs the program with this command tail until it ends or the tape runs out.
-  SessionResult Run(std::string_view commandTail);
+  SessionResult Run(std::string_view commandTail, StartNotice notice = StartNotice::Show);
   // Runs any piece of shell code the same way (for tests of single procedures).
   SessionResult RunCode(const std::function<void(ShellState&)>& code);
 

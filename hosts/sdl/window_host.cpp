@@ -95,7 +95,8 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
 
 WindowResult RunWindowHost(const WindowOptions& options) {
   const std::string tail = options.commandTail;
-  return RunWindowProgram(options, [&tail](ShellState& state) { RunKestran(state, tail); });
+  const StartNotice notice = options.showNotice ? StartNotice::Show : StartNotice::Skip;
+  return RunWindowProgram(options, [&tail, notice](ShellState& state) { RunKestran(state, tail, notice); });
 }
 
 }  // namespace kestran::sdl
