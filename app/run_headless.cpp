@@ -36,6 +36,11 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
     std::erase_if(machine.drives, [&](const pc::DriveMapping& known) { return known.letter == drive.letter; });
     machine.drives.push_back({drive.letter, drive.directory, pc::DriveAccess::ReadWrite});
   }
+  if (const auto letter = DriveForWorkingDirectory(machine, options.words)) {
+    std::error_code unused;
+    machine.drives.push_back({*letter, std::filesystem::current_path(unused).string(), pc::DriveAccess::ReadWrite});
+    machine.currentDrive = *letter;
+  }
   if (options.clockDate) {
     machine.date = *options.clockDate;
     machine.ticksSinceMidnight = options.clockTicks;
@@ -55,7 +60,13 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
 bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason) {
   tail.clear();
   std::vector<std::string> words = options.words;
-  if (!ConvertHostMenuPath(MachineSettings(options), words, reason)) return false;
+  const pc::MachineOptions machine = MachineSettings(options);
+  if (!ConvertHostMenuPath(machine, words, reason)) return false;
+  if (!words.empty() && machine.currentDrive != 'C') {
+    std::cerr << "kestran: the working directory is outside drive C: or deeper than DOS's 63 characters; it is drive "
+              << machine.currentDrive << ": for this run, where " << words[0].substr(0, words[0].find('/'))
+              << " is looked for\n";
+  }
   for (const std::string& word : words) {
     if (!tail.empty()) tail += ' ';
     tail += word;
