@@ -105,6 +105,16 @@ TEST(ScreenSaver, TabBlanksTheScreenAndTheFirstImageIsAtTheTopLeft) {
   EXPECT_TRUE(first.exact);
 }
 
+TEST(ScreenSaver, ItShowsTheWallpaperTileLoadedFromPaperIcn) {
+  Saver rig(false);
+  WriteMenuFile(rig.directory.File("PAPER.ICN"), std::vector<IconRecord>{MakeRecord(SaverTile(), {"", "", "1"})});
+  rig.Play("key Tab\nwait 19t\nshot first\n");
+  const Place first = FindTile(ReadShot(rig, "first"));
+  EXPECT_EQ(first.x, 0);
+  EXPECT_EQ(first.y, 0);
+  EXPECT_TRUE(first.exact);
+}
+
 TEST(ScreenSaver, EveryLaterImageLiesWhollyOnTheScreenAtARandomPlace) {
   Saver rig;
   std::string steps = "key Tab\nwait 19t\n";
