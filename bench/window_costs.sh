@@ -83,7 +83,7 @@ xvfb_desktop=$(idle_percent "$xvfb" 5)
 xdotool key Tab
 sleep 3
 # The screen saver blanks the status bar (blue on the desktop).
-saver_note="(the status bar is still there: the shell has no screen saver yet)"
+saver_note="(the status bar is still there: the screen saver did not start)"
 if command -v convert >/dev/null; then
   bar=$(xwd -silent -id "$window" | convert xwd:- -crop 1x1+300+470 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1)
   [ "$bar" = "#0000AA" ] || saver_note=""
