@@ -24,9 +24,11 @@ constexpr const char* kFooter =
     "Key names: Enter Esc Tab Backspace Space Up Down Left Right Home End PgUp PgDn F1..F12 or a character,\n"
     "with Alt+, Ctrl+ or Shift+ in front. B is left, right or middle.\n"
     "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"
-    "Exit code: the shell's own (0; 1 without a colour VGA display), 2 for a bad host option,\n"
-    "3 when a headless tape has run out while the shell waits for input (or, after its end, has waited\n"
-    "on the clock alone for an hour of virtual time).";
+    "Exit code: the shell's own (0; 1 without a colour VGA display), 2 for a bad host option or an\n"
+    "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or, after its end,\n"
+    "has waited on the clock alone for an hour of virtual time),\n"
+    "4 when a shot, the sound log or the recorded tape could not be written, 128+N after signal N\n"
+    "(SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole).";
 
 bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
   if (text.size() < 3 || text[1] != '=') return false;
@@ -106,7 +108,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
       ->type_name("auto|tty|exec|print|file:PATH");
   cli.add_option("--sound-log", options.soundLogPath, "write one line per tone or bell to FILE")->type_name("FILE");
   cli.add_option("--password-file", options.passwordFile,
-                 "read the DOS-access password from the first line of FILE")
+                 "read the DOS-access password from the first line of FILE\n"
+                 "(refused when that line is empty, blank or longer than 1024 bytes)")
       ->type_name("FILE");
   cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen (the mouse is captured)");
   cli.add_option("--scale", options.scale, "window host: whole-number scale of the 640x480 picture")

@@ -2,31 +2,31 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "app/handoff.h"
+#include "app/input_files.h"
 #include "app/menu_argument.h"
+#include "hosts/headless/ending_signals.h"
+#include "hosts/headless/output_file.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
 
 namespace {
 constexpr std::size_t kDosCommandTailLimit = 126;
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 }  // namespace
+
+bool CheckDrives(const HostOptions& options, std::string& reason) {
+  for (const DriveMapping& drive : options.drives) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(drive.directory, error)) {
+      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": not a directory";
+      return false;
+    }
+  }
+  return true;
+}
 
 pc::MachineOptions MachineSettings(const HostOptions& options) {
   pc::MachineOptions machine;
@@ -72,19 +72,31 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
     tail += word;
   }
   if (tail.find('/') == std::string::npos) {
+    // A password that was asked for but is unusable is refused: running
+    // without one would leave EXIT and the screen saver unguarded.
     std::string password;
+    std::string why;
     if (options.passwordFile) {
-      std::ifstream in(*options.passwordFile);
-      if (!in) {
-        reason = "cannot read the password file " + *options.passwordFile;
+      if (!ReadPasswordFile(*options.passwordFile, password, why)) {
+        reason = "the password file " + *options.passwordFile + " " + why;
         return false;
       }
-      std::getline(in, password);
-      if (!password.empty() && password.back() == '\r') password.pop_back();
-    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD")) {
+    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD");
+               fromEnvironment != nullptr && *fromEnvironment != '\0') {
       password = fromEnvironment;
+      if (!CheckPassword(password, why)) {
+        reason = "KESTRAN_PASSWORD " + why;
+        return false;
+      }
     }
-    if (!password.empty()) tail += " /" + password;
+    if (!password.empty()) {
+      tail += " /" + password;
+      if (tail.size() > kDosCommandTailLimit) {
+        reason = "the command line with the password is longer than the " + std::to_string(kDosCommandTailLimit) +
+                 " characters DOS passes, so the password would be cut";
+        return false;
+      }
+    }
   }
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
@@ -95,8 +107,9 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   outcome.stopped = true;
   outcome.exitCode = 2;
   std::string tapeText;
-  if (!ReadWholeFile(tapePath, tapeText)) {
-    std::cerr << "kestran: cannot read the tape " << tapePath << " (see kestran --help)\n";
+  std::string why;
+  if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
+    std::cerr << "kestran: cannot read the tape " << tapePath << ": " << why << " (see kestran --help)\n";
     return outcome;
   }
   std::error_code error;
@@ -104,25 +117,20 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
     return outcome;
   }
-  std::ofstream soundLog;
-  if (options.soundLogPath) {
-    // A later start of --loop adds to the log of the first.
-    soundLog.open(*options.soundLogPath, notice == StartNotice::Show ? std::ios::trunc : std::ios::app);
-    if (!soundLog) {
-      std::cerr << "kestran: cannot write the sound log " << *options.soundLogPath << "\n";
-      return outcome;
-    }
-  }
-  for (const DriveMapping& drive : options.drives) {
-    if (!std::filesystem::is_directory(drive.directory, error)) {
-      std::cerr << "kestran: --drive " << drive.letter << "=" << drive.directory << ": not a directory\n";
-      return outcome;
-    }
+  std::string reason;
+  if (!CheckDrives(options, reason)) {
+    std::cerr << "kestran: " << reason << "\n";
+    return outcome;
   }
   std::string tail;
-  std::string reason;
   if (!BuildCommandTail(options, tail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
+    return outcome;
+  }
+  // With --loop each start writes the sound log anew.
+  headless::OutputFile soundLog;
+  if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
+    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
     return outcome;
   }
 
@@ -132,7 +140,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   settings.host.shotsDirectory = options.shotsDirectory;
   settings.host.textOutput = &std::cout;
   settings.host.errors = &std::cerr;
-  settings.host.soundLog = options.soundLogPath ? &soundLog : nullptr;
+  settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {
     session.emplace(std::move(settings));
@@ -140,13 +148,28 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
     return outcome;
   }
+  headless::CatchEndingSignals();
   const headless::SessionResult result = session->Run(tail, notice);
+  // What was logged up to the end is kept, also when a signal ended the run.
+  if (options.soundLogPath && !soundLog.Commit()) {
+    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
+    outcome.exitCode = headless::kOutputFailedExitCode;
+    return outcome;
+  }
+  if (result.signalNumber != 0) {
+    outcome.exitCode = headless::ExitStatusForSignal(result.signalNumber);
+    return outcome;
+  }
+  if (session->Host().ShotFailed()) {
+    outcome.exitCode = headless::kOutputFailedExitCode;
+    return outcome;
+  }
   outcome.exitCode = result.exitCode;
-  outcome.stopped = result.tapeRanOut;
   if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
     return outcome;
   }
+  outcome.stopped = false;
   outcome.command = result.command;
   outcome.commandComplete = result.commandComplete;
   return outcome;

@@ -24,6 +24,9 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
 // A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);
 
+// Every --drive names a directory; else false with the reason.
+bool CheckDrives(const HostOptions& options, std::string& reason);
+
 // What both hosts share: the machine's settings and the DOS command tail.
 pc::MachineOptions MachineSettings(const HostOptions& options);
 // The command tail the virtual DOS passes to the shell; a password from

@@ -6,6 +6,7 @@
 #include "app/run_headless.h"
 
 #ifdef KESTRAN_HAVE_SDL
+#include "hosts/headless/ending_signals.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
@@ -17,7 +18,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   sdl::WindowOptions window;
   window.machine = MachineSettings(options);
   std::string reason;
-  if (!BuildCommandTail(options, window.commandTail, reason)) {
+  if (!CheckDrives(options, reason) || !BuildCommandTail(options, window.commandTail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
     outcome.exitCode = 2;
     outcome.stopped = true;
@@ -32,6 +33,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.showNotice = notice == StartNotice::Show;
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
+  headless::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {

@@ -1,25 +1,35 @@
 // The desktop's costs: drawing a full page of icons (one record read per
-// slot), the last page of the largest menu, and checking a menu file of one
-// page against one of 32,471 icons (only the directory entry is read).
+// slot) beside its floor, the last page of the largest menu, and checking a
+// menu file of one page against one of 32,471 icons (only the directory
+// entry is read).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
 
+#include "bench/floors.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
+#include "fixtures/menu_files.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
-#include "tests/support/menu_files.h"
 
 namespace {
 
 using namespace kestran;
 
+// Labels that fill both lines, so every label box is as wide as it gets.
+IconRecord FullLabelRecord(int number) {
+  std::string label = "Processor" + std::to_string(number % 10) + "Release " + std::to_string(10 + number % 90);
+  return testing::MakeRecord(testing::NumberedImage(number), {label, "RUN" + std::to_string(number), ""});
+}
+
 // C: holds ONE.MNU (56 icons) and HUGE.MNU (32,472 records, the last page's written).
 struct MenuDesktop {
   MenuDesktop() {
-    testing::WriteNumberedMenu(directory.File("ONE.MNU"), 56);
+    std::vector<IconRecord> page;
+    for (int n = 1; n <= kSlotsPerPage; ++n) page.push_back(FullLabelRecord(n));
+    testing::WriteMenuFile(directory.File("ONE.MNU"), page);
     const auto huge = directory.File("HUGE.MNU");
     testing::WriteFileOfSize(huge, 555u * 32472u);
     std::fstream file(huge, std::ios::binary | std::ios::in | std::ios::out);
@@ -50,6 +60,33 @@ void BM_DrawPageFullPage(benchmark::State& s) {
   for (auto _ : s) DrawPage(desktop.state);
 }
 BENCHMARK(BM_DrawPageFullPage)->Unit(benchmark::kMicrosecond);
+
+// The same stores as a full page: the desktop area, 56 aligned tiles with
+// their frames, two label boxes of 11 bytes by 10 rows each, the page
+// indicator and the highlighted label drawn again.
+void BM_DrawPageFullPageFloor(benchmark::State& s) {
+  static bench::Planes planes;
+  const TileImage image = testing::NumberedImage(7);
+  for (auto _ : s) {
+    bench::StoreRows(planes, 16, 448, colour::kBlack);
+    for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot) {
+      const int left = SlotLeft(slot);
+      const int top = SlotTop(slot);
+      bench::StoreTileAligned(planes, left, top, image);
+      bench::StoreCells(planes, left - 8, top - 1, 6, 1, colour::kBlack);
+      bench::StoreCells(planes, left - 8, top + 32, 6, 1, colour::kBlack);
+      bench::StoreCells(planes, left - 8, top - 1, 1, 34, colour::kBlack);
+      bench::StoreCells(planes, left + 32, top - 1, 1, 34, colour::kBlack);
+      bench::StoreCells(planes, left - 24, top + 33, 11, 10, colour::kBlack);
+      bench::StoreCells(planes, left - 24, top + 42, 11, 10, colour::kBlack);
+    }
+    bench::StoreCells(planes, 560, 464, 10, 16, colour::kBlue);
+    bench::StoreCells(planes, 0, 60, 11, 10, colour::kWhite);
+    bench::StoreCells(planes, 0, 69, 11, 10, colour::kWhite);
+    bench::KeepPlanes(planes);
+  }
+}
+BENCHMARK(BM_DrawPageFullPageFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawPageLastPageOfLargestMenu(benchmark::State& s) {
   MenuDesktop desktop;

@@ -28,7 +28,7 @@ void RunPopupCommand(ShellState& state, PopupItem item) {
     case PopupItem::NewWallpaper:
       NewWallpaper(state);
       state.keyCode = 0;
-      state.slotId = 0;
+      state.slotId = kNoSlot;
       break;
     case PopupItem::ShowPaper:
       ShowWallpapers(state);

@@ -25,13 +25,18 @@ char UpperCase(char character) {
 }  // namespace
 
 void ValidateMenuFile(ShellState& state) {
+  // A name with wildcards would find the size of the first match, and then
+  // every open of the page would fail: it is refused as an unusable name.
+  if (state.menuPath.find_first_of("*?") != std::string::npos) {
+    ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
+  }
   std::int32_t size = FileSize(state, state.menuPath);
   if (size <= 0) ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
-  if (size % kRecordLength > 1) ShowUsageAndExit(state, UsageCode::InvalidIconFile);
+  if (size % IconRecord::kSize > 1) ShowUsageAndExit(state, UsageCode::InvalidIconFile);
   size = std::min(size, kMenuSizeLimit);
 
-  const std::int32_t icons = size / kRecordLength;
-  std::int32_t pages = icons / kIconsPerPage + (icons % kIconsPerPage != 0 ? 1 : 0);
+  const std::int32_t icons = size / IconRecord::kSize;
+  std::int32_t pages = icons / kSlotsPerPage + (icons % kSlotsPerPage != 0 ? 1 : 0);
   if (pages == 0) pages = 1;
   state.iconCount = static_cast<std::int16_t>(icons);
   state.pageCount = static_cast<std::int16_t>(pages);
@@ -40,7 +45,7 @@ void ValidateMenuFile(ShellState& state) {
 }
 
 Truth ReadIconRecord(ShellState& state, std::int16_t handle, std::uint32_t record) {
-  FileReadBlock(state, handle, &state.recordBuffer, record, kRecordLength);
+  FileReadBlock(state, handle, &state.recordBuffer, record, IconRecord::kSize);
   return DosFailed(state) != kFalse ? kFalse : kTrue;
 }
 
@@ -66,7 +71,7 @@ void LoadSlot(ShellState& state, SlotId slot) {
 }
 
 std::uint32_t RecordOfSlot(std::int16_t page, SlotId slot) {
-  return static_cast<std::uint32_t>(page - 1) * static_cast<std::uint32_t>(kIconsPerPage) +
+  return static_cast<std::uint32_t>(page - 1) * static_cast<std::uint32_t>(kSlotsPerPage) +
          static_cast<std::uint32_t>(slot - (kFirstSlot - 1));
 }
 

@@ -320,7 +320,7 @@ Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   while (handle < handles_.size() && handles_[handle]) ++handle;
   if (handle >= handles_.size()) return Outcome::Failure(dos_error::kTooManyOpenFiles);
   const int flags = (access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-  const int descriptor = ::open(path.c_str(), flags);
+  const int descriptor = OpenBeneath(drive.root, path, flags);
   if (descriptor < 0) return Outcome::Failure(ErrorOfHost(errno));
   handles_[handle] = OpenFile{descriptor, access, location.drive};
   return Outcome::Success(static_cast<std::uint32_t>(handle));

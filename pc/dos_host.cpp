@@ -1,6 +1,10 @@
 #include "pc/dos_host.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -70,6 +74,59 @@ std::optional<NamedEntry> FindNamed(const fs::path& directory, const fs::path& r
   const std::optional<HostEntry> entry = Inspect(path);
   if (!entry) return std::nullopt;
   return NamedEntry{path, *found, *entry};
+}
+
+namespace {
+// Where openat2 is missing: one component at a time, none of them a link.
+int OpenByComponents(int rootDescriptor, const fs::path& relative, int flags) {
+  int directory = ::dup(rootDescriptor);
+  if (directory < 0) return -1;
+  std::vector<std::string> parts;
+  for (const fs::path& part : relative) parts.push_back(part.string());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (parts[i] == ".." || parts[i].empty()) {
+      ::close(directory);
+      errno = EXDEV;
+      return -1;
+    }
+    const int next = last ? ::openat(directory, parts[i].c_str(), flags | O_NOFOLLOW)
+                          : ::openat(directory, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int saved = errno;
+    ::close(directory);
+    if (next < 0) {
+      errno = saved;
+      return -1;
+    }
+    directory = next;
+  }
+  return directory;
+}
+}  // namespace
+
+int OpenBeneath(const fs::path& root, const fs::path& path, int flags) {
+  std::error_code error;
+  const fs::path real = fs::canonical(path, error);
+  if (error || !Within(real, root)) {
+    errno = error ? error.value() : EXDEV;
+    return -1;
+  }
+  const fs::path relative = real.lexically_relative(root);
+  if (relative.empty() || relative == ".") {
+    errno = EISDIR;
+    return -1;
+  }
+  const int rootDescriptor = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (rootDescriptor < 0) return -1;
+  struct open_how how {};
+  how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  int descriptor = static_cast<int>(::syscall(SYS_openat2, rootDescriptor, relative.c_str(), &how, sizeof how));
+  if (descriptor < 0 && errno == ENOSYS) descriptor = OpenByComponents(rootDescriptor, relative, flags | O_CLOEXEC);
+  const int saved = errno;
+  ::close(rootDescriptor);
+  errno = saved;
+  return descriptor;
 }
 
 std::uint16_t ErrorOfHost(int error) {

@@ -52,6 +52,14 @@ struct NamedEntry {
 std::optional<NamedEntry> FindNamed(const std::filesystem::path& directory, const std::filesystem::path& root,
                                     std::string_view name);
 
+// Opens a host file that lies beneath the drive's root so that nothing can
+// lead the open out of it at that moment: the path's real place is worked
+// out first (links that stay inside the drive are followed), then it is
+// opened from the root with no link and no ".." allowed on the way, so a
+// directory swapped for a link meanwhile fails the open instead of escaping.
+// Returns the descriptor, or -1 with errno set.
+int OpenBeneath(const std::filesystem::path& root, const std::filesystem::path& path, int flags);
+
 // The DOS error for a host errno.
 std::uint16_t ErrorOfHost(int error);
 

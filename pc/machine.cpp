@@ -64,6 +64,21 @@ void Machine::Write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t v
   memory_[address] = value;
 }
 
+const std::uint8_t* Machine::PlainMemory(std::uint16_t segment, std::uint16_t offset, std::size_t length) const {
+  const std::uint32_t first = Linear(segment, offset);
+  const std::size_t end = first + length;
+  const bool plain = end <= kVgaWindowStart || (first >= kVgaWindowEnd && end <= kMemorySize);
+  return plain && offset + length <= 0x10000 ? &memory_[first] : nullptr;
+}
+
+void Machine::ReadBlock(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> bytes) {
+  if (const std::uint8_t* plain = PlainMemory(segment, offset, bytes.size())) {
+    std::memcpy(bytes.data(), plain, bytes.size());
+    return;
+  }
+  for (std::uint8_t& byte : bytes) byte = Read8(segment, offset++);
+}
+
 std::uint16_t Machine::Read16(std::uint16_t segment, std::uint16_t offset) {
   const std::uint8_t low = Read8(segment, offset);
   const std::uint8_t high = Read8(segment, static_cast<std::uint16_t>(offset + 1));
@@ -106,14 +121,8 @@ std::uint8_t Machine::In(std::uint16_t port) {
   }
 }
 
-void Machine::Out(std::uint16_t port, std::uint8_t value) {
+void Machine::OutOther(std::uint16_t port, std::uint8_t value) {
   switch (port) {
-    case 0x3C4:
-    case 0x3C5:
-    case 0x3CE:
-    case 0x3CF:
-      vga_.OutPort(port, value);
-      break;
     case 0x43:
       if ((value & 0xC0) == kChannel2Select) {
         channel2Access_ = static_cast<std::uint8_t>(value >> 4 & 3);

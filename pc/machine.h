@@ -4,6 +4,7 @@
 // I/O ports the shell uses; the video BIOS, keyboard BIOS, mouse driver and DOS;
 // the timer's tick counter and channel 2 with the speaker gate.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/addresses.h"
@@ -43,10 +44,25 @@ class Machine {
   void Write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
   std::uint32_t Read32(std::uint16_t segment, std::uint16_t offset);
   void Write32(std::uint16_t segment, std::uint16_t offset, std::uint32_t value);
+  // A run of bytes read one after the other (a string move out of memory).
+  void ReadBlock(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> bytes);
+  // Where `length` bytes from segment:offset lie in plain memory, or null
+  // when they run into video memory or past the segment (read them then).
+  const std::uint8_t* PlainMemory(std::uint16_t segment, std::uint16_t offset, std::size_t length) const;
+  // A block of the A000h window written byte by byte, the bit mask set and
+  // the latches loaded before each byte as the block asks (see VideoBlock).
+  void WriteVideoBlock(const VideoBlock& block) { vga_.WriteBlock(block); }
 
   // I/O ports.
   std::uint8_t In(std::uint16_t port);
-  void Out(std::uint16_t port, std::uint8_t value);
+  void Out(std::uint16_t port, std::uint8_t value) {
+    // The VGA's index and data ports first: drawing writes them all the time.
+    if (static_cast<unsigned>(port) - 0x3C4u <= 0x0Bu) {
+      vga_.OutPort(port, value);
+      return;
+    }
+    OutOther(port, value);
+  }
 
   // CLI / STI. Hosts deliver keys only between time slices, so this only
   // records the flag; it documents the services that need it.
@@ -101,6 +117,7 @@ class Machine {
 
  private:
   void SpeakerStateChanged();
+  void OutOther(std::uint16_t port, std::uint8_t value);
 
   std::vector<std::uint8_t> memory_;
   Vga vga_;

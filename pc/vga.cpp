@@ -102,16 +102,195 @@ void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
   for (std::uint8_t byte : bytes) Write(offset++, byte);
 }
 
-void Vga::OutPort(std::uint16_t port, std::uint8_t value) {
-  switch (port) {
-    case 0x3C4: sequencerIndex_ = value; break;
-    case 0x3C5:
-      if ((sequencerIndex_ & 7) == 2) mapMask_ = value & 0x0F;
-      break;
-    case 0x3CE: graphicsIndex_ = value & 0x0F; break;
-    case 0x3CF: graphics_[graphicsIndex_] = value; break;
-    default: break;
+namespace {
+
+// Where a plane's data comes from in a block write.
+enum class Source { Constant, Bytes, BytePlaneBit };
+
+template <int Function>
+std::uint8_t ApplyFunction(std::uint8_t value, std::uint8_t latch) {
+  if constexpr (Function == 1) return static_cast<std::uint8_t>(value & latch);
+  if constexpr (Function == 2) return static_cast<std::uint8_t>(value | latch);
+  if constexpr (Function == 3) return static_cast<std::uint8_t>(value ^ latch);
+  return value;
+}
+
+struct PlaneWrite {
+  std::uint8_t* plane;
+  std::uint8_t constant;  // Source::Constant
+  int bit;                // Source::BytePlaneBit
+  std::uint8_t latch;     // the latch when the bytes are not read first
+  std::uint8_t mask;      // the bit mask when there are no masks
+};
+
+// One plane of a block: what Vga::Write does to it for each byte, a row at a time.
+template <int Function, bool ReadFirst, Source From, bool Masks>
+void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
+  // Everything in locals: a store into the plane could alias the block's fields.
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  const int dataStride = block.dataStride;
+  const int maskStride = block.maskStride;
+  const int bit = write.bit;
+  const std::uint8_t constant = write.constant;
+  const std::uint8_t fixedLatch = write.latch;
+  const std::uint8_t fixedMask = write.mask;
+  std::uint8_t* to = write.plane + block.offset;
+  const std::uint8_t* data = block.data;
+  const std::uint8_t* masks = block.masks;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const std::uint8_t latch = ReadFirst ? to[c] : fixedLatch;
+      std::uint8_t value = constant;
+      if constexpr (From == Source::Bytes) value = data[c];
+      if constexpr (From == Source::BytePlaneBit) value = static_cast<std::uint8_t>(-(data[c] >> bit & 1));
+      value = ApplyFunction<Function>(value, latch);
+      const std::uint8_t mask = Masks ? masks[c] : fixedMask;
+      to[c] = static_cast<std::uint8_t>((value & mask) | (latch & ~mask));
+    }
+    to += stride;
+    if constexpr (From != Source::Constant) data += dataStride;
+    if constexpr (Masks) masks += maskStride;
   }
+}
+
+template <int Function, bool ReadFirst>
+void BlendPlaneFrom(const VideoBlock& block, const PlaneWrite& write, Source from) {
+  const bool masks = block.masks != nullptr;
+  switch (from) {
+    case Source::Constant:
+      masks ? BlendPlane<Function, ReadFirst, Source::Constant, true>(block, write)
+            : BlendPlane<Function, ReadFirst, Source::Constant, false>(block, write);
+      break;
+    case Source::Bytes:
+      masks ? BlendPlane<Function, ReadFirst, Source::Bytes, true>(block, write)
+            : BlendPlane<Function, ReadFirst, Source::Bytes, false>(block, write);
+      break;
+    case Source::BytePlaneBit:
+      masks ? BlendPlane<Function, ReadFirst, Source::BytePlaneBit, true>(block, write)
+            : BlendPlane<Function, ReadFirst, Source::BytePlaneBit, false>(block, write);
+      break;
+  }
+}
+
+template <bool ReadFirst>
+void BlendPlaneWith(int function, const VideoBlock& block, const PlaneWrite& write, Source from) {
+  switch (function) {
+    case 1: BlendPlaneFrom<1, ReadFirst>(block, write, from); break;
+    case 2: BlendPlaneFrom<2, ReadFirst>(block, write, from); break;
+    case 3: BlendPlaneFrom<3, ReadFirst>(block, write, from); break;
+    default: BlendPlaneFrom<0, ReadFirst>(block, write, from); break;
+  }
+}
+
+void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
+  if (block.stride == block.width && block.dataStride == block.width) {  // one run on both sides
+    std::memcpy(plane + block.offset, block.data, static_cast<std::size_t>(block.width * block.rows));
+    return;
+  }
+  for (int r = 0; r < block.rows; ++r) {
+    std::uint8_t* to = plane + block.offset + r * block.stride;
+    const std::uint8_t* from = block.data + r * block.dataStride;
+    if (block.width == 4) {
+      std::memcpy(to, from, 4);  // a tile's row: one store
+    } else {
+      std::memcpy(to, from, static_cast<std::size_t>(block.width));
+    }
+  }
+}
+
+void FillRows(const VideoBlock& block, std::uint8_t* plane, std::uint8_t value) {
+  if (block.stride == block.width) {  // whole rows of the screen: one run
+    std::memset(plane + block.offset, value, static_cast<std::size_t>(block.width * block.rows));
+    return;
+  }
+  if (block.width == 1) {  // a column
+    for (int r = 0; r < block.rows; ++r) plane[block.offset + r * block.stride] = value;
+    return;
+  }
+  for (int r = 0; r < block.rows; ++r) {
+    std::memset(plane + block.offset + r * block.stride, value, static_cast<std::size_t>(block.width));
+  }
+}
+
+}  // namespace
+
+void Vga::WriteBlockByBytes(const VideoBlock& block) {
+  for (int r = 0; r < block.rows; ++r) {
+    for (int c = 0; c < block.width; ++c) {
+      const auto at = static_cast<std::uint16_t>(block.offset + r * block.stride + c);
+      if (block.masks != nullptr) {
+        graphicsIndex_ = kBitMask;
+        graphics_[kBitMask] = block.masks[r * block.maskStride + c];
+      }
+      if (block.readFirst) static_cast<void>(Read(at));
+      Write(at, block.data != nullptr ? block.data[r * block.dataStride + c] : block.value);
+    }
+  }
+}
+
+// The rows at a time; false when the block or the registers need the byte loop.
+bool Vga::WriteBlockByRows(const VideoBlock& block) {
+  const int writeMode = graphics_[kMode] & 3;
+  const bool rotated = (graphics_[kDataRotate] & 7) != 0;
+  if (writeMode == 1 || writeMode == 3 || (writeMode == 0 && rotated && block.data != nullptr)) return false;
+  if (block.stride < block.width) return false;  // bytes written twice
+  const int last = block.offset + (block.rows - 1) * block.stride + block.width - 1;
+  if (last >= kPlaneSize) return false;  // wraps round the plane
+
+  const int function = graphics_[kDataRotate] >> 3 & 3;
+  const auto lastOffset = static_cast<std::size_t>(last);
+  std::array<std::uint8_t, kPlanes> lastBytes{};
+  for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
+  const std::uint8_t rotatedValue = RotateRight(block.value, graphics_[kDataRotate] & 7);
+  for (int p = 0; p < kPlanes; ++p) {
+    if ((mapMask_ >> p & 1) == 0) continue;
+    const auto plane = static_cast<std::size_t>(p);
+    PlaneWrite write{planes_[plane].data(), 0, p, latches_[plane], graphics_[kBitMask]};
+    Source from = Source::Constant;
+    if (writeMode == 0) {
+      if ((graphics_[kEnableSetReset] >> p & 1) != 0) {
+        write.constant = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
+      } else if (block.data != nullptr) {
+        from = Source::Bytes;
+      } else {
+        write.constant = rotatedValue;
+      }
+    } else if (block.data != nullptr) {
+      from = Source::BytePlaneBit;
+    } else {
+      write.constant = (block.value >> p & 1) ? 0xFF : 0x00;
+    }
+    const bool fullMask = block.masks == nullptr && write.mask == 0xFF;
+    if (from == Source::Bytes && function == 0 && fullMask) {
+      CopyRows(block, write.plane);
+    } else if (from == Source::Constant && block.masks == nullptr && !block.readFirst) {
+      // Every byte becomes the same: the data where the mask lets it through, the latch elsewhere.
+      const std::uint8_t combined = Combine(p, write.constant);
+      FillRows(block, write.plane,
+               static_cast<std::uint8_t>((combined & write.mask) | (write.latch & ~write.mask)));
+    } else if (from == Source::Constant && function == 0 && fullMask) {
+      FillRows(block, write.plane, write.constant);
+    } else if (block.readFirst) {
+      BlendPlaneWith<true>(function, block, write, from);
+    } else {
+      BlendPlaneWith<false>(function, block, write, from);
+    }
+  }
+  // What the byte loop leaves behind: the latches of its last read, the last mask.
+  if (block.readFirst) latches_ = lastBytes;
+  if (block.masks != nullptr) {
+    graphicsIndex_ = kBitMask;
+    graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
+  }
+  ++generation_;
+  return true;
+}
+
+void Vga::WriteBlock(const VideoBlock& block) {
+  if (block.width <= 0 || block.rows <= 0) return;
+  if (!WriteBlockByRows(block)) WriteBlockByBytes(block);
 }
 
 std::uint8_t Vga::InPort(std::uint16_t port) const {

@@ -9,6 +9,23 @@
 
 namespace kestran::pc {
 
+// A block of video memory written the way a program's loop over it writes it:
+// for each byte, row by row, left to right: the bit mask register set to the
+// byte's mask (when there are masks), a read that loads the latches (when
+// readFirst), then the write of the byte's data (or of `value`).
+struct VideoBlock {
+  std::uint16_t offset = 0;
+  int width = 1;   // bytes a row
+  int rows = 1;
+  int stride = 80;  // from one row to the next in video memory
+  const std::uint8_t* data = nullptr;  // `width` bytes a row, `dataStride` apart; null: `value` for each byte
+  int dataStride = 0;
+  std::uint8_t value = 0;
+  const std::uint8_t* masks = nullptr;  // laid out like data; null: the bit mask register stays as it is
+  int maskStride = 0;
+  bool readFirst = false;
+};
+
 class Vga {
  public:
   static constexpr int kPlaneSize = 65536;
@@ -21,9 +38,25 @@ class Vga {
   void Write(std::uint16_t offset, std::uint8_t value);
   // A run of bytes written one after the other (a string move into video memory).
   void WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes);
+  // A block of bytes (see VideoBlock): the same planes, latches and registers
+  // afterwards as writing it byte by byte, but whole rows at a time for the
+  // register states drawing uses (write modes 0 and 2, no rotation of data).
+  void WriteBlock(const VideoBlock& block);
+  // The byte-by-byte loop that WriteBlock stands for (for tests).
+  void WriteBlockByBytes(const VideoBlock& block);
 
   // Ports 3C4h/3C5h and 3CEh/3CFh.
-  void OutPort(std::uint16_t port, std::uint8_t value);
+  void OutPort(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+      case 0x3C4: sequencerIndex_ = value; break;
+      case 0x3C5:
+        if ((sequencerIndex_ & 7) == 2) mapMask_ = value & 0x0F;
+        break;
+      case 0x3CE: graphicsIndex_ = value & 0x0F; break;
+      case 0x3CF: graphics_[graphicsIndex_] = value; break;
+      default: break;
+    }
+  }
   std::uint8_t InPort(std::uint16_t port) const;
 
   // Mode set: clears all planes and returns the registers to their defaults.
@@ -40,6 +73,7 @@ class Vga {
 
  private:
   std::uint8_t Combine(int plane, std::uint8_t value) const;
+  bool WriteBlockByRows(const VideoBlock& block);
 
   std::array<std::array<std::uint8_t, kPlaneSize>, kPlanes> planes_{};
   std::array<std::uint8_t, kPlanes> latches_{};

@@ -1,6 +1,7 @@
 #include "pc/video_bios.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/machine.h"
 
@@ -111,9 +112,21 @@ void VideoBios::ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_
   if (graphics) {
     Vga& vga = m.VgaAdapter();
     const int width = right - left + 1;
+    const int firstLine = top * kCellHeight;
+    const int lastLine = bottom * kCellHeight + kCellHeight - 1;
     for (int p = 0; p < Vga::kPlanes; ++p) {
       std::uint8_t* plane = vga.MutablePlane(p);
       const std::uint8_t fill = (attribute >> p & 1) ? 0xFF : 0x00;
+      if (width == kColumns) {
+        // Whole pixel rows lie one after the other: the rows that move, then the cleared ones.
+        const int moved = (height - shift) * kCellHeight;
+        std::uint8_t* first = plane + firstLine * kBytesPerPixelRow;
+        std::memmove(first, first + shift * kCellHeight * kBytesPerPixelRow,
+                     static_cast<std::size_t>(moved * kBytesPerPixelRow));
+        std::memset(first + moved * kBytesPerPixelRow, fill,
+                    static_cast<std::size_t>((lastLine - firstLine + 1 - moved) * kBytesPerPixelRow));
+        continue;
+      }
       for (int y = top * kCellHeight; y <= bottom * kCellHeight + kCellHeight - 1; ++y) {
         std::uint8_t* to = plane + y * kBytesPerPixelRow + left;
         const int from = y + shift * kCellHeight;

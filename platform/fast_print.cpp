@@ -1,5 +1,11 @@
 #include "platform/fast_print.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <span>
+
 #include "pc/machine.h"
 #include "platform/vga_registers.h"
 #include "state/forbidden.h"
@@ -11,7 +17,8 @@ namespace {
 constexpr std::uint8_t kLastTextModeNumber = 7;
 constexpr int kWideTextColumns = 132;
 constexpr std::uint16_t kGraphicsCharacterTableVector = 0x43 * 4;  // 0000:010C
-constexpr std::uint8_t kWriteMode2ReadMode1 = 0x0A;
+constexpr int kMostGlyphRows = 255;  // the character height is a byte
+constexpr int kMaskBytes = 4096;
 
 void PrintIntoTextBuffer(pc::Machine& machine, std::string_view text, int r0, int c0, int columns,
                          std::uint8_t attribute) {
@@ -23,8 +30,58 @@ void PrintIntoTextBuffer(pc::Machine& machine, std::string_view text, int r0, in
   }
 }
 
-// Each glyph row is two masked writes: the glyph's 1 bits in the foreground,
-// then its 0 bits in the background, each after a read that loads the latches.
+// Eight rows of eight bytes turned about: byte k of rows[r] becomes byte r of rows[k].
+void TurnAbout(std::array<std::uint64_t, 8>& rows) {
+  constexpr std::uint64_t kLow32 = 0x00000000FFFFFFFFull;
+  constexpr std::uint64_t kLow16 = 0x0000FFFF0000FFFFull;
+  constexpr std::uint64_t kLow8 = 0x00FF00FF00FF00FFull;
+  for (std::size_t r = 0; r < 4; ++r) {
+    const std::uint64_t x = rows[r], y = rows[r + 4];
+    rows[r] = (x & kLow32) | (y << 32);
+    rows[r + 4] = (x >> 32) | (y & ~kLow32);
+  }
+  for (const std::size_t r : {0u, 1u, 4u, 5u}) {
+    const std::uint64_t x = rows[r], y = rows[r + 2];
+    rows[r] = (x & kLow16) | ((y & kLow16) << 16);
+    rows[r + 2] = ((x >> 16) & kLow16) | (y & ~kLow16);
+  }
+  for (const std::size_t r : {0u, 2u, 4u, 6u}) {
+    const std::uint64_t x = rows[r], y = rows[r + 1];
+    rows[r] = (x & kLow8) | ((y & kLow8) << 8);
+    rows[r + 1] = ((x >> 8) & kLow8) | (y & ~kLow8);
+  }
+}
+
+// The cells' glyphs laid out row by row: ones[i * cells + c] is row i of
+// cell c's glyph. Eight cells by eight rows at a time where the bytes allow
+// it, the rest one by one.
+void GlyphRowsOfCells(const std::uint8_t* const* glyphs, int cells, int height, std::uint8_t* ones) {
+  int fullCells = 0;
+  int fullRows = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    fullCells = cells / 8 * 8;
+    fullRows = height / 8 * 8;
+  }
+  for (int c0 = 0; c0 < fullCells; c0 += 8) {
+    for (int i0 = 0; i0 < fullRows; i0 += 8) {
+      std::array<std::uint64_t, 8> rows;
+      for (std::size_t c = 0; c < 8; ++c) std::memcpy(&rows[c], glyphs[static_cast<std::size_t>(c0) + c] + i0, 8);
+      TurnAbout(rows);
+      for (int k = 0; k < 8; ++k) std::memcpy(ones + (i0 + k) * cells + c0, &rows[static_cast<std::size_t>(k)], 8);
+    }
+  }
+  for (int i = 0; i < height; ++i) {
+    for (int c = i < fullRows ? fullCells : 0; c < cells; ++c) ones[i * cells + c] = glyphs[static_cast<std::size_t>(c)][i];
+  }
+}
+
+std::uint8_t ReadGraphicsRegister(pc::Machine& machine, std::uint8_t index) {
+  machine.Out(vga::kGraphicsIndex, index);
+  return machine.In(vga::kGraphicsData);
+}
+
+// Opaque cells: each glyph row's 1 bits in the foreground, its 0 bits in the
+// background, a run of cells at a time.
 void PaintIntoPlanes(pc::Machine& machine, std::string_view text, int r0, int c0, int columns,
                      std::uint8_t attribute) {
   const auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
@@ -33,33 +90,76 @@ void PaintIntoPlanes(pc::Machine& machine, std::string_view text, int r0, int c0
   const std::uint16_t fontOffset = machine.Read16(0, kGraphicsCharacterTableVector);
   const std::uint16_t fontSegment = machine.Read16(0, static_cast<std::uint16_t>(kGraphicsCharacterTableVector + 2));
 
-  vga::SetGraphicsRegister(machine, vga::kMode, kWriteMode2ReadMode1);
-  vga::SetGraphicsRegister(machine, vga::kDataRotate, 0);
-  vga::SetGraphicsRegister(machine, vga::kColourDontCare, 0);
-  machine.Out(vga::kGraphicsIndex, vga::kBitMask);
-
-  auto cell = static_cast<std::uint16_t>(r0 * height * columns + c0);
-  for (const char character : text) {
-    const auto code = static_cast<unsigned char>(character);
-    auto glyphAt = static_cast<std::uint16_t>(fontOffset + code * height);
-    std::uint16_t at = cell;
-    for (int i = 0; i < height; ++i) {
-      const std::uint8_t glyph = machine.Read8(fontSegment, glyphAt);
-      machine.Out(vga::kGraphicsData, glyph);
-      static_cast<void>(machine.Read8(pc::kGraphicsSegment, at));
-      machine.Write8(pc::kGraphicsSegment, at, foreground);
-      machine.Out(vga::kGraphicsData, static_cast<std::uint8_t>(~glyph));
-      static_cast<void>(machine.Read8(pc::kGraphicsSegment, at));
-      machine.Write8(pc::kGraphicsSegment, at, background);
-      glyphAt = static_cast<std::uint16_t>(glyphAt + 1);
-      at = static_cast<std::uint16_t>(at + columns);
-    }
-    cell = static_cast<std::uint16_t>(cell + 1);
-  }
-
-  vga::SetGraphicsRegister(machine, vga::kBitMask, 0xFF);
+  // A plane whose bit is the same in both colours is all ones or all zeros
+  // (set/reset); one whose bit is only in the foreground takes the glyph
+  // rows, one only in the background their complements. Whole bytes, so
+  // nothing needs the latches.
+  const auto samePlanes = static_cast<std::uint8_t>(~(foreground ^ background) & 0x0F);
+  const auto glyphPlanes = static_cast<std::uint8_t>(foreground & ~background & 0x0F);
+  const auto complementPlanes = static_cast<std::uint8_t>(~foreground & background & 0x0F);
+  const std::uint8_t setReset = ReadGraphicsRegister(machine, vga::kSetReset);
+  const std::uint8_t enableSetReset = ReadGraphicsRegister(machine, vga::kEnableSetReset);
+  machine.Out(vga::kSequencerIndex, vga::kMapMaskIndex);
+  const std::uint8_t mapMask = machine.In(vga::kSequencerData);
   vga::SetGraphicsRegister(machine, vga::kMode, 0);
   vga::SetGraphicsRegister(machine, vga::kDataRotate, 0);
+  vga::SetGraphicsRegister(machine, vga::kColourDontCare, 0);
+  vga::SetGraphicsRegister(machine, vga::kBitMask, 0xFF);
+  vga::SetGraphicsRegister(machine, vga::kSetReset, foreground);
+
+  // The font where it lies, when it lies in plain memory (it does: the video
+  // BIOS's or the shell's own table); otherwise each glyph is read.
+  const std::uint8_t* font = machine.PlainMemory(fontSegment, fontOffset, height * 256u);
+  // The glyph rows of a run of cells, row by row (`cells` bytes a row), and
+  // their complements. Buffers are filled before they are read.
+  std::array<std::uint8_t, kMaskBytes> ones;
+  std::array<std::uint8_t, kMaskBytes> zeros;
+  std::array<const std::uint8_t*, kMaskBytes> glyphs;  // each cell's glyph, row 0
+  std::array<std::uint8_t, kMaskBytes> readGlyphs;     // glyphs read one by one from a large font
+  const int runLength = height == 0 ? static_cast<int>(text.size()) : std::max(1, kMaskBytes / height);
+  auto cell = static_cast<std::uint16_t>(r0 * height * columns + c0);
+  for (std::size_t first = 0; first < text.size() && height > 0; first += static_cast<std::size_t>(runLength)) {
+    const std::string_view run = text.substr(first, static_cast<std::size_t>(runLength));
+    const int cells = static_cast<int>(run.size());
+    for (int c = 0; c < cells; ++c) {
+      const auto code = static_cast<unsigned char>(run[static_cast<std::size_t>(c)]);
+      if (font != nullptr) {
+        glyphs[static_cast<std::size_t>(c)] = font + code * height;
+      } else {
+        std::uint8_t* into = readGlyphs.data() + c * height;
+        machine.ReadBlock(fontSegment, static_cast<std::uint16_t>(fontOffset + code * height),
+                          std::span<std::uint8_t>(into, height));
+        glyphs[static_cast<std::size_t>(c)] = into;
+      }
+    }
+    GlyphRowsOfCells(glyphs.data(), cells, height, ones.data());
+    pc::VideoBlock block;
+    block.offset = cell;
+    block.width = cells;
+    block.rows = height;
+    block.stride = columns;
+    block.dataStride = cells;
+    if ((glyphPlanes | samePlanes) != 0) {
+      vga::SetMapMask(machine, static_cast<std::uint8_t>(glyphPlanes | samePlanes));
+      vga::SetGraphicsRegister(machine, vga::kEnableSetReset, samePlanes);
+      block.data = ones.data();
+      machine.WriteVideoBlock(block);
+    }
+    if (complementPlanes != 0) {
+      vga::SetMapMask(machine, complementPlanes);
+      vga::SetGraphicsRegister(machine, vga::kEnableSetReset, 0);
+      for (int k = 0; k < cells * height; ++k) {
+        zeros[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(~ones[static_cast<std::size_t>(k)]);
+      }
+      block.data = zeros.data();
+      machine.WriteVideoBlock(block);
+    }
+    cell = static_cast<std::uint16_t>(cell + cells);
+  }
+
+  vga::SetGraphicsRegister(machine, vga::kSetReset, setReset);
+  vga::SetGraphicsRegister(machine, vga::kEnableSetReset, enableSetReset);
+  vga::SetMapMask(machine, mapMask);
 }
 
 }  // namespace

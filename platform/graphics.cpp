@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -49,6 +50,31 @@ class PaintMode {
     if (mask_ != 0xFF) static_cast<void>(machine_.Read8(pc::kGraphicsSegment, offset));
     machine_.Write8(pc::kGraphicsSegment, offset, colour_);
   }
+  // Paint over a block of bytes, row by row, in the current mask.
+  void Fill(std::uint16_t offset, int width, int rows) {
+    pc::VideoBlock block;
+    block.offset = offset;
+    block.width = width;
+    block.rows = rows;
+    block.stride = vga::kBytesPerRow;
+    block.value = colour_;
+    block.readFirst = mask_ != 0xFF;
+    machine_.WriteVideoBlock(block);
+  }
+  // Paint over a block of bytes, each through its own mask (`width` masks a row).
+  void FillMasked(std::uint16_t offset, int width, int rows, const std::uint8_t* masks) {
+    pc::VideoBlock block;
+    block.offset = offset;
+    block.width = width;
+    block.rows = rows;
+    block.stride = vga::kBytesPerRow;
+    block.value = colour_;
+    block.masks = masks;
+    block.maskStride = width;
+    block.readFirst = true;  // a byte's mask may be partial
+    machine_.WriteVideoBlock(block);
+    mask_ = masks[(rows - 1) * width + width - 1];
+  }
 
  private:
   pc::Machine& machine_;
@@ -65,21 +91,34 @@ void FillRectangle(PaintMode& paint, int left, int top, int right, int bottom) {
   if (left > right || top > bottom) return;
   const int firstByte = left / 8;
   const int lastByte = right / 8;
+  const int rows = bottom - top + 1;
   auto column = [&](int byte, std::uint8_t mask) {
     paint.SetMask(mask);
-    for (int y = top; y <= bottom; ++y) paint.Paint(ByteOffset(byte * 8, y));
+    paint.Fill(ByteOffset(byte * 8, top), 1, rows);
   };
   if (firstByte == lastByte) {
     column(firstByte, SpanMask(left & 7, right & 7));
     return;
   }
-  column(firstByte, SpanMask(left & 7, 7));
-  column(lastByte, SpanMask(0, right & 7));
-  if (lastByte - firstByte < 2) return;
-  paint.SetMask(0xFF);
-  for (int y = top; y <= bottom; ++y) {
-    for (int byte = firstByte + 1; byte < lastByte; ++byte) paint.Paint(ByteOffset(byte * 8, y));
+  // The edge columns first, then the bytes between them; an edge column that
+  // is wholly inside joins them (the same colour, so the order does not show).
+  const std::uint8_t leftMask = SpanMask(left & 7, 7);
+  const std::uint8_t rightMask = SpanMask(0, right & 7);
+  int middleFirst = firstByte + 1;
+  int middleLast = lastByte - 1;
+  if (leftMask == 0xFF) {
+    middleFirst = firstByte;
+  } else {
+    column(firstByte, leftMask);
   }
+  if (rightMask == 0xFF) {
+    middleLast = lastByte;
+  } else {
+    column(lastByte, rightMask);
+  }
+  if (middleLast < middleFirst) return;
+  paint.SetMask(0xFF);
+  paint.Fill(ByteOffset(middleFirst * 8, top), middleLast - middleFirst + 1, rows);
 }
 
 bool StyleBit(LineStyle style, int k) { return (style >> (15 - (k & 15)) & 1u) != 0; }
@@ -88,15 +127,19 @@ void DrawHorizontal(PaintMode& paint, int startX, int endX, int y, LineStyle sty
   if (y < 0 || y > kMaxY) return;
   const int left = std::max(startX, 0);
   const int right = std::min(endX, kMaxX);
-  for (int byte = left / 8; byte <= right / 8 && left <= right; ++byte) {
+  if (left > right) return;
+  // A byte without a pixel to set is read and written through an empty mask: it keeps its colour.
+  std::array<std::uint8_t, vga::kBytesPerRow> masks{};
+  bool any = false;
+  for (int byte = left / 8; byte <= right / 8; ++byte) {
     std::uint8_t mask = 0;
     for (int x = std::max(left, byte * 8); x <= std::min(right, byte * 8 + 7); ++x) {
       if (StyleBit(style, x - startX)) mask = static_cast<std::uint8_t>(mask | PixelBit(x));
     }
-    if (mask == 0) continue;
-    paint.SetMask(mask);
-    paint.Paint(ByteOffset(byte * 8, y));
+    masks[static_cast<std::size_t>(byte - left / 8)] = mask;
+    any = any || mask != 0;
   }
+  if (any) paint.FillMasked(ByteOffset(left, y), right / 8 - left / 8 + 1, 1, masks.data());
 }
 
 // Any other line, pixel by pixel along Bresenham's path.
@@ -141,38 +184,56 @@ std::uint8_t ImageByte(std::uint64_t rowBits, int column) {
 void CopyAligned(pc::Machine& machine, int x, int y, const TileImage& image) {
   for (int plane = 0; plane < 4; ++plane) {
     vga::SetMapMask(machine, static_cast<std::uint8_t>(1u << plane));
-    for (int row = 0; row < TileImage::kSide; ++row) {
-      const std::uint8_t* bytes = image.Row(row) + plane * TileImage::kPlaneRowBytes;
-      const std::uint16_t at = ByteOffset(x, y + row);
-      for (int k = 0; k < TileImage::kPlaneRowBytes; ++k) {
-        machine.Write8(pc::kGraphicsSegment, static_cast<std::uint16_t>(at + k), bytes[k]);
-      }
-    }
+    pc::VideoBlock block;
+    block.offset = ByteOffset(x, y);
+    block.width = TileImage::kPlaneRowBytes;
+    block.rows = TileImage::kSide;
+    block.stride = vga::kBytesPerRow;
+    block.data = image.Row(0) + plane * TileImage::kPlaneRowBytes;
+    block.dataStride = TileImage::kRowBytes;
+    machine.WriteVideoBlock(block);
   }
 }
 
 // Any position and either mode: one plane at a time, each screen byte
-// through the bit mask (only the image's own pixels) after a read that loads
-// the latches, so the neighbours of an unaligned image keep their colours.
-// Xor lets the graphics controller combine the data with the latches.
+// through the bit mask of the image's own pixels in it after a read that
+// loads the latches, so the neighbours of an unaligned image keep their
+// colours. Xor lets the graphics controller combine the data with the latches.
 void MergeAnywhere(pc::Machine& machine, int x, int y, const TileImage& image, PutMode mode) {
-  if (mode == PutMode::Xor) vga::SetGraphicsRegister(machine, vga::kDataRotate, vga::kFunctionXor);
   constexpr std::uint64_t kImageBits = 0xFFFFFFFFull << 16;
-  const int firstByte = x >= 0 ? x / 8 : -((7 - x) / 8);  // rounds down
-  const int lastByte = (x + TileImage::kSide - 1) >= 0 ? (x + TileImage::kSide - 1) / 8 : -1;
+  constexpr int kMostBytes = 5;  // a row of 32 pixels covers at most five screen bytes
+  const int firstByte = std::max(x >= 0 ? x / 8 : -((7 - x) / 8), 0);  // rounds down
+  const int lastByte = std::min((x + TileImage::kSide - 1) >= 0 ? (x + TileImage::kSide - 1) / 8 : -1,
+                                vga::kBytesPerRow - 1);
   const int firstRow = std::max(0, -y);
   const int lastRow = std::min(TileImage::kSide - 1, kMaxY - y);
-  for (int byte = std::max(firstByte, 0); byte <= std::min(lastByte, vga::kBytesPerRow - 1); ++byte) {
-    const int column = byte * 8 - x;
-    vga::SetGraphicsRegister(machine, vga::kBitMask, ImageByte(kImageBits, column));
-    for (int plane = 0; plane < 4; ++plane) {
-      vga::SetMapMask(machine, static_cast<std::uint8_t>(1u << plane));
-      for (int row = firstRow; row <= lastRow; ++row) {
-        const std::uint16_t at = static_cast<std::uint16_t>((y + row) * vga::kBytesPerRow + byte);
-        static_cast<void>(machine.Read8(pc::kGraphicsSegment, at));
-        machine.Write8(pc::kGraphicsSegment, at, ImageByte(PlaneRowBits(image, row, plane), column));
-      }
+  const int width = lastByte - firstByte + 1;
+  const int rows = lastRow - firstRow + 1;
+  if (width <= 0 || rows <= 0) return;
+  std::array<std::uint8_t, kMostBytes> masks{};
+  for (int byte = firstByte; byte <= lastByte; ++byte) {
+    masks[static_cast<std::size_t>(byte - firstByte)] = ImageByte(kImageBits, byte * 8 - x);
+  }
+  if (mode == PutMode::Xor) vga::SetGraphicsRegister(machine, vga::kDataRotate, vga::kFunctionXor);
+  std::array<std::uint8_t, kMostBytes * TileImage::kSide> bytes{};
+  for (int plane = 0; plane < 4; ++plane) {
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const std::uint64_t rowBits = PlaneRowBits(image, row, plane);
+      std::uint8_t* out = bytes.data() + (row - firstRow) * kMostBytes;
+      for (int byte = firstByte; byte <= lastByte; ++byte) out[byte - firstByte] = ImageByte(rowBits, byte * 8 - x);
     }
+    vga::SetMapMask(machine, static_cast<std::uint8_t>(1u << plane));
+    pc::VideoBlock block;
+    block.offset = static_cast<std::uint16_t>((y + firstRow) * vga::kBytesPerRow + firstByte);
+    block.width = width;
+    block.rows = rows;
+    block.stride = vga::kBytesPerRow;
+    block.data = bytes.data();
+    block.dataStride = kMostBytes;
+    block.masks = masks.data();
+    block.maskStride = 0;  // the same columns of the image in every row
+    block.readFirst = true;
+    machine.WriteVideoBlock(block);
   }
 }
 
@@ -209,6 +270,12 @@ void FillBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x
              std::int16_t colour) {
   PaintMode paint(*state.machine, colour);
   FillRectangle(paint, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+void PaintBitRows(ShellState& state, int firstByte, int y, const std::uint8_t* masks, int bytes, int rows,
+                  std::int16_t colour) {
+  PaintMode paint(*state.machine, colour);
+  if (bytes > 0 && rows > 0) paint.FillMasked(ByteOffset(firstByte * 8, y), bytes, rows, masks);
 }
 
 void PutImage(ShellState& state, std::int16_t x, std::int16_t y, const TileImage& image, PutMode mode) {

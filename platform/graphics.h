@@ -23,6 +23,13 @@ void DrawBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x
 void FillBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
              std::int16_t colour);
 
+// Sets to the colour the pixels whose bits are 1 in `masks`: `rows` screen
+// rows from y, each `bytes` bytes from byte column `firstByte` (masks row by
+// row, leftmost pixel in bit 7); the others keep their colours. What many
+// short lines of one colour draw, in one pass; the caller keeps it on the screen.
+void PaintBitRows(ShellState& state, int firstByte, int y, const std::uint8_t* masks, int bytes, int rows,
+                  std::int16_t colour);
+
 // The image's top-left pixel at (x, y). Replace copies its pixels; Xor
 // exclusive-ors them into the screen, so Replace then Xor at one place leaves
 // black. Every image is drawn as the 32x32 picture its 512 pixel bytes hold,

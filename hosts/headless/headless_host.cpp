@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "hosts/headless/ending_signals.h"
 #include "hosts/headless/png_file.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
@@ -66,10 +67,12 @@ bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   if (!pc::PointTakes(point, KindOf(step))) return false;
   ++next_;
   Apply(machine, step);
+  if (options_.afterStep) options_.afterStep(machine, step);
   return true;
 }
 
 void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  StopIfSignalled();
   // Time passes only while the shell waits: one tick per wait.
   if (shotsAfterWait_) {
     shotsAfterWait_ = false;
@@ -125,7 +128,11 @@ void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
   const std::string path = (std::filesystem::path(options_.shotsDirectory) / (name + ".png")).string();
   const std::string failure = WritePng(path, frame);
   if (!failure.empty()) {
-    if (options_.errors != nullptr) *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+    // One line for the first failure; the run goes on and ends non-zero.
+    if (!shotFailed_ && options_.errors != nullptr) {
+      *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+    }
+    shotFailed_ = true;
     return;
   }
   shotsWritten_.push_back(path);

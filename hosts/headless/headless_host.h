@@ -3,6 +3,7 @@
 // virtual clock, saves shots as PNG files, writes text-mode output and DOS
 // console output to a stream and, if asked, logs every tone and bell.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,9 @@ struct HeadlessOptions {
   std::ostream* textOutput = nullptr;  // text-mode lines and console output
   std::ostream* soundLog = nullptr;    // "TICK FREQUENCY TICKS" or "TICK bell"
   std::ostream* errors = nullptr;      // problems the host meets (a shot that cannot be written)
+  // Called after each tape step has been given to the machine (fuzzing and
+  // soak tests check the shell's invariants here).
+  std::function<void(pc::Machine&, const TapeStep&)> afterStep;
 };
 
 class HeadlessHost : public pc::HostPort {
@@ -45,6 +49,8 @@ class HeadlessHost : public pc::HostPort {
   // The steps not yet applied.
   std::size_t StepsLeft() const { return tape_.steps.size() - next_; }
   const std::vector<std::string>& ShotsWritten() const { return shotsWritten_; }
+  // A shot could not be written (its reason went to `errors`, once).
+  bool ShotFailed() const { return shotFailed_; }
   // Every text line, as the text screen received it (code page 437).
   const std::vector<std::string>& TextLines() const { return textLines_; }
 
@@ -65,6 +71,7 @@ class HeadlessHost : public pc::HostPort {
   // wait, once it has seen the last tick and before another one.
   bool shotsAfterWait_ = false;
   std::vector<std::string> shotsWritten_;
+  bool shotFailed_ = false;
   std::vector<std::string> textLines_;
   std::string consoleLine_;
   std::optional<std::uint32_t> toneStart_;

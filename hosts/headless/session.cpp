@@ -4,6 +4,7 @@
 
 #include "core/program.h"
 #include "pc/program_run.h"
+#include "hosts/headless/ending_signals.h"
 
 namespace kestran::headless {
 
@@ -28,6 +29,8 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
     } catch (const TapeRanOut&) {
       result.exitCode = kTapeRanOutExitCode;
       result.tapeRanOut = true;
+    } catch (const EndedBySignal& ended) {
+      result.signalNumber = ended.signalNumber;
     }
   }
   result.keysLeft = end.keysLeft;

@@ -28,6 +28,7 @@ struct SessionOptions {
 struct SessionResult {
   int exitCode = 0;
   bool tapeRanOut = false;
+  int signalNumber = 0;  // SIGINT, SIGTERM or SIGHUP ended the run
   // What the next reader of the keyboard receives: every key word left.
   std::vector<std::uint16_t> keysLeft;
   // The characters of those keys up to the first carriage return, and whether there was one.

@@ -191,6 +191,10 @@ std::optional<Tape> ParseTape(std::string_view text, TapeError& error) {
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     const std::size_t before = tape.steps.size();
+    if (line.size() > kLongestTapeLine) {
+      error = {lineNumber, "longer than " + std::to_string(kLongestTapeLine) + " characters"};
+      return std::nullopt;
+    }
     const std::string message = ParseLine(line, tape.steps);
     if (!message.empty()) {
       error = {lineNumber, message};

@@ -32,6 +32,9 @@ struct Tape {
   std::vector<TapeStep> steps;
 };
 
+// A step's line may be at most this long (a `type` of a whole page of text fits).
+inline constexpr std::size_t kLongestTapeLine = 4096;
+
 // Parses a whole tape; on the first bad line returns the error instead.
 std::optional<Tape> ParseTape(std::string_view text, TapeError& error);
 

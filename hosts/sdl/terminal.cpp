@@ -157,7 +157,12 @@ void TerminalKeys::Enter() {
   struct sigaction action = {};
   action.sa_handler = RestoreTerminalAndDie;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &action, &gSavedActions[i]);
+  // A signal the program already catches (to end the run cleanly, which
+  // restores the terminal too) keeps its handler.
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    sigaction(kEndingSignals[i], nullptr, &gSavedActions[i]);
+    if (gSavedActions[i].sa_handler == SIG_DFL) sigaction(kEndingSignals[i], &action, nullptr);
+  }
   raw_ = true;
 }
 

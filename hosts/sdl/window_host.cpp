@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <initializer_list>
 #include <memory>
 
 #include "core/program.h"
+#include "hosts/headless/ending_signals.h"
+#include "hosts/headless/output_file.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "pc/program_run.h"
@@ -36,30 +38,26 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   WindowResult result;
   pc::MachineOptions machineOptions = options.machine;
 
-  std::ofstream tape;
+  headless::OutputFile tape;
   std::unique_ptr<TapeRecorder> recorder;
   if (options.recordPath) {
-    tape.open(*options.recordPath, std::ios::trunc);
-    if (!tape) {
+    if (!tape.Open(*options.recordPath)) {
       result.exitCode = 2;
-      result.error = "cannot write the tape " + *options.recordPath;
+      result.error = "cannot write the tape " + tape.Failure();
       return result;
     }
     // The recorded run starts on a tick that --clock can name, so that the
     // playback's clock reads the same at every step.
     const ClockStart start = ClockStartFor(machineOptions.date, machineOptions.ticksSinceMidnight);
     machineOptions.ticksSinceMidnight = start.ticks;
-    recorder = std::make_unique<TapeRecorder>(tape);
+    recorder = std::make_unique<TapeRecorder>(tape.Stream());
     recorder->Header(options.commandTail, start.text);
   }
-  std::ofstream soundLog;
-  if (options.soundLogPath) {
-    soundLog.open(*options.soundLogPath, std::ios::trunc);
-    if (!soundLog) {
-      result.exitCode = 2;
-      result.error = "cannot write the sound log " + *options.soundLogPath;
-      return result;
-    }
+  headless::OutputFile soundLog;
+  if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
+    result.exitCode = 2;
+    result.error = "cannot write the sound log " + soundLog.Failure();
+    return result;
   }
 
   pc::Machine machine(machineOptions);
@@ -67,7 +65,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   ShellState state;
   state.machine = &machine;
   {
-    SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog : nullptr);
+    SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
     machine.AttachHost(&host);
     end = pc::RunProgram(machine, [&] { program(state); });
     result.exitCode = end.exitCode;
@@ -76,6 +74,9 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
         std::rethrow_exception(end.hostStop);
       } catch (const WindowClosed&) {
         result.windowClosed = true;
+      } catch (const headless::EndedBySignal& ended) {
+        result.signalNumber = ended.signalNumber;
+        result.exitCode = headless::ExitStatusForSignal(ended.signalNumber);
       } catch (const WindowFailed& failure) {
         result.exitCode = 2;
         result.error = "cannot open the window (" + failure.reason +
@@ -86,7 +87,15 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
     machine.AttachHost(nullptr);
   }
   SDL_Quit();
-  if (!result.windowClosed && result.error.empty()) {
+  // The recorded tape and the sound log are kept up to the end, also when a
+  // signal or the window's close button ended the run.
+  for (headless::OutputFile* output : {&tape, &soundLog}) {
+    if (output->IsOpen() && !output->Commit() && result.error.empty()) {
+      result.exitCode = headless::kOutputFailedExitCode;
+      result.error = "cannot write " + output->Failure();
+    }
+  }
+  if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {
     result.command = end.command;
     result.commandComplete = end.commandComplete;
   }

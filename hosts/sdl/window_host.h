@@ -28,6 +28,7 @@ struct WindowResult {
   std::string command;  // what the shell handed over, up to the carriage return
   bool commandComplete = false;
   bool windowClosed = false;  // the user closed the window: nothing is handed over
+  int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP ended the run: nothing is handed over
   std::string error;    // set when the host itself could not run (exit code 2)
 };
 

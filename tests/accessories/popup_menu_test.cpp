@@ -2,7 +2,9 @@
 // and the commands it hands to the main loop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "accessories/accessory_rig.h"
 
@@ -193,6 +195,25 @@ TEST(PopupMenu, NewWallpaperTakesTheNextWallpaperAndWrapsToTheFirst) {
   EXPECT_EQ(once, start + 1 > 2 ? 1 : start + 1);
   EXPECT_EQ(numbers(2), once + 1 > 2 ? 1 : once + 1);
   EXPECT_EQ(numbers(3), once);
+}
+
+TEST(PopupMenu, FixedPaperStoresTheWallpaperInUseAndRandomPaperClearsIt) {
+  AccessoryDesktop desktop;
+  const auto paper = desktop.directory.File("PAPER.ICN");
+  WriteMenuFile(paper, NumberedRecords(3));
+  desktop.Play("key F1\nclick left 60 136\n");  // Fixed Paper
+  const std::vector<std::uint8_t> fixed = ReadBytes(paper);
+  ASSERT_EQ(fixed.size(), 3u * IconRecord::kSize);
+  const std::string stored(fixed.begin() + 551, fixed.begin() + 555);
+  EXPECT_EQ(stored, std::to_string(desktop.State().wallpaperNumber) + "   ");
+  EXPECT_TRUE(DesktopHotSpots(desktop.State()));
+
+  AccessoryDesktop again;
+  std::filesystem::copy_file(paper, again.directory.File("PAPER.ICN"));
+  again.Play("key F1\nclick left 60 152\n");  // Random Paper
+  const std::vector<std::uint8_t> cleared = ReadBytes(again.directory.File("PAPER.ICN"));
+  EXPECT_EQ(std::string(cleared.begin() + 551, cleared.begin() + 555), "    ");
+  EXPECT_TRUE(DesktopHotSpots(again.State()));
 }
 
 TEST(PopupMenu, TheClockRunsWhileItIsOpen) {

@@ -125,6 +125,7 @@ TEST(MainLoop, EscWithTheLeftButtonHeldDoesNotExit) {
   const auto result = desktop.Play("press left 300 300\nkey Esc\nrelease left\n");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12);
+  EXPECT_EQ(desktop.State().hotSpotCount, 10);  // the pop-up menu's ten items
 }
 
 TEST(MainLoop, KeysTypedAheadAreThrownAway) {

@@ -10,8 +10,8 @@
 
 #include "app/options.h"
 #include "core/program.h"
+#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
-#include "support/menu_files.h"
 
 namespace kestran::testing {
 

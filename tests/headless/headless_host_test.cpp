@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "fonts/fonts.h"
 #include "hosts/headless/session.h"
 #include "pc/machine.h"
 #include "pc/program_run.h"
 #include "support/recording_host.h"
-#include "temp_directory.h"
 
 namespace kestran::testing {
 namespace {
@@ -257,7 +257,7 @@ bool ReadPng(const std::string& path, Png& png) {
 }
 
 TEST(HeadlessHost, AShotRightAfterAWaitIsTakenAtTheTickTheWaitEndsEvenInATickWait) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("key Tab\nwait 5t\nshot five\nkey a\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -409,7 +409,7 @@ constexpr std::array<std::uint32_t, 16> kVgaColours = {
 };
 
 TEST(HeadlessShot, GraphicsModeShotIsA640By480PngOfTheScreensColours) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("shot screen\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -445,7 +445,7 @@ TEST(HeadlessShot, GraphicsModeShotIsA640By480PngOfTheScreensColours) {
 }
 
 TEST(HeadlessShot, TextModeShotIs640By400) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("shot notice\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -469,7 +469,7 @@ TEST(HeadlessShot, TextModeShotIs640By400) {
 }
 
 TEST(HeadlessShot, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   std::ostringstream errors;
   SessionOptions options = WithTape("shot lost\nkey a\n");
   options.host.shotsDirectory = (shots / "missing").string();
@@ -482,6 +482,7 @@ TEST(HeadlessShot, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(NextKey(machine).has_value());
   });
   EXPECT_TRUE(session.Host().ShotsWritten().empty());
+  EXPECT_TRUE(session.Host().ShotFailed());
   EXPECT_EQ(errors.str().rfind("kestran: shot lost: ", 0), 0u) << errors.str();
   EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1) << "one line";
 }

@@ -122,6 +122,25 @@ TEST_F(FastPrintTest, TakesGlyphsFromVector43hAndTheHeightFromTheBiosDataArea) {
   EXPECT_TRUE(rig.ScreenIs(Painted({{"\x0F\xA5", 4, 3, 0x9C, 8, table}})));
 }
 
+TEST_F(FastPrintTest, TallCellsAcrossTheWholeRowArePaintedLikeShortOnes) {
+  // 60-row glyphs from a table of our own: glyph k's row i is k + i.
+  constexpr std::uint16_t kSegment = 0x3000;
+  constexpr int kHeight = 60;
+  static std::uint8_t table[256 * kHeight];
+  for (int k = 0; k < 256; ++k) {
+    for (int i = 0; i < kHeight; ++i) {
+      table[k * kHeight + i] = static_cast<std::uint8_t>(k + i);
+      rig.machine.Write8(kSegment, static_cast<std::uint16_t>(k * kHeight + i), static_cast<std::uint8_t>(k + i));
+    }
+  }
+  rig.machine.DosServices().SetVector(0x43, {kSegment, 0});
+  rig.machine.Write8(pc::kBiosDataSegment, pc::kCharacterHeight, kHeight);
+  std::string row;
+  for (int n = 0; n < 80; ++n) row.push_back(static_cast<char>(n * 3));
+  FastPrint(rig.state, row, 2, 1, 0x4E);
+  EXPECT_TRUE(rig.ScreenIs(Painted({{row, 2, 1, 0x4E, kHeight, table}})));
+}
+
 // --- Text modes ------------------------------------------------------------------
 
 TEST(FastPrintText, StoresCharacterAndAttributePairsInModeThree) {

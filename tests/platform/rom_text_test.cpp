@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/graphics.h"
 #include "screen_rig.h"
 
 namespace kestran {
@@ -96,8 +97,47 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Empty", "", 40, 40, 8}, TextCase{"WideStep", "MW", 200, 100, 11},
                       // No glyphs above 127: nothing is drawn, x still moves on.
                       TextCase{"HighCodes", "A\x80\xDB" "B", 300, 200, 8},
-                      TextCase{"RightEdge", "XY", 626, 10, 8}),
+                      TextCase{"RightEdge", "XY", 626, 10, 8},
+                      // Clipped at every edge, overlapping and running backwards.
+                      TextCase{"OffTheLeftEdge", "Wx", -13, 30, 8}, TextCase{"OffTheTop", "Tg", 40, -5, 8},
+                      TextCase{"OffTheBottom", "Tg", 40, 476, 8}, TextCase{"Overlapping", "MMW#", 90, 60, 3},
+                      TextCase{"Backwards", "abc", 300, 300, -8},
+                      TextCase{"PastTheRightEdge", "K e s t r a n - C:\\MENUS\\A\\LONG\\PATH", 560, 4, 8}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The glyph rows as the nine-pixel lines they are defined as, drawn one by
+// one with DrawLine, give the same screen, also where a line's end passes
+// the largest x and wraps round.
+TEST(RomTextLines, DrawsWhatItsGlyphRowsDrawnAsLinesDraw) {
+  const struct {
+    std::string text;
+    std::int16_t x, y, step;
+  } cases[] = {{"Label 5.1", 101, 200, 8}, {"ab", -7, 0, 8}, {"zz", 632, 474, 8}, {"%%", 32757, 90, 8},
+               {"ox", 32700, 120, 30}};
+  for (const auto& c : cases) {
+    ScreenRig drawn, lines;
+    for (ScreenRig* rig : {&drawn, &lines}) {
+      rig->Graphics();
+      rig->PaintPattern();
+    }
+    std::int16_t x = c.x;
+    DrawRomText(drawn.state, c.text, x, c.y, colour::kYellow, c.step);
+    std::int16_t at = c.x;
+    for (const char character : c.text) {
+      for (int j = 0; j < 8; ++j) {
+        const std::uint8_t bits = lines.machine.Read8(pc::kRomFontSegment,
+            static_cast<std::uint16_t>(pc::kRomFontOffset + static_cast<unsigned char>(character) * 8 + j));
+        const auto row = static_cast<std::int16_t>(c.y + j);
+        DrawLine(lines.state, at, row, static_cast<std::int16_t>(at + 8), row, colour::kYellow,
+                 static_cast<LineStyle>(bits << 7));
+      }
+      at = static_cast<std::int16_t>(at + c.step);
+    }
+    EXPECT_TRUE(drawn.ScreenIs([&](int px, int py) { return lines.Pixel(px, py); })) << c.text << " at " << c.x;
+    EXPECT_EQ(x, at) << c.text;
+    EXPECT_TRUE(drawn.RegistersAtDefaults()) << c.text;
+  }
+}
 
 }  // namespace
 }  // namespace kestran

@@ -1,0 +1,109 @@
+#include "app/input_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+namespace kestran::app {
+
+namespace {
+// Reads at most `limit` + 1 bytes, so that a caller can tell "more than limit".
+bool ReadUpTo(int descriptor, std::size_t limit, std::string& text, std::string& reason) {
+  text.clear();
+  char chunk[65536];
+  while (text.size() <= limit) {
+    const std::size_t want = std::min(sizeof chunk, limit + 1 - text.size());
+    const ssize_t got = read(descriptor, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      return false;
+    }
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// Opens a file to read; refuses directories.
+int OpenForReading(const std::string& path, std::string& reason) {
+  if (path == "-") return STDIN_FILENO;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  struct stat status = {};
+  if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    reason = "is a directory";
+    return -1;
+  }
+  return descriptor;
+}
+
+void CloseUnlessStandardInput(int descriptor) {
+  if (descriptor != STDIN_FILENO) close(descriptor);
+}
+}  // namespace
+
+bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& text, std::string& reason) {
+  const int descriptor = OpenForReading(path, reason);
+  if (descriptor < 0) return false;
+  const bool read = ReadUpTo(descriptor, limit, text, reason);
+  CloseUnlessStandardInput(descriptor);
+  if (!read) return false;
+  if (text.size() > limit) {
+    text.clear();
+    reason = "is larger than " + std::to_string(limit >> 20) + " MiB";
+    return false;
+  }
+  return true;
+}
+
+bool CheckPassword(const std::string& password, std::string& reason) {
+  if (password.empty()) {
+    reason = "is empty";
+    return false;
+  }
+  if (password.find_first_not_of(' ') == std::string::npos) {
+    reason = "holds only blanks";
+    return false;
+  }
+  for (char c : password) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      reason = "holds a control character, which cannot be typed at the password prompt";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason) {
+  std::string text;
+  const int descriptor = OpenForReading(path, reason);
+  if (descriptor < 0) return false;
+  const bool read = ReadUpTo(descriptor, kPasswordFileLineLimit, text, reason);
+  CloseUnlessStandardInput(descriptor);
+  if (!read) return false;
+  const std::size_t end = text.find('\n');
+  if (end == std::string::npos && text.size() > kPasswordFileLineLimit) {
+    reason = "has a first line longer than " + std::to_string(kPasswordFileLineLimit) + " bytes";
+    return false;
+  }
+  password = text.substr(0, end);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (!CheckPassword(password, reason)) {
+    reason = "has a first line that " + reason;
+    password.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestran::app

@@ -1,0 +1,97 @@
+// The window host's picture: the planes turned into the window surface's
+// 32-bit pixels, for a whole frame and for a frame in which one label
+// changed, beside memcpy of the same pixel bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "hosts/sdl/picture.h"
+#include "pc/machine.h"
+
+namespace {
+
+using namespace kestran;
+
+struct FrameRig {
+  FrameRig() {
+    machine.Video().SetMode(pc::kGraphicsMode);
+    for (int p = 0; p < 4; ++p) {
+      std::uint8_t* plane = machine.VgaAdapter().MutablePlane(p);
+      for (int i = 0; i < 80 * 480; ++i) plane[i] = static_cast<std::uint8_t>(i * (p + 3) + (i >> 7));
+    }
+    machine.VgaAdapter().Touch();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, sdl::kPictureWidth, sdl::kPictureHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    painter.UseFormat(surface->format);
+  }
+  ~FrameRig() { SDL_FreeSurface(surface); }
+  FrameRig(const FrameRig&) = delete;
+  FrameRig& operator=(const FrameRig&) = delete;
+
+  // A label box's 10 rows of 11 bytes, drawn in one of two ways.
+  void ChangeLabel(bool lit) {
+    for (int p = 0; p < 4; ++p) {
+      std::uint8_t* plane = machine.VgaAdapter().MutablePlane(p);
+      for (int row = 0; row < 10; ++row) std::memset(plane + (200 + row) * 80 + 30, lit ? 0xFF : 0x00, 11);
+    }
+    machine.VgaAdapter().Touch();
+  }
+
+  pc::Machine machine;
+  sdl::Canvas canvas;
+  sdl::SurfacePainter painter;
+  sdl::PictureLayout layout = sdl::LayoutFor(sdl::kPictureWidth, sdl::kPictureHeight);
+  SDL_Surface* surface = nullptr;
+  std::vector<std::uint8_t> shown;
+};
+
+void BM_FrameFull(benchmark::State& s) {
+  FrameRig rig;
+  for (auto _ : s) {
+    rig.canvas.Compose(rig.machine, true);
+    rig.painter.Paint(rig.canvas.Pixels(), {0, sdl::kPictureHeight, 0, sdl::kPictureWidth}, rig.layout, rig.surface);
+    benchmark::DoNotOptimize(rig.surface->pixels);
+  }
+}
+BENCHMARK(BM_FrameFull)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameFullFloor(benchmark::State& s) {
+  std::vector<std::uint32_t> from(640u * 480u, 0x00AA00AAu), to(640u * 480u);
+  for (auto _ : s) {
+    std::memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameFullFloor)->Unit(benchmark::kMicrosecond);
+
+// The host's step for a changed screen: compose, find what changed, paint it.
+void BM_FrameOneLabel(benchmark::State& s) {
+  FrameRig rig;
+  rig.canvas.Compose(rig.machine, true);
+  rig.shown = rig.canvas.Pixels();
+  bool lit = false;
+  for (auto _ : s) {
+    rig.ChangeLabel(lit = !lit);
+    rig.canvas.Compose(rig.machine, true);
+    for (const sdl::PictureArea& area : sdl::ChangedAreas(rig.shown, rig.canvas.Pixels())) {
+      rig.painter.Paint(rig.canvas.Pixels(), area, rig.layout, rig.surface);
+    }
+    rig.shown = rig.canvas.Pixels();
+    benchmark::DoNotOptimize(rig.surface->pixels);
+  }
+}
+BENCHMARK(BM_FrameOneLabel)->Unit(benchmark::kMicrosecond);
+
+// The label's rows of 32-bit pixels, the whole width.
+void BM_FrameOneLabelFloor(benchmark::State& s) {
+  std::vector<std::uint32_t> from(640u * 10u, 0x00AA00AAu), to(640u * 10u);
+  for (auto _ : s) {
+    std::memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameOneLabelFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

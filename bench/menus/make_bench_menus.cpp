@@ -1,0 +1,30 @@
+// Writes the menu the whole-program figures run on into a directory:
+// MAIN.MNU, three pages of numbered icons whose labels fill both lines.
+//
+//   make_bench_menus DIRECTORY
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "fixtures/menu_files.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_bench_menus DIRECTORY\n");
+    return 2;
+  }
+  try {
+    using namespace kestran;
+    std::vector<IconRecord> records;
+    for (int n = 1; n <= 3 * kSlotsPerPage; ++n) {
+      const std::string label = "Processor" + std::to_string(n % 10) + "Release " + std::to_string(10 + n % 90);
+      records.push_back(testing::MakeRecord(testing::NumberedImage(n), {label, "RUN" + std::to_string(n), ""}));
+    }
+    testing::WriteMenuFile(std::filesystem::path(argv[1]) / "MAIN.MNU", records);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_bench_menus: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

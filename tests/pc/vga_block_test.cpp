@@ -1,0 +1,148 @@
+// Vga::WriteBlock against the byte-by-byte loop it stands for: for any
+// register state and any block, the same planes, latches and registers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pc/vga.h"
+
+namespace kestran::testing {
+namespace {
+
+struct BlockCase {
+  pc::VideoBlock block;
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> masks;
+  std::string description;
+};
+
+// The same planes, registers and latches in both adapters.
+void SameStart(pc::Vga& a, pc::Vga& b, std::mt19937& random) {
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) {
+    for (int i = 0; i < pc::Vga::kPlaneSize; ++i) {
+      const auto value = static_cast<std::uint8_t>(random());
+      a.MutablePlane(p)[i] = value;
+      b.MutablePlane(p)[i] = value;
+    }
+  }
+  const auto latchesFrom = static_cast<std::uint16_t>(random());
+  static_cast<void>(a.Read(latchesFrom));
+  static_cast<void>(b.Read(latchesFrom));
+  // The write modes and functions drawing uses most, often, and any other state too.
+  const std::uint8_t modes[] = {0x00, 0x02, 0x0A, 0x01, 0x03};
+  const std::uint8_t functions[] = {0x00, 0x18, 0x08, 0x10, 0x03, 0x1D};
+  const std::uint8_t masks[] = {0xFF, 0xFF, 0x0F, 0x00, static_cast<std::uint8_t>(random())};
+  const std::uint8_t registers[][2] = {
+      {0, static_cast<std::uint8_t>(random() & 15)},
+      {1, static_cast<std::uint8_t>(random() % 3 == 0 ? random() & 15 : 0)},
+      {3, functions[random() % 6]},
+      {5, modes[random() % 5]},
+      {8, masks[random() % 5]},
+  };
+  for (const auto& [index, value] : registers) {
+    for (pc::Vga* vga : {&a, &b}) {
+      vga->OutPort(0x3CE, index);
+      vga->OutPort(0x3CF, value);
+    }
+  }
+  const std::uint8_t mapMasks[] = {0x0F, 0x01, 0x02, 0x04, 0x08, static_cast<std::uint8_t>(random() & 15)};
+  const std::uint8_t mapMask = mapMasks[random() % 6];
+  for (pc::Vga* vga : {&a, &b}) {
+    vga->OutPort(0x3C4, 2);
+    vga->OutPort(0x3C5, mapMask);
+  }
+}
+
+BlockCase RandomBlock(std::mt19937& random) {
+  BlockCase c;
+  pc::VideoBlock& block = c.block;
+  block.width = 1 + static_cast<int>(random() % 12);
+  block.rows = 1 + static_cast<int>(random() % 20);
+  const int strides[] = {80, block.width, block.width + 3, std::max(1, block.width - 1)};
+  block.stride = strides[random() % 4];
+  // Near the end of the planes now and then, so that a block wraps round.
+  block.offset = static_cast<std::uint16_t>(random() % 5 == 0 ? 65536 - random() % 400 : random() % 38400);
+  block.readFirst = random() % 2 == 0;
+  block.value = static_cast<std::uint8_t>(random());
+  if (random() % 2 == 0) {
+    block.dataStride = block.width + static_cast<int>(random() % 3);
+    c.data.resize(static_cast<std::size_t>(block.dataStride * block.rows));
+    for (std::uint8_t& byte : c.data) byte = static_cast<std::uint8_t>(random());
+    block.data = c.data.data();
+  }
+  if (random() % 2 == 0) {
+    block.maskStride = random() % 3 == 0 ? 0 : block.width;
+    c.masks.resize(static_cast<std::size_t>(block.width * block.rows));
+    for (std::uint8_t& byte : c.masks) byte = random() % 4 == 0 ? 0xFF : static_cast<std::uint8_t>(random());
+    block.masks = c.masks.data();
+  }
+  c.description = "offset " + std::to_string(block.offset) + " width " + std::to_string(block.width) + " rows " +
+                  std::to_string(block.rows) + " stride " + std::to_string(block.stride) +
+                  (block.data ? " data" : " value") + (block.masks ? " masks" : "") +
+                  (block.readFirst ? " read first" : "");
+  return c;
+}
+
+::testing::AssertionResult SameAdapters(pc::Vga& a, pc::Vga& b) {
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) {
+    for (int i = 0; i < pc::Vga::kPlaneSize; ++i) {
+      if (a.Plane(p)[i] != b.Plane(p)[i]) {
+        return ::testing::AssertionFailure() << "plane " << p << " byte " << i << ": " << int{a.Plane(p)[i]}
+                                             << " against " << int{b.Plane(p)[i]};
+      }
+    }
+  }
+  for (int index = 0; index < 16; ++index) {
+    if (a.GraphicsRegister(index) != b.GraphicsRegister(index)) {
+      return ::testing::AssertionFailure() << "graphics register " << index;
+    }
+  }
+  if (a.MapMask() != b.MapMask() || a.InPort(0x3CE) != b.InPort(0x3CE)) {
+    return ::testing::AssertionFailure() << "map mask or graphics index";
+  }
+  // Write mode 1 stores the latches as they are: the same latches, the same bytes.
+  for (pc::Vga* vga : {&a, &b}) {
+    vga->OutPort(0x3C4, 2);
+    vga->OutPort(0x3C5, 0x0F);
+    vga->OutPort(0x3CE, 5);
+    vga->OutPort(0x3CF, 0x01);
+    vga->Write(0xFFFF, 0);
+  }
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) {
+    if (a.Plane(p)[0xFFFF] != b.Plane(p)[0xFFFF]) return ::testing::AssertionFailure() << "latch " << p;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(VgaBlock, WritesWhatTheByteLoopWritesInAnyState) {
+  auto fast = std::make_unique<pc::Vga>();
+  auto bytes = std::make_unique<pc::Vga>();
+  std::mt19937 random(1234);
+  for (int trial = 0; trial < 600; ++trial) {
+    SameStart(*fast, *bytes, random);
+    const BlockCase c = RandomBlock(random);
+    const int mode = bytes->GraphicsRegister(5);
+    fast->WriteBlock(c.block);
+    bytes->WriteBlockByBytes(c.block);
+    ASSERT_TRUE(SameAdapters(*fast, *bytes)) << "trial " << trial << ": " << c.description << ", mode " << mode;
+  }
+}
+
+TEST(VgaBlock, AnEmptyBlockChangesNothing) {
+  auto vga = std::make_unique<pc::Vga>();
+  const std::uint64_t before = vga->Generation();
+  pc::VideoBlock block;
+  block.width = 0;
+  vga->WriteBlock(block);
+  block.width = 4;
+  block.rows = 0;
+  vga->WriteBlock(block);
+  EXPECT_EQ(vga->Generation(), before);
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) EXPECT_EQ(vga->Plane(p)[0], 0);
+}
+
+}  // namespace
+}  // namespace kestran::testing
