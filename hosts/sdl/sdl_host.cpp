@@ -391,7 +391,12 @@ void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attr
   WriteOut((terminalText_ ? AnsiLine(text, attributes) : pc::ToUtf8(TrimmedLine(text))) + "\n");
 }
 
-void SdlHost::ConsoleWrite(std::string_view text) { WriteOut(pc::ToUtf8(text)); }
+void SdlHost::ConsoleWrite(std::string_view text) {
+  WriteOut(pc::ToUtf8(text));
+  // The shell has written its message to the console itself (a sub-menu
+  // that cannot be opened): the terminal has it once already.
+  graphicsLines_.clear();
+}
 
 void SdlHost::Bell(pc::Machine& machine) {
   if (terminalText_) WriteOut("\a");

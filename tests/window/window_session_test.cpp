@@ -20,6 +20,8 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/screen.h"
+#include "platform/usage.h"
 #include "platform/timer.h"
 
 namespace kestran::sdl {
@@ -163,6 +165,22 @@ TEST_F(WindowSessionTest, ClosingTheWindowEndsTheRunWithNothingHandedOver) {
   EXPECT_TRUE(result.windowClosed);
   EXPECT_FALSE(result.commandComplete);
   EXPECT_TRUE(result.error.empty());
+}
+
+TEST_F(WindowSessionTest, AFatalMessageOverTheGraphicsScreenReachesTheTerminalOnce) {
+  // A sub-menu that cannot be opened: the message is written over the
+  // desktop and copied to the console; the window closes with the program.
+  ::testing::internal::CaptureStdout();
+  RunWindowProgram(options_, [&](ShellState& state) {
+    SetScreenMode(state, ScreenMode::Graphics);
+    state.menuPath = "C:\\GONE.MNU";
+    ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
+  });
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string message = "ERROR! Invalid filename or disk full, C:\\GONE.MNU";
+  const std::size_t first = output.find(message);
+  ASSERT_NE(first, std::string::npos) << output;
+  EXPECT_EQ(output.find(message, first + 1), std::string::npos) << output;
 }
 
 TEST_F(WindowSessionTest, InputDuringATickWaitGoesInAtTheNextLook) {
