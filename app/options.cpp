@@ -93,7 +93,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
       ->type_name("FILE");
   cli.add_flag("--loop", options.loop,
                "run a launched command with /bin/sh -c, wait for it and start again (the notice only the\n"
-               "first time); EXIT, closing the window or a failing start ends it");
+               "first time); EXIT, closing the window or a failing start ends it; headless, each start plays\n"
+               "the next --tape and the loop ends when none is left");
   cli.add_option("--shots", options.shotsDirectory, "where 'shot NAME' writes NAME.png (default: .)")
       ->type_name("DIR");
   cli.add_option("--clock", clock, "start of the virtual clock, 'YYYY-MM-DD HH:MM:SS' (default: now)")

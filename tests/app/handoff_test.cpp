@@ -151,5 +151,12 @@ TEST_F(Loop, AFailingStartOrATapeThatRunsOutEndsIt) {
   EXPECT_NE(outcome.errors.find("tape ran out"), std::string::npos);
 }
 
+TEST_F(Loop, MoreThanOneTapeWithoutLoopIsRefused) {
+  std::ofstream(directory.File("a.tape")) << "key Enter\n";
+  const ProgramOutcome outcome = RunProgram(directory.Path(), {"--tape", "a.tape", "--tape", "a.tape", "C:\\MAIN"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.errors.find("once for each start with --loop"), std::string::npos) << outcome.errors;
+}
+
 }  // namespace
 }  // namespace kestran::testing
