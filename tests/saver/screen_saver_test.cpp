@@ -198,6 +198,23 @@ TEST(ScreenSaver, AfterItTheTitleStatusBarAndPageAreDrawnAgainOnTheSamePage) {
   EXPECT_EQ(rig.State().selectedSlot, 4);
 }
 
+TEST(ScreenSaver, FromAnAccessoryItEndsOnThePlainDesktopWithTheAccessoryAbandoned) {
+  const char* starts[] = {
+      "key Alt+C\nwait 300s\n",           // the idle limit inside the calendar's input wait
+      "key Alt+C\nkey Tab\nwait 30t\n",   // the calendar's Tab
+      "key F1\nkey Down\nkey Down\nkey Enter\nwait 30t\n",  // the pop-up menu's Screen Saver
+  };
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    Saver rig;
+    rig.Play(std::string(start) + "shot saver\nkey a\nwait 2t\nkey PgDn\n");
+    EXPECT_GE(FindTile(ReadShot(rig, "saver")).x, 0) << "the saver ran";
+    EXPECT_TRUE(DesktopShown(rig.Machine()));
+    EXPECT_EQ(rig.State().hotSpotCount, 59) << "the desktop's hot spots, not the accessory's";
+    EXPECT_EQ(rig.State().currentPage, 2) << "the main loop acts on keys again";
+  }
+}
+
 TEST(ScreenSaver, WithNoTileTheScreenStaysBlackAndInputEndsIt) {
   Saver rig(false);
   rig.Play("key Tab\nwait 40t\n");
