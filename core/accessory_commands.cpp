@@ -1,6 +1,7 @@
 #include "core/accessory_commands.h"
 
 #include "accessories/accessory.h"
+#include "accessories/calculator.h"
 #include "accessories/calendar.h"
 #include "accessories/popup_menu.h"
 #include "core/main_loop.h"
@@ -21,9 +22,7 @@ void RunPopupCommand(ShellState& state, PopupItem item) {
   switch (item) {
     case PopupItem::None: break;
     case PopupItem::Calendar: OpenCalendar(state); break;
-    case PopupItem::Calculator:
-      // NOT WIRED YET: RunCalculator (accessories/, branch calculator).
-      break;
+    case PopupItem::Calculator: RunCalculator(state); break;
     case PopupItem::ScreenSaver: StartScreenSaver(state); break;
     case PopupItem::NewWallpaper:
       NewWallpaper(state);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "accessories/calculator.h"
 #include "core/accessory_commands.h"
 #include "core/activation.h"
 #include "saver/exit_to_dos.h"
@@ -143,8 +144,11 @@ void ActOnKey(ShellState& state) {
       OpenCalendar(state);
       DrawPage(state);
       break;
+    case keys::kAltN:
+      RunCalculator(state);
+      DrawPage(state);
+      break;
     case keys::kTab: RunScreenSaver(state);
-    // Alt+N (calculator) is dispatched here once the calculator exists.
     default: break;
   }
 }

@@ -12,6 +12,7 @@
 #include "hosts/headless/output_file.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/tape_recorder.h"
+#include "hosts/sdl/video_driver.h"
 #include "pc/program_run.h"
 
 namespace kestran::sdl {
@@ -36,6 +37,11 @@ ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnig
 
 WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
   WindowResult result;
+  if (std::string noDisplay = PrepareVideoDriver(); !noDisplay.empty()) {
+    result.exitCode = 2;
+    result.error = noDisplay;
+    return result;
+  }
   pc::MachineOptions machineOptions = options.machine;
 
   headless::OutputFile tape;
