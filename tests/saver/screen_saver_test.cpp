@@ -203,6 +203,7 @@ TEST(ScreenSaver, FromAnAccessoryItEndsOnThePlainDesktopWithTheAccessoryAbandone
       "key Alt+C\nwait 300s\n",           // the idle limit inside the calendar's input wait
       "key Alt+C\nkey Tab\nwait 30t\n",   // the calendar's Tab
       "key F1\nkey Down\nkey Down\nkey Enter\nwait 30t\n",  // the pop-up menu's Screen Saver
+      "key Alt+N\ntype 12\nkey Tab\nwait 30t\n",          // the calculator's Tab
   };
   for (const char* start : starts) {
     SCOPED_TRACE(start);
