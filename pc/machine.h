@@ -97,6 +97,7 @@ class Machine {
   const DisplayHardware& Display() const { return display_; }
 
   // The timer: the tick counter at 0040:006C and the date it belongs to.
+  // AdvanceTicks and SetClock are the host's; state/forbidden.h refuses them in the shell.
   void AdvanceTicks(std::uint32_t ticks);
   void SetClock(DosDate date, std::uint32_t ticksSinceMidnight);
   std::uint32_t Ticks() const;
@@ -108,7 +109,7 @@ class Machine {
 
   // The current video mode as the BIOS data area holds it.
   std::uint8_t VideoModeNumber() const { return memory_[Linear(kBiosDataSegment, kVideoMode)]; }
-  // Direct memory views for output and tests.
+  // Direct memory views for output and tests (MutableMemory is refused in the shell).
   const std::uint8_t* Memory() const { return memory_.data(); }
   std::uint8_t* MutableMemory() { return memory_.data(); }
   // Grows whenever what the screen shows may have changed.

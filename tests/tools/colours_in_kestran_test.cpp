@@ -5,7 +5,8 @@
 #include <random>
 
 #include "hosts/headless/session.h"
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "support/recording_host.h"
 #include "tools/kestran_menu/palette.h"
 #include "tools/kestran_menu/png_image.h"

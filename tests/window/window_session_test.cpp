@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "hosts/headless/session.h"
 #include "hosts/sdl/window_host.h"
 #include "pc/machine.h"
@@ -403,8 +404,8 @@ std::vector<std::uint8_t> Planes(const pc::Machine& machine) {
 Recorded RecordAndReplay(WindowOptions options, std::vector<std::function<void()>>& steps,
                          const std::function<void(ShellState&)>& shell) {
   Recorded recorded;
-  const std::filesystem::path tapePath =
-      std::filesystem::temp_directory_path() / ("kestran-record-" + std::to_string(getpid()) + ".tape");
+  const testing::TemporaryDirectory scratch;
+  const std::filesystem::path tapePath = scratch.File("session.tape");
   options.recordPath = tapePath.string();
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SDL_AddTimer(static_cast<Uint32>(150 + 120 * i), PushLater, &steps[i]);
@@ -419,9 +420,7 @@ Recorded RecordAndReplay(WindowOptions options, std::vector<std::function<void()
     }
   });
   EXPECT_EQ(result.exitCode, 0);
-  std::ifstream in(tapePath);
-  recorded.tape.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(tapePath);
+  recorded.tape = testing::ReadWholeFile(tapePath);
 
   const ClockStart start = ClockStartFor(options.machine.date, options.machine.ticksSinceMidnight);
   EXPECT_NE(recorded.tape.find("--clock '" + start.text + "'"), std::string::npos) << recorded.tape;
