@@ -8,6 +8,7 @@
 #include "platform/fast_print.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
+#include "saver/screen_saver.h"
 #include "state/forbidden.h"
 
 namespace kestran {
@@ -237,10 +238,7 @@ void RunCalculator(ShellState& state) {
     state.calcHexView = kFalse;
     switch (key) {
       case keys::kEsc: return Close(state);
-      case keys::kTab:
-        // NOT WIRED YET: RunScreenSaver (saver/) has not landed; until it
-        // does, Tab leaves the calculator for the desktop.
-        return Close(state);
+      case keys::kTab: RunScreenSaver(state);
       case '0': case '1': case '2': case '3': case '4':
       case '5': case '6': case '7': case '8': case '9':
         TypeDigit(state, key - '0');

@@ -4,7 +4,10 @@
 
 #include "accessories/calculator.h"
 #include "core/accessory_commands.h"
-#include "core/control.h"
+#include "core/activation.h"
+#include "saver/exit_to_dos.h"
+#include "saver/screen_saver.h"
+#include "state/control.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/desktop_layout.h"
 #include "desktop/wallpaper.h"
@@ -145,8 +148,7 @@ void ActOnKey(ShellState& state) {
       RunCalculator(state);
       DrawPage(state);
       break;
-    // Tab (the screen saver) is dispatched here once
-    // those commands exist.
+    case keys::kTab: RunScreenSaver(state);
     default: break;
   }
 }
@@ -168,7 +170,7 @@ void ActOnSlot(ShellState& state) {
       TurnPage(state, slot);
     }
   }
-  // Slots kFirstSlot..lastSlot are activated here once icon activation exists.
+  if (slot >= kFirstSlot && slot <= kLastSlotId && slot <= state.lastSlot) ActivateSlot(state, slot);
 }
 
 void RunPass(ShellState& state) {
@@ -198,7 +200,7 @@ void WaitForInput(ShellState& state) {
     if (now > state.nextClockTick) {
       DrawClock(state);
       state.nextClockTick = TickCount(state) + kClockTicks;
-      // The idle limit starts the screen saver here once it exists.
+      if (state.nextClockTick - idleStart > kIdleLimitTicks) RunScreenSaver(state);
     }
     if (state.clickButton != 0 || state.keyCode != 0) break;
     ReleaseTimeSlice(state);
@@ -219,13 +221,6 @@ void RunMainLoop(ShellState& state) {
       // The screen saver has redrawn the page; the next pass starts afresh.
     }
   }
-}
-
-void ExitToDos(ShellState& state) {
-  // The DOS-access password is asked for here once the password prompt exists.
-  if (!state.dosPassword.empty()) return;
-  SetScreenMode(state, ScreenMode::Text);
-  state.machine->DosServices().Exit(0);
 }
 
 }  // namespace kestran

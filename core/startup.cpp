@@ -5,7 +5,7 @@
 #include "accessories/date_services.h"
 #include "core/main_loop.h"
 #include "core/program.h"
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
@@ -109,7 +109,7 @@ std::string BuildDateLine(std::string_view date) {
   return line;
 }
 
-void RunKestran(ShellState& state, std::string_view commandTail) {
+void RunKestran(ShellState& state, std::string_view commandTail, StartNotice notice) {
   // Only a colour VGA display will do.
   if (DetectDisplay(state) != DisplayType::VgaColour) {
     PrintText(state, "Color VGA video system required.", LineEnd::Yes);
@@ -132,7 +132,7 @@ void RunKestran(ShellState& state, std::string_view commandTail) {
   ValidateMenuFile(state);
   CountWallpapers(state);
   // The notice, in the text mode that DOS left.
-  ShowNotice(state);
+  if (notice == StartNotice::Show) ShowNotice(state);
   // The colours, the graphics mode, the mouse and the hot spots.
   SetStartColours(state.colourMap);
   SetScreenMode(state, ScreenMode::Graphics);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/dos_files.h"
 #include "platform/screen.h"
 #include "platform/sound.h"

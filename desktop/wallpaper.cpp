@@ -7,7 +7,7 @@
 #include <string>
 
 #include "accessories/date_services.h"
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"

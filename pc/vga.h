@@ -62,7 +62,8 @@ class Vga {
   // Mode set: clears all planes and returns the registers to their defaults.
   void Reset();
 
-  // Direct views for the display output and for tests; not used by the shell.
+  // Direct views for the display output and for tests; not used by the shell
+  // (state/forbidden.h refuses MutablePlane there).
   const std::uint8_t* Plane(int plane) const { return planes_[static_cast<std::size_t>(plane)].data(); }
   std::uint8_t* MutablePlane(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
   std::uint8_t GraphicsRegister(int index) const { return graphics_[static_cast<std::size_t>(index & 15)]; }

@@ -341,7 +341,7 @@ TEST(Calculator, EveryWayOutRestoresTheDesktopsHotSpots) {
   ShellState desktop;
   ResetHotSpots(desktop);
   for (const char* way : {"key Esc\n", "type 5/0=\nkey Enter\nkey Esc\n", "click left 260 150\n",
-                          "click right 100 400\n", "key Tab\n"}) {
+                          "click right 100 400\n", "key Tab\nwait 30t\nkey a\n"}) {  // Tab: the screen saver, ended by a key
     Calculator calculator;
     calculator.Play(way);
     const ShellState& state = calculator.State();

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "hosts/headless/session.h"
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "support/recording_host.h"
 #include "tools/kestran_menu/png_image.h"
 #include "tools/run_tool.h"

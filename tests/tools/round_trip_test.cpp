@@ -5,7 +5,8 @@
 
 #include <random>
 
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "tools/run_tool.h"
 
 namespace kestran::testing {

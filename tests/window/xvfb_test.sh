@@ -429,7 +429,34 @@ TAPE
   done
 fi
 
-# --- 7. No colour VGA: the message, exit code 1, and no window at all.
+# --- 7. The screen saver in the window, recorded: Tab, two seconds of the
+# saver, a key ends it (and does nothing else), the pointer moved away; the
+# recording replays headless to the same desktop.
+if start_kestran --fast --record "$work/saver.tape" --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  key Return
+  settle
+  key Tab
+  sleep 2
+  key Down
+  settle
+  point 620 300
+  settle
+  dump "$work/saver-after.xwd"
+  kill -TERM "$kestran_pid"
+  wait_exit
+  if grep -q '^key Tab$' "$work/saver.tape" && grep -q '^key Down$' "$work/saver.tape"; then
+    echo "ok: the saver recording holds Tab and the key that ended it"
+  else
+    fail "the saver recording lacks Tab or Down: $(cat "$work/saver.tape")"
+  fi
+  { cat "$work/saver.tape"; echo "shot after"; } >"$work/saver-replay.tape"
+  headless "$work/saver-replay.tape" "$work/saver-replay"
+  matches "saver-ended-by-a-key" "$work/saver-after.xwd" "$work/saver-replay/after.png" \
+    --ignore "$(pointer_area)" --ignore "$clock_area"
+fi
+
+# --- 8. No colour VGA: the message, exit code 1, and no window at all.
 "$kestran" --display cga --drive "C=$demo" "$menu" >"$work/cga.out" 2>&1 </dev/null
 code=$?
 [ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"
