@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
 #include "tools/kestran_menu/png_image.h"
 #include "tools/run_tool.h"
 

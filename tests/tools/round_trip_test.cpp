@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
 #include "tools/run_tool.h"
 
 namespace kestran::testing {
