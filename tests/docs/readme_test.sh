@@ -3,15 +3,27 @@
 # headless, must give a shot that shows both icons in the pictures' colours;
 # the launcher snippet must run a chosen command and come back to the menu.
 #
-#   readme_test.sh first|launcher README KESTRAN_DIR KESTRAN_MENU_DIR
+#   readme_test.sh first|launcher README BUILD_DIR
 #
+# The programs are found as the README's `export PATH=...` line finds them,
+# with its build/ read as BUILD_DIR.
 # The launcher check makes the first menu too, and runs the launcher on it.
 # Exit code 77 (skipped) when ImageMagick's convert, which the README uses
 # to draw the pictures, is missing.
 set -uo pipefail
 mode=$1
 readme=$(realpath "$2")
-export PATH="$(realpath "$3"):$(realpath "$4"):$PATH"
+build=$(realpath "$3")
+path_line=$(grep -m1 '^export PATH="\$PWD/build/' "$readme") || { echo "FAIL: no export PATH line in $readme"; exit 1; }
+# export PATH="$PWD/build/app:$PWD/build/tools/kestran_menu:$PATH" -> BUILD_DIR/app:BUILD_DIR/tools/kestran_menu
+readme_path=$(printf '%s\n' "$path_line" | sed -e 's/^export PATH="//' -e 's/:\$PATH"$//' -e "s|\\\$PWD/build|$build|g")
+export PATH="$readme_path:$PATH"
+for program in kestran kestran-menu; do
+  found=""
+  IFS=: read -ra directories <<<"$readme_path"
+  for directory in "${directories[@]}"; do [ -x "$directory/$program" ] && found=yes; done
+  [ -n "$found" ] || { echo "FAIL: $program is not where the README's PATH says: $readme_path"; exit 1; }
+done
 command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
 
 work=$(mktemp -d)

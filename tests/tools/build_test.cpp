@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "tools/kestran_menu/png_image.h"
 #include "tools/run_tool.h"
 

@@ -4,8 +4,9 @@
 
 #include <random>
 
-#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
+#include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "support/recording_host.h"
 #include "tools/kestran_menu/palette.h"
 #include "tools/kestran_menu/png_image.h"

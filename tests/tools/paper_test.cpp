@@ -2,8 +2,9 @@
 // 551..554 of record 1, and what paper dump tells about it.
 #include <gtest/gtest.h>
 
-#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
+#include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "support/recording_host.h"
 #include "tools/kestran_menu/png_image.h"
 #include "tools/run_tool.h"

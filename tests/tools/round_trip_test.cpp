@@ -6,6 +6,7 @@
 #include <random>
 
 #include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
 #include "tools/run_tool.h"
 
 namespace kestran::testing {

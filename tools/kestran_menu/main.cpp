@@ -241,10 +241,11 @@ const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Makes Kestran's icon menu files (.MNU) from a TOML description and PNG pictures, takes them apart again, and "
-      "makes and takes apart the wallpaper file PAPER.ICN. Pictures become the 16 VGA colours: each pixel the nearest "
-      "palette colour by RGB distance, unless --dither says otherwise. Exit codes: 0 done, 1 bad input (no file "
-      "written), 2 bad usage.",
+      "Makes Kestran's icon menu files (.MNU) from a TOML description and PNG pictures, takes\n"
+      "them apart again, and makes and takes apart the wallpaper file PAPER.ICN. Pictures become\n"
+      "the 16 VGA colours: each pixel the nearest palette colour by RGB distance, unless --dither\n"
+      "says otherwise. Exit codes: 0 done, 1 bad input (no file written), 2 bad usage.\n"
+      "See man kestran-menu.",
       "kestran-menu"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "kestran-menu 0.1.0");
@@ -252,39 +253,46 @@ int main(int argc, char** argv) {
   BuildSettings build;
   CLI::App* buildCommand = app.add_subcommand("build", "Make an icon menu file from a TOML description");
   buildCommand->add_option("MENU.toml", build.description, "The description: [[icon]] tables in page order")
+      ->type_name("")
       ->required();
-  buildCommand->add_option("-o,--output", build.output, "The menu file to write, such as MAIN.MNU")->required();
-  buildCommand->add_option("--dither", build.dither, kDitherHelp)->check(CLI::IsMember({"none", "ordered", "diffusion"}));
+  buildCommand->add_option("-o,--output", build.output, "The menu file to write, such as MAIN.MNU")->type_name("FILE")->required();
+  buildCommand->add_option("--dither", build.dither, kDitherHelp)->type_name("HOW")->check(CLI::IsMember({"none", "ordered", "diffusion"}));
   buildCommand->footer(
-      "Each [[icon]] has: icon = \"FILE.png\" (relative to the description; other sizes than 32x32 are scaled); "
-      "label = \"up to 20 characters\" (split at a blank into two lines of 10 where it fits, else cut 10 + 10) or "
-      "label1 / label2 (10 each); command = \"DIR\" (up to 15, no \".\") or submenu = \"TOOLS.MNU\" (must hold a "
-      "\".\") or target = either; password = \"up to 4\". Text is UTF-8, stored as code page 437.");
+      "Each [[icon]] has:\n"
+      "  icon = \"FILE.png\"      relative to the description; other sizes than 32x32 are scaled\n"
+      "  label = \"...\"          up to 20 characters, split at a blank into two lines of 10 where\n"
+      "                         it fits, else cut 10 + 10; or label1 = \"...\" and label2 = \"...\"\n"
+      "  command = \"DIR\"        up to 15 characters, no \".\"; or submenu = \"TOOLS.MNU\" (with a\n"
+      "                         \".\"), or target = either\n"
+      "  password = \"KEY\"       up to 4 characters\n"
+      "Text is UTF-8 and is stored as code page 437.");
 
   DumpSettings dump;
   CLI::App* dumpCommand = app.add_subcommand("dump", "Write the description and PNG pictures of an icon menu file");
-  dumpCommand->add_option("MAIN.MNU", dump.menu, "The menu file")->required();
-  dumpCommand->add_option("-o,--output", dump.output, "The TOML description to write (default: standard output)");
-  dumpCommand->add_option("--icons", dump.icons, "Where the icons go as NNN.png (default: STEM-icons beside the description)");
-  dumpCommand->add_option("--sheet", dump.sheet, "Also write a contact sheet: a PNG of every page as the desktop lays it out");
-  dumpCommand->footer("build of the description written gives the same bytes again; fields the readable form cannot "
-                      "express are written raw as hex.");
+  dumpCommand->add_option("MAIN.MNU", dump.menu, "The menu file")->type_name("")->required();
+  dumpCommand->add_option("-o,--output", dump.output, "The TOML description to write (default: standard output)")->type_name("FILE");
+  dumpCommand->add_option("--icons", dump.icons, "Where the icons go as NNN.png (default: STEM-icons beside the description)")->type_name("DIR");
+  dumpCommand->add_option("--sheet", dump.sheet, "Also write a contact sheet: a PNG of every page as the desktop lays it out")->type_name("FILE");
+  dumpCommand->footer("Building the description written gives the same bytes again; fields the readable\n"
+                      "form cannot express are written raw as hex.");
 
   CLI::App* paperCommand = app.add_subcommand("paper", "Make or take apart the wallpaper file PAPER.ICN");
   paperCommand->require_subcommand(1);
   PaperBuildSettings paperBuild;
   CLI::App* paperBuildCommand = paperCommand->add_subcommand("build", "Make PAPER.ICN from tile pictures, in order");
   paperBuildCommand->add_option("TILE.png", paperBuild.tiles, "The tiles (32x32; other sizes are scaled)")
+      ->type_name("")
       ->required();
-  paperBuildCommand->add_option("-o,--output", paperBuild.output, "The wallpaper file to write (PAPER.ICN)")->required();
+  paperBuildCommand->add_option("-o,--output", paperBuild.output, "The wallpaper file to write (PAPER.ICN)")->type_name("FILE")->required();
   paperBuildCommand->add_option("--fixed", paperBuild.fixed,
-                                "Store tile N as the fixed wallpaper (default: none, a random one at each start)");
-  paperBuildCommand->add_option("--dither", paperBuild.dither, kDitherHelp)
+                                "Store tile N as the fixed wallpaper (default: none, a random one at each start)")
+      ->type_name("N");
+  paperBuildCommand->add_option("--dither", paperBuild.dither, kDitherHelp)->type_name("HOW")
       ->check(CLI::IsMember({"none", "ordered", "diffusion"}));
   PaperDumpSettings paperDump;
   CLI::App* paperDumpCommand = paperCommand->add_subcommand("dump", "Tell what PAPER.ICN holds and write its tiles");
-  paperDumpCommand->add_option("PAPER.ICN", paperDump.paper, "The wallpaper file")->required();
-  paperDumpCommand->add_option("--icons", paperDump.icons, "Write the tiles there as tile-NN.png");
+  paperDumpCommand->add_option("PAPER.ICN", paperDump.paper, "The wallpaper file")->type_name("")->required();
+  paperDumpCommand->add_option("--icons", paperDump.icons, "Write the tiles there as tile-NN.png")->type_name("DIR");
 
   try {
     app.parse(argc, argv);
