@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "accessories/calculator.h"
@@ -203,7 +204,8 @@ void WaitForInput(ShellState& state) {
       if (state.nextClockTick - idleStart > kIdleLimitTicks) RunScreenSaver(state);
     }
     if (state.clickButton != 0 || state.keyCode != 0) break;
-    ReleaseTimeSlice(state);
+    // Nothing changes here before the clock's next redraw unless input comes.
+    ReleaseTimeSliceFor(state, static_cast<std::uint32_t>(std::max(state.nextClockTick + 1 - now, 1)));
   }
   if (state.keyCode > 0) {
     state.keyCode = PeekKey(state);

@@ -10,6 +10,9 @@ namespace kestran::pc {
 
 class Machine;
 
+// The quiet ticks of a wait that watches no tick (see Machine::QuietTicks).
+inline constexpr std::uint32_t kNoTickWatched = 0xFFFFFFFFu;
+
 // Why the shell gave up its time slice.
 enum class WaitKind {
   Input,  // waiting for a key or the mouse (the input wait, ReadKey, pauses)
@@ -26,7 +29,8 @@ enum class WaitKind {
 //   pointer move or a button; a shell waiting for input takes anything. So
 //   each input is seen after the one before it has been acted on, and none is
 //   lost to the flushing of typed-ahead keys.
-// - Time moves only while the shell waits, one tick at a time.
+// - Time moves only while the shell waits, one tick at a time (or, over
+//   the quiet ticks of an input wait, as many at once as if one at a time).
 // - A shell waiting on the clock with nothing new waiting is ready too, but
 //   takes no input there (a tape may begin a `wait` at such a point).
 enum class ReadyPoint {
@@ -67,7 +71,10 @@ class HostPort {
 
   // The shell waits and no input was given. The host lets time pass (at most
   // one tick) and presents the screen; it may also return at once when input
-  // has come in, which the shell's next look or wait then takes.
+  // has come in, which the shell's next look or wait then takes. When the
+  // machine's QuietTicks() is more than one, the shell shows and does nothing
+  // new until that many ticks have passed (unless input comes): the host may
+  // let up to that many pass in one call, as if given one a wait.
   virtual void Idle(Machine& machine, WaitKind kind) = 0;
 
   // A line of text-mode (or graphics-mode BIOS) output has been completed,

@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fonts/fonts.h"
@@ -192,7 +193,7 @@ void Machine::LookForInput(ReadyPoint look) {
   if (look == ReadyPoint::MouseLook) mouse_.MarkSeen();
 }
 
-void Machine::ReleaseTimeSlice(WaitKind kind) {
+void Machine::ReleaseTimeSlice(WaitKind kind, std::uint32_t quietTicks) {
   waitedSinceInput_ = true;
   keyboard_.DeliverWaitingKeys();
   if (host_ == nullptr) {
@@ -206,7 +207,9 @@ void Machine::ReleaseTimeSlice(WaitKind kind) {
   } else if (NothingNewWaiting()) {
     OfferInput(ReadyPoint::TimeWait);
   }
+  quietTicks_ = std::max<std::uint32_t>(quietTicks, 1);
   host_->Idle(*this, kind);
+  quietTicks_ = 1;
   keyboard_.DeliverWaitingKeys();
 }
 

@@ -73,8 +73,12 @@ class Machine {
   // The shell is waiting: hands the time slice to the host (the idle call of
   // DOS multitaskers). A wait for input takes the next input if the host has
   // one; otherwise the host lets time pass. Keys that arrived are moved into
-  // the ring around it.
-  void ReleaseTimeSlice(WaitKind kind);
+  // the ring around it. `quietTicks` is how many ticks may pass before the
+  // waiting shell shows or does anything new unless input comes
+  // (kNoTickWatched: it watches no tick); the host may let them pass at once.
+  void ReleaseTimeSlice(WaitKind kind, std::uint32_t quietTicks = 1);
+  // During HostPort::Idle: the quiet ticks of the wait that called it.
+  std::uint32_t QuietTicks() const { return quietTicks_; }
   // The shell looks at the keyboard or the mouse (the BIOS and driver
   // services call this): when it finds nothing new, the host may give the
   // next input, which this look then sees (see ReadyPoint).
@@ -134,6 +138,7 @@ class Machine {
   bool interruptsEnabled_ = true;
   bool readyCounting_ = false;
   bool waitedSinceInput_ = true;
+  std::uint32_t quietTicks_ = 1;
   std::uint32_t readyTicks_ = 0;
   DosDate date_{};
   std::uint64_t textGeneration_ = 0;

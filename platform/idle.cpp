@@ -7,4 +7,8 @@ namespace kestran {
 
 void ReleaseTimeSlice(ShellState& state) { state.machine->ReleaseTimeSlice(pc::WaitKind::Input); }
 
+void ReleaseTimeSliceFor(ShellState& state, std::uint32_t quietTicks) {
+  state.machine->ReleaseTimeSlice(pc::WaitKind::Input, quietTicks);
+}
+
 }  // namespace kestran

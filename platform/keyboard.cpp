@@ -41,7 +41,9 @@ KeyCode ReadKey(ShellState& state) {
   FlushKeyboard(state);
   // The BIOS reports the key word with the enhanced keyboard's grey-key
   // characters already turned into 0.
-  while (!machine.Keyboard().CheckKeystroke()) machine.ReleaseTimeSlice(pc::WaitKind::Input);
+  while (!machine.Keyboard().CheckKeystroke()) {
+    machine.ReleaseTimeSlice(pc::WaitKind::Input, pc::kNoTickWatched);
+  }
   return KeyCodeOfWord(machine.Keyboard().GetKeystroke());
 }
 

@@ -98,7 +98,7 @@ void WaitMouseRelease(ShellState& state) {
   if (!Present(state)) return;
   pc::Machine& machine = *state.machine;
   while ((machine.Mouse().GetStatus().buttons & kButtonBits) != 0) {
-    machine.ReleaseTimeSlice(pc::WaitKind::Input);
+    machine.ReleaseTimeSlice(pc::WaitKind::Input, pc::kNoTickWatched);
   }
 }
 

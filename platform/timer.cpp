@@ -44,7 +44,10 @@ void PauseSeconds(ShellState& state, std::int32_t n) {
   std::uint32_t last = ReadTicks(machine);
   std::uint64_t passed = 0;
   while (KeysWaiting(state) == 0 && (seconds == 0 || passed < wanted)) {
-    machine.ReleaseTimeSlice(pc::WaitKind::Input);
+    const std::uint64_t left = wanted - passed;
+    machine.ReleaseTimeSlice(pc::WaitKind::Input,
+                             seconds == 0 || left >= pc::kNoTickWatched ? pc::kNoTickWatched
+                                                                        : static_cast<std::uint32_t>(left));
     const std::uint32_t now = ReadTicks(machine);
     passed += TicksBetween(last, now);
     last = now;

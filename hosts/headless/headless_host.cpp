@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -75,15 +76,26 @@ bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
 }
 
 void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  if (options_.onIdle) options_.onIdle(machine);
+  LetTimePass(machine, kind);
+}
+
+void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
   StopIfSignalled();
-  // Time passes only while the shell waits: one tick per wait.
+  ++idleCalls_;
+  // Time passes only while the shell waits: one tick per wait, or the quiet
+  // ticks of a `wait` at once.
   if (shotsAfterWait_) {
     shotsAfterWait_ = false;
     TakeShotsAndWaits(machine, true);
   }
   if (waitLeft_ > 0) {
-    machine.AdvanceTicks(1);
-    if (--waitLeft_ == 0) {
+    // Ticks the shell does not watch pass at once: a long wait costs no
+    // more than the redraws it shows.
+    const std::uint32_t ticks = std::min(waitLeft_, machine.QuietTicks());
+    machine.AdvanceTicks(ticks);
+    waitLeft_ -= ticks;
+    if (waitLeft_ == 0) {
       shotsAfterWait_ = next_ < tape_.steps.size() && tape_.steps[next_].kind == StepKind::Shot;
       if (!shotsAfterWait_) TakeShotsAndWaits(machine, false);
     }

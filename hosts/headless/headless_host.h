@@ -31,6 +31,9 @@ struct HeadlessOptions {
   // Called after each tape step has been given to the machine (fuzzing and
   // soak tests check the shell's invariants here).
   std::function<void(pc::Machine&, const TapeStep&)> afterStep;
+  // Called each time the shell gives its time slice away and no input was
+  // given, before time passes (tests check what it shows at each tick here).
+  std::function<void(pc::Machine&)> onIdle;
 };
 
 class HeadlessHost : public pc::HostPort {
@@ -53,8 +56,11 @@ class HeadlessHost : public pc::HostPort {
   bool ShotFailed() const { return shotFailed_; }
   // Every text line, as the text screen received it (code page 437).
   const std::vector<std::string>& TextLines() const { return textLines_; }
+  // How many times the shell has given its time slice away with no input given.
+  std::uint64_t IdleCalls() const { return idleCalls_; }
 
  private:
+  void LetTimePass(pc::Machine& machine, pc::WaitKind kind);
   void Apply(pc::Machine& machine, const TapeStep& step);
   // Takes the shots and begins the waits that come next on the tape; stops at
   // an input step or in a wait. A shot right after a wait may be taken at a
@@ -67,6 +73,7 @@ class HeadlessHost : public pc::HostPort {
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
   std::uint32_t ticksAfterEnd_ = 0;
+  std::uint64_t idleCalls_ = 0;
   // A wait has just ended: the shots after it are taken at the shell's next
   // wait, once it has seen the last tick and before another one.
   bool shotsAfterWait_ = false;

@@ -269,9 +269,9 @@ bool SdlHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
 
 // --- Time -------------------------------------------------------------------
 
-void SdlHost::GiveTick(pc::Machine& machine) {
-  machine.AdvanceTicks(1);
-  schedule_.TickGiven();
+void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
+  machine.AdvanceTicks(ticks);
+  schedule_.TickGiven(ticks);
 }
 
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
@@ -302,17 +302,24 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
     schedule_.Forgive(Now(), kMostTicksBehind);
+    // The shell shows nothing new for its quiet ticks unless input comes: the
+    // host sleeps until input or the last of them and gives the ticks due in
+    // one step (a text screen's cursor blinks, so there it wakes each tick).
+    const std::uint32_t quiet =
+        machine.VideoModeNumber() == pc::kGraphicsMode ? machine.QuietTicks() : 1;
     for (;;) {
       Gather(machine);
-      // Input that came in is taken where the shell next looks or waits.
-      if (!pending_.empty()) return;
       const std::int64_t now = Now();
-      if (schedule_.Due(now)) {
-        GiveTick(machine);
+      const std::uint64_t due = schedule_.Behind(now);
+      // Input that came in is taken where the shell next looks or waits,
+      // after the ticks that passed before it.
+      if (!pending_.empty() && (due == 0 || quiet == 1)) return;
+      if (due > 0) {
+        GiveTick(machine, static_cast<std::uint32_t>(std::min<std::uint64_t>(due, quiet)));
         return;
       }
       Settle(machine, now);
-      Sleep(machine, schedule_.NextDueNs());
+      Sleep(machine, schedule_.DueNs(quiet));
     }
   }
   // A tick wait lasts at least a tick of real time even when the PC runs

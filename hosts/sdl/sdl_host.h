@@ -72,7 +72,7 @@ class SdlHost : public pc::HostPort {
   void Push(const HostInput& input);
   // Gives one input to the PC; false when it changed nothing.
   bool Apply(pc::Machine& machine, const HostInput& input);
-  void GiveTick(pc::Machine& machine);
+  void GiveTick(pc::Machine& machine, std::uint32_t ticks = 1);
   // Sleeps until the deadline or until something arrives.
   void Sleep(const pc::Machine& machine, std::int64_t deadlineNs);
   // Before sleeping: the picture, the sounds, the audio device.

@@ -4,6 +4,8 @@
 // that no rounding adds up. The host gives the PC one tick per poll of a
 // waiting shell; when the shell was busy for longer than a tick, the ticks it
 // missed follow one per poll without waiting, as they do on a headless run.
+// Over the quiet ticks of an input wait the host sleeps until input or the
+// last of them, and gives the ones due in one step.
 #include <cstdint>
 
 #include "pc/addresses.h"
@@ -19,11 +21,13 @@ class TickSchedule {
     given_ = 0;
   }
   // Real time at which the tick after the ones given so far is due.
-  std::int64_t NextDueNs() const {
-    return startNs_ + static_cast<std::int64_t>(static_cast<double>(given_ + 1) * kNanosecondsPerTick);
+  std::int64_t NextDueNs() const { return DueNs(1); }
+  // Real time at which the `ahead`th tick after the ones given so far is due.
+  std::int64_t DueNs(std::uint64_t ahead) const {
+    return startNs_ + static_cast<std::int64_t>(static_cast<double>(given_ + ahead) * kNanosecondsPerTick);
   }
   bool Due(std::int64_t nowNs) const { return nowNs >= NextDueNs(); }
-  void TickGiven() { ++given_; }
+  void TickGiven(std::uint64_t ticks = 1) { given_ += ticks; }
   std::uint64_t TicksGiven() const { return given_; }
   // Lets the PC stay at most `ticks` behind real time: the ticks it missed
   // beyond that (while a long paced drawing ran) are not given at all.

@@ -1,6 +1,8 @@
 // The main loop: the highlight, page turns, the clock, mouse speed and EXIT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/main_loop.h"
 #include "core/shell_rig.h"
 #include "desktop/desktop_drawing.h"
@@ -184,6 +186,60 @@ TEST(MainLoop, ClockKeepsTickingAcrossMidnight) {
   reference.startTicks = static_cast<std::uint32_t>(desktop.State().nextClockTick - 18);
   reference.Play("");
   EXPECT_EQ(ClockPixels(desktop.Machine()), ClockPixels(reference.Machine()));
+}
+
+// What the screen shows, sampled on a coarse grid and at the clock, at each
+// tick where it changed.
+struct ScreenChange {
+  std::uint32_t tick;
+  std::vector<int> pixels;
+  bool operator==(const ScreenChange&) const = default;
+};
+
+std::vector<int> ScreenSample(pc::Machine& machine) {
+  std::vector<int> pixels = ClockPixels(machine);
+  for (int y = 0; y < 480; y += 12)
+    for (int x = 0; x < 640; x += 12) pixels.push_back(PixelAt(machine, x, y));
+  return pixels;
+}
+
+std::vector<ScreenChange> ChangesDuring(const std::string& steps, std::uint64_t* idleCalls = nullptr) {
+  Desktop desktop(3);
+  std::vector<ScreenChange> changes;
+  desktop.onIdle = [&](pc::Machine& machine) {
+    std::vector<int> pixels = ScreenSample(machine);
+    if (changes.empty() || changes.back().pixels != pixels) changes.push_back({machine.Ticks(), std::move(pixels)});
+  };
+  desktop.Play(steps);
+  if (idleCalls != nullptr) *idleCalls = desktop.session->Host().IdleCalls();
+  return changes;
+}
+
+TEST(MainLoop, ALongWaitShowsTheSameRedrawsAtTheSameTicksAsTickByTick) {
+  // 300 s: the clock redrawn every second, then the screen saver started
+  // at the idle limit and animating.
+  std::uint64_t bulkCalls = 0;
+  const std::vector<ScreenChange> bulk = ChangesDuring("wait 300s\n", &bulkCalls);
+  const std::uint32_t ticks = static_cast<std::uint32_t>(300.0 * pc::kTicksPerDay / 86400.0 + 0.5);
+  std::string oneByOne;
+  for (std::uint32_t i = 0; i < ticks; ++i) oneByOne += "wait 1t\n";
+  std::uint64_t tickCalls = 0;
+  const std::vector<ScreenChange> tickByTick = ChangesDuring(oneByOne, &tickCalls);
+  ASSERT_GT(bulk.size(), 200u) << "the clock's redraws are seen";
+  // The first change is the clock's first redraw, a second into the wait.
+  EXPECT_GT(bulk.back().tick - bulk.front().tick + kClockTicks, static_cast<std::uint32_t>(kIdleLimitTicks))
+      << "and the saver's";
+  EXPECT_EQ(bulk.back().tick, tickByTick.back().tick);
+  EXPECT_TRUE(bulk == tickByTick);
+  for (std::size_t i = 0; i < std::min(bulk.size(), tickByTick.size()); ++i) {
+    if (!(bulk[i] == tickByTick[i])) {
+      ADD_FAILURE() << "first difference at change " << i << ": tick " << bulk[i].tick << " against "
+                    << tickByTick[i].tick;
+      break;
+    }
+  }
+  // The desktop's quiet ticks passed in bulk: far fewer waits than ticks.
+  EXPECT_LT(bulkCalls, tickCalls);
 }
 
 TEST(MainLoop, AltClickOnPageButtonsChangesTheMouseSpeed) {

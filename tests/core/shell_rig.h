@@ -29,6 +29,8 @@ class ShellRig {
   // When set, runs on the shell's state just before the program starts (a
   // wallpaper tile put in place, for instance).
   std::function<void(ShellState&)> beforeStart;
+  // When set, runs each time the shell gives its time slice away, before time passes.
+  std::function<void(pc::Machine&)> onIdle;
 
   headless::SessionResult Run(const std::string& commandTail, const std::string& tape) {
     pc::DosDate date;
@@ -42,6 +44,7 @@ class ShellRig {
     options.host.textOutput = &text;
     options.host.soundLog = &sounds;
     options.host.shotsDirectory = directory.Path().string();
+    options.host.onIdle = onIdle;
     session = std::make_unique<headless::Session>(options);
     if (!beforeStart) return session->Run(commandTail);
     return session->RunCode([&](ShellState& state) {
