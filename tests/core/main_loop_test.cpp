@@ -242,6 +242,18 @@ TEST(MainLoop, ALongWaitShowsTheSameRedrawsAtTheSameTicksAsTickByTick) {
   EXPECT_LT(bulkCalls, tickCalls);
 }
 
+TEST(MainLoop, YearsOfWaitingWhereNoTickIsWatchedPassInBoundedWork) {
+  // The start notice waits for a key and watches no tick: years pass at once,
+  // and the date follows them.
+  Desktop desktop(3);
+  const headless::SessionResult result = desktop.Run("MAIN", "wait 999999999t\nkey Enter\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_LT(desktop.session->Host().IdleCalls(), 100u);
+  const pc::DosDate date = desktop.Machine().Today();
+  EXPECT_EQ(date.year, 2026);
+  EXPECT_EQ(desktop.State().lastSlot, 6) << "the desktop came up after the notice";
+}
+
 TEST(MainLoop, AltClickOnPageButtonsChangesTheMouseSpeed) {
   Desktop desktop(120);
   desktop.Play("hold alt\nclick left 612 8\nclick left 612 8\nlet alt\n");
