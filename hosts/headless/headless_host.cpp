@@ -24,6 +24,7 @@ HeadlessHost::HeadlessHost(Tape tape, HeadlessOptions options) : tape_(std::move
 
 void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   StopIfSignalled();
+  if (options_.mostPollsPerStep != 0 && ++pollsSinceStep_ > options_.mostPollsPerStep) throw TapeRanOut{};
   // Time passes only while the shell waits: one tick per poll. A tick the
   // shell waits for itself also counts towards a `wait` step, so that the
   // step lasts its time whatever the shell does meanwhile.
@@ -39,6 +40,7 @@ void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   }
   if (next_ >= tape_.steps.size()) throw TapeRanOut{};
   const TapeStep& step = tape_.steps[next_++];
+  pollsSinceStep_ = 0;
   Apply(machine, step);
   if (options_.afterStep) options_.afterStep(machine, step);
 }

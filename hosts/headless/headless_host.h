@@ -25,6 +25,10 @@ struct HeadlessOptions {
   // Called after each tape step has been given to the machine (fuzzing and
   // soak tests check the shell's invariants here).
   std::function<void(pc::Machine&, const TapeStep&)> afterStep;
+  // A bound on the polls (ticks) from one tape step to the next, after which
+  // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
+  // use it so that a shell that never takes its next step cannot hang them.
+  std::uint64_t mostPollsPerStep = 0;
 };
 
 class HeadlessHost : public pc::HostPort {
@@ -55,6 +59,7 @@ class HeadlessHost : public pc::HostPort {
   HeadlessOptions options_;
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
+  std::uint64_t pollsSinceStep_ = 0;
   std::vector<std::string> shotsWritten_;
   bool shotFailed_ = false;
   std::vector<std::string> textLines_;
