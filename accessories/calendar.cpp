@@ -206,7 +206,7 @@ AccessoryEnd RunCalendar(ShellState& state) {
     if (key == keys::kTab || key == keys::kEnter || key == keys::kEsc) {
       ResetHotSpots(state);
       state.keyCode = 0;
-      state.slotId = 0;
+      state.slotId = kNoSlot;
       return key == keys::kTab ? AccessoryEnd::ScreenSaver : AccessoryEnd::Closed;
     }
     if (Navigate(state, key)) DrawCalendarMonth(state);

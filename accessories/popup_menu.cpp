@@ -128,7 +128,7 @@ PopupItem RunPopupMenu(ShellState& state) {
       case keys::kEsc:
         ResetHotSpots(state);
         state.keyCode = 0;
-        state.slotId = 0;
+        state.slotId = kNoSlot;
         return PopupItem::None;
       case keys::kUp:
         if (current > 1) {

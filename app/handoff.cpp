@@ -1,10 +1,12 @@
 #include "app/handoff.h"
 
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -34,20 +36,62 @@ bool PushIntoTerminal(const std::string& command) {
   std::_Exit(127);
 }
 
-// Characters below 32 cannot be typed at a prompt; leave them out.
-std::string Printable(const std::string& command) {
-  std::string out;
-  for (char c : command) {
-    if (static_cast<unsigned char>(c) >= 32) out.push_back(c);
-  }
-  return out;
-}
-
 }  // namespace
 
+std::string HostCommand(const std::string& commandCodePage437) {
+  std::string printable;
+  for (char c : commandCodePage437) {
+    if (static_cast<unsigned char>(c) >= 32) printable.push_back(c);
+  }
+  return pc::ToUtf8(printable);
+}
+
+int RunCommandAndWait(const std::string& commandCodePage437) {
+  const std::string command = HostCommand(commandCodePage437);
+  std::cout.flush();
+  std::cerr.flush();
+  // As system() does: Ctrl+C and Ctrl+\ in the terminal go to the command,
+  // not to the launcher that waits for it.
+  struct sigaction ignore {};
+  struct sigaction oldInterrupt {};
+  struct sigaction oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInterrupt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  const pid_t child = fork();
+  if (child == 0) {
+    sigaction(SIGINT, &oldInterrupt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  int result = 127;
+  if (child > 0) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+  } else {
+    std::cerr << "kestran: cannot start /bin/sh: " << std::strerror(errno) << "\n";
+  }
+  sigaction(SIGINT, &oldInterrupt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return result;
+}
+
 int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host) {
-  const std::string command = pc::ToUtf8(Printable(commandCodePage437));
-  if (mode == HandoffMode::Auto) mode = host == HandoffHost::Headless ? HandoffMode::Print : HandoffMode::Tty;
+  const std::string command = HostCommand(commandCodePage437);
+  if (mode == HandoffMode::Auto) {
+    if (host == HandoffHost::Headless) {
+      mode = HandoffMode::Print;
+    } else {
+      // tty where the kernel lets us push the command into the terminal, else exec.
+      if (PushIntoTerminal(command)) return 0;
+      mode = HandoffMode::Exec;
+    }
+  }
   switch (mode) {
     case HandoffMode::Print:
       std::cout << command << "\n" << std::flush;
@@ -64,6 +108,7 @@ int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::
     }
     case HandoffMode::Tty:
       if (PushIntoTerminal(command)) return 0;
+      std::cerr << "kestran: the terminal refuses typed-in input here (TIOCSTI); running the command instead\n";
       ExecShell(command);
     case HandoffMode::Exec:
       ExecShell(command);

@@ -1,5 +1,7 @@
 #include "app/menu_argument.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -32,6 +34,39 @@ bool NamesHostPath(const std::string& word) {
          (IsDirectory(path.parent_path()) && path.parent_path() != fs::path("/"));
 }
 }  // namespace
+
+std::optional<char> DriveForWorkingDirectory(const pc::MachineOptions& machine, const std::vector<std::string>& words) {
+  if (words.empty() || NamesHostPath(words[0])) return std::nullopt;
+  const std::string name = words[0].substr(0, words[0].find('/'));
+  const bool relative = !name.empty() && name.find(':') == std::string::npos && name[0] != '\\';
+  if (!relative) return std::nullopt;
+  std::error_code error;
+  const fs::path here = fs::canonical(fs::current_path(error), error);
+  if (error) return std::nullopt;
+  const char current = static_cast<char>(std::toupper(static_cast<unsigned char>(machine.currentDrive)));
+  for (const pc::DriveMapping& drive : machine.drives) {
+    if (static_cast<char>(std::toupper(static_cast<unsigned char>(drive.letter))) != current) continue;
+    const fs::path root = fs::canonical(drive.hostDirectory, error);
+    if (error) return std::nullopt;
+    const fs::path inside = here.lexically_relative(root);
+    if (!inside.empty() && *inside.begin() != "..") {
+      std::string dosDirectory;
+      for (const fs::path& part : inside) {
+        if (part == ".") continue;
+        if (!dosDirectory.empty()) dosDirectory += '\\';
+        dosDirectory += part.string();
+      }
+      if (dosDirectory.size() <= kLongestDosDirectory) return std::nullopt;
+    }
+  }
+  for (char letter = 'Z'; letter > 'C'; --letter) {
+    const bool taken = std::any_of(machine.drives.begin(), machine.drives.end(), [&](const pc::DriveMapping& drive) {
+      return std::toupper(static_cast<unsigned char>(drive.letter)) == letter;
+    });
+    if (!taken) return letter;
+  }
+  return std::nullopt;
+}
 
 bool ConvertHostMenuPath(const pc::MachineOptions& machine, std::vector<std::string>& words, std::string& reason) {
   if (words.empty()) return true;

@@ -25,7 +25,8 @@ constexpr const char* kFooter =
     "with Alt+, Ctrl+ or Shift+ in front. B is left, right or middle.\n"
     "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"
     "Exit code: the shell's own (0; 1 without a colour VGA display), 2 for a bad host option or an\n"
-    "unusable file given to one, 3 when a headless tape has run out while the shell waits for input,\n"
+    "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or, after its end,\n"
+    "has waited on the clock alone for an hour of virtual time),\n"
     "4 when a shot, the sound log or the recorded tape could not be written, 128+N after signal N\n"
     "(SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole).";
 
@@ -86,8 +87,14 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
       ->type_name("L=DIR")
       ->allow_extra_args(false);
   cli.add_flag("--headless", options.headless, "no window: play --tape and save shots");
-  cli.add_option("--tape", options.tapePath, "input steps for a headless run (- for standard input); implies --headless")
+  cli.add_option("--tape", options.tapePaths,
+                 "input steps for a headless run (- for standard input); implies --headless; with --loop,\n"
+                 "once for each start")
       ->type_name("FILE");
+  cli.add_flag("--loop", options.loop,
+               "run a launched command with /bin/sh -c, wait for it and start again (the notice only the\n"
+               "first time); EXIT, closing the window or a failing start ends it; headless, each start plays\n"
+               "the next --tape and the loop ends when none is left");
   cli.add_option("--shots", options.shotsDirectory, "where 'shot NAME' writes NAME.png (default: .)")
       ->type_name("DIR");
   cli.add_option("--clock", clock, "start of the virtual clock, 'YYYY-MM-DD HH:MM:SS' (default: now)")
@@ -160,6 +167,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   } else {
     return fail("--handoff takes auto, tty, exec, print or file:PATH: " + handoff);
   }
+  if (!options.tapePaths.empty()) options.tapePath = options.tapePaths.front();
+  if (options.tapePaths.size() > 1 && !options.loop) return fail("--tape is given once, or once for each start with --loop");
   if (options.headless && !options.tapePath) return fail("--headless needs --tape FILE");
   if (options.tapePath) options.headless = true;  // a tape is played by the headless host
   return {std::move(options), 0};

@@ -22,7 +22,9 @@ struct HostOptions {
   std::vector<std::string> words;  // MENU and /PASSWORD, as typed
   std::vector<DriveMapping> drives;
   bool headless = false;
-  std::optional<std::string> tapePath;  // "-" for standard input
+  std::optional<std::string> tapePath;  // "-" for standard input; the first of tapePaths
+  std::vector<std::string> tapePaths;   // one per start with --loop
+  bool loop = false;                    // run the launched command and start again
   std::string shotsDirectory = ".";
   std::optional<pc::DosDate> clockDate;
   std::uint32_t clockTicks = 0;

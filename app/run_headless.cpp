@@ -36,6 +36,11 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
     std::erase_if(machine.drives, [&](const pc::DriveMapping& known) { return known.letter == drive.letter; });
     machine.drives.push_back({drive.letter, drive.directory, pc::DriveAccess::ReadWrite});
   }
+  if (const auto letter = DriveForWorkingDirectory(machine, options.words)) {
+    std::error_code unused;
+    machine.drives.push_back({*letter, std::filesystem::current_path(unused).string(), pc::DriveAccess::ReadWrite});
+    machine.currentDrive = *letter;
+  }
   if (options.clockDate) {
     machine.date = *options.clockDate;
     machine.ticksSinceMidnight = options.clockTicks;
@@ -55,7 +60,13 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
 bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason) {
   tail.clear();
   std::vector<std::string> words = options.words;
-  if (!ConvertHostMenuPath(MachineSettings(options), words, reason)) return false;
+  const pc::MachineOptions machine = MachineSettings(options);
+  if (!ConvertHostMenuPath(machine, words, reason)) return false;
+  if (!words.empty() && machine.currentDrive != 'C') {
+    std::cerr << "kestran: the working directory is outside drive C: or deeper than DOS's 63 characters; it is drive "
+              << machine.currentDrive << ": for this run, where " << words[0].substr(0, words[0].find('/'))
+              << " is looked for\n";
+  }
   for (const std::string& word : words) {
     if (!tail.empty()) tail += ' ';
     tail += word;
@@ -91,32 +102,36 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   return true;
 }
 
-int RunHeadless(const HostOptions& options) {
+StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
+  StartOutcome outcome;
+  outcome.stopped = true;
+  outcome.exitCode = 2;
   std::string tapeText;
   std::string why;
-  if (!ReadBoundedFile(*options.tapePath, kTapeSizeLimit, tapeText, why)) {
-    std::cerr << "kestran: cannot read the tape " << *options.tapePath << ": " << why << " (see kestran --help)\n";
-    return 2;
+  if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
+    std::cerr << "kestran: cannot read the tape " << tapePath << ": " << why << " (see kestran --help)\n";
+    return outcome;
   }
   std::error_code error;
   if (!std::filesystem::is_directory(options.shotsDirectory, error)) {
     std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
-    return 2;
+    return outcome;
   }
   std::string reason;
   if (!CheckDrives(options, reason)) {
     std::cerr << "kestran: " << reason << "\n";
-    return 2;
+    return outcome;
   }
   std::string tail;
   if (!BuildCommandTail(options, tail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
-    return 2;
+    return outcome;
   }
+  // With --loop each start writes the sound log anew.
   headless::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    return 2;
+    return outcome;
   }
 
   headless::SessionOptions settings;
@@ -130,26 +145,42 @@ int RunHeadless(const HostOptions& options) {
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    std::cerr << "kestran: tape " << *options.tapePath << " " << bad.what() << "\n";
-    return 2;
+    std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
+    return outcome;
   }
   headless::CatchEndingSignals();
-  const headless::SessionResult result = session->Run(tail);
+  const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    return headless::kOutputFailedExitCode;
+    outcome.exitCode = headless::kOutputFailedExitCode;
+    return outcome;
   }
-  if (result.signalNumber != 0) return headless::ExitStatusForSignal(result.signalNumber);
-  if (session->Host().ShotFailed()) return headless::kOutputFailedExitCode;
+  if (result.signalNumber != 0) {
+    outcome.exitCode = headless::ExitStatusForSignal(result.signalNumber);
+    return outcome;
+  }
+  if (session->Host().ShotFailed()) {
+    outcome.exitCode = headless::kOutputFailedExitCode;
+    return outcome;
+  }
+  outcome.exitCode = result.exitCode;
   if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
-    return result.exitCode;
+    return outcome;
   }
-  if (result.exitCode == 0 && result.commandComplete) {
-    return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+  outcome.stopped = false;
+  outcome.command = result.command;
+  outcome.commandComplete = result.commandComplete;
+  return outcome;
+}
+
+int RunHeadless(const HostOptions& options) {
+  const StartOutcome outcome = StartHeadless(options, *options.tapePath, StartNotice::Show);
+  if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
+    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Headless);
   }
-  return result.exitCode;
+  return outcome.exitCode;
 }
 
 }  // namespace kestran::app

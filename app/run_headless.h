@@ -3,10 +3,25 @@
 #include <string>
 
 #include "app/options.h"
+#include "core/program.h"
 #include "pc/machine.h"
 
 namespace kestran::app {
 
+// What one start of the shell came to.
+struct StartOutcome {
+  int exitCode = 0;
+  std::string command;  // what a launched icon handed over, up to its carriage return
+  bool commandComplete = false;
+  // The run stopped without the shell ending it (a tape that ran out, a
+  // closed window, a host that could not run): nothing is handed over.
+  bool stopped = false;
+};
+
+// One headless start with this tape; the notice is shown or skipped.
+StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice);
+
+// A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);
 
 // Every --drive names a directory; else false with the reason.

@@ -12,14 +12,17 @@
 
 namespace kestran::app {
 
-int RunWindow(const HostOptions& options) {
+StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
+  StartOutcome outcome;
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
   window.machine = MachineSettings(options);
   std::string reason;
   if (!CheckDrives(options, reason) || !BuildCommandTail(options, window.commandTail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
-    return 2;
+    outcome.exitCode = 2;
+    outcome.stopped = true;
+    return outcome;
   }
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
@@ -27,21 +30,36 @@ int RunWindow(const HostOptions& options) {
   window.fast = options.fast;
   window.recordPath = options.recordPath;
   window.soundLogPath = options.soundLogPath;
+  window.showNotice = notice == StartNotice::Show;
+  // The window (and full screen) goes with the run: while a launched
+  // command runs under --loop, none is shown.
   headless::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
+  outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {
     std::cerr << "kestran: " << result.error << "\n";
-    return result.exitCode;
+    outcome.stopped = true;
+    return outcome;
   }
-  if (result.exitCode == 0 && result.commandComplete) {
-    return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Window);
-  }
-  return result.exitCode;
+  outcome.stopped = result.windowClosed;
+  outcome.command = result.command;
+  outcome.commandComplete = result.commandComplete;
 #else
+  (void)notice;
   (void)options;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";
-  return 2;
+  outcome.exitCode = 2;
+  outcome.stopped = true;
 #endif
+  return outcome;
+}
+
+int RunWindow(const HostOptions& options) {
+  const StartOutcome outcome = StartWindow(options, StartNotice::Show);
+  if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
+    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Window);
+  }
+  return outcome.exitCode;
 }
 
 }  // namespace kestran::app

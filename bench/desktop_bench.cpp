@@ -10,9 +10,10 @@
 #include "bench/floors.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
+#include "desktop/wallpaper_patterns.h"
+#include "fixtures/menu_files.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
-#include "tests/support/menu_files.h"
 
 namespace {
 
@@ -54,21 +55,35 @@ struct MenuDesktop {
   ShellState state;
 };
 
+// A full page over the wallpaper (laid in one of the ten patterns).
 void BM_DrawPageFullPage(benchmark::State& s) {
   MenuDesktop desktop;
   desktop.Open("C:\\ONE.MNU");
+  desktop.state.wallpaperCount = 1;
+  desktop.state.wallpaperNumber = 1;
+  desktop.state.wallpaperTile = testing::NumberedImage(3);
   for (auto _ : s) DrawPage(desktop.state);
 }
 BENCHMARK(BM_DrawPageFullPage)->Unit(benchmark::kMicrosecond);
 
-// The same stores as a full page: the desktop area, 56 aligned tiles with
+// The 280 tile stores of the wallpaper.
+void StoreWallpaper(bench::Planes& planes, const TileImage& tile) {
+  for (int row = 0; row < kWallpaperRows; ++row) {
+    for (int column = 0; column < kWallpaperColumns; ++column) {
+      bench::StoreTileAligned(planes, 32 * column, 16 + 32 * row, tile);
+    }
+  }
+}
+
+// The same stores as a full page: the wallpaper, 56 aligned tiles with
 // their frames, two label boxes of 11 bytes by 10 rows each, the page
 // indicator and the highlighted label drawn again.
 void BM_DrawPageFullPageFloor(benchmark::State& s) {
   static bench::Planes planes;
   const TileImage image = testing::NumberedImage(7);
+  const TileImage tile = testing::NumberedImage(3);
   for (auto _ : s) {
-    bench::StoreRows(planes, 16, 448, colour::kBlack);
+    StoreWallpaper(planes, tile);
     for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot) {
       const int left = SlotLeft(slot);
       const int top = SlotTop(slot);
@@ -87,6 +102,17 @@ void BM_DrawPageFullPageFloor(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_DrawPageFullPageFloor)->Unit(benchmark::kMicrosecond);
+
+// The floor of each of the ten patterns (wallpaper_bench.cpp): 280 tile stores.
+void BM_WallpaperPatternFloor(benchmark::State& s) {
+  static bench::Planes planes;
+  const TileImage tile = testing::NumberedImage(3);
+  for (auto _ : s) {
+    StoreWallpaper(planes, tile);
+    bench::KeepPlanes(planes);
+  }
+}
+BENCHMARK(BM_WallpaperPatternFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawPageLastPageOfLargestMenu(benchmark::State& s) {
   MenuDesktop desktop;

@@ -34,7 +34,7 @@ struct FrameRig {
       std::uint8_t* plane = machine.VgaAdapter().MutablePlane(p);
       for (int row = 0; row < 10; ++row) std::memset(plane + (200 + row) * 80 + 30, lit ? 0xFF : 0x00, 11);
     }
-    machine.VgaAdapter().Touch();
+    machine.VgaAdapter().Touch(200 * 80, 210 * 80 - 1);
   }
 
   pc::Machine machine;
@@ -42,7 +42,6 @@ struct FrameRig {
   sdl::SurfacePainter painter;
   sdl::PictureLayout layout = sdl::LayoutFor(sdl::kPictureWidth, sdl::kPictureHeight);
   SDL_Surface* surface = nullptr;
-  std::vector<std::uint8_t> shown;
 };
 
 void BM_FrameFull(benchmark::State& s) {
@@ -65,19 +64,16 @@ void BM_FrameFullFloor(benchmark::State& s) {
 }
 BENCHMARK(BM_FrameFullFloor)->Unit(benchmark::kMicrosecond);
 
-// The host's step for a changed screen: compose, find what changed, paint it.
+// The host's step for a changed screen: bring the picture up to date, paint what changed.
 void BM_FrameOneLabel(benchmark::State& s) {
   FrameRig rig;
-  rig.canvas.Compose(rig.machine, true);
-  rig.shown = rig.canvas.Pixels();
+  static_cast<void>(rig.canvas.Update(rig.machine, true));
   bool lit = false;
   for (auto _ : s) {
     rig.ChangeLabel(lit = !lit);
-    rig.canvas.Compose(rig.machine, true);
-    for (const sdl::PictureArea& area : sdl::ChangedAreas(rig.shown, rig.canvas.Pixels())) {
+    for (const sdl::PictureArea& area : rig.canvas.Update(rig.machine, true)) {
       rig.painter.Paint(rig.canvas.Pixels(), area, rig.layout, rig.surface);
     }
-    rig.shown = rig.canvas.Pixels();
     benchmark::DoNotOptimize(rig.surface->pixels);
   }
 }

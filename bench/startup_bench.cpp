@@ -5,8 +5,8 @@
 
 #include <fstream>
 
+#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
-#include "tests/support/menu_files.h"
 
 namespace {
 

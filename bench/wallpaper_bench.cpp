@@ -5,9 +5,9 @@
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
+#include "fixtures/menu_files.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
-#include "tests/support/menu_files.h"
 
 namespace {
 

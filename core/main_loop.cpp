@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "accessories/calculator.h"
 #include "core/accessory_commands.h"
-#include "core/control.h"
+#include "core/activation.h"
+#include "saver/exit_to_dos.h"
+#include "saver/screen_saver.h"
+#include "state/control.h"
 #include "desktop/desktop_drawing.h"
+#include "desktop/desktop_layout.h"
 #include "desktop/wallpaper.h"
 #include "pc/addresses.h"
 #include "pc/machine.h"
@@ -21,8 +26,6 @@
 namespace kestran {
 
 namespace {
-constexpr std::int16_t kWhite = 15;
-constexpr std::int16_t kBlack = 0;
 constexpr std::int16_t kFastest = 10;
 constexpr std::int16_t kSlowest = 1;
 constexpr auto kTicksPerDay = static_cast<std::int32_t>(pc::kTicksPerDay);
@@ -40,14 +43,14 @@ void FollowMidnight(ShellState& state, std::int32_t now, std::int32_t& idleStart
 }
 
 void DrawClock(ShellState& state) {
-  FillBox(state, 8, 464, 72, 479, static_cast<std::int16_t>(state.colourMap.Blue));
-  std::int16_t x = 8;
-  DrawRomText(state, TimeOfDayText(state, SecondRounding::Truncate), x, 468, kWhite, 8);
+  FillBox(state, layout::kClockLeft, layout::kStatusBarTop, layout::kClockRight, layout::kStatusBarBottom, colour::kBlue);
+  std::int16_t x = layout::kClockLeft;
+  DrawRomText(state, TimeOfDayText(state, SecondRounding::Truncate), x, layout::kStatusTextY, colour::kWhite, 8);
 }
 
 void MoveHighlight(ShellState& state, KeyCode key) {
-  if (state.lastSlot == 0) return;
-  DrawIconLabel(state, state.selectedSlot, kWhite, kBlack);
+  if (state.lastSlot == kNoSlot) return;
+  DrawIconLabel(state, state.selectedSlot, colour::kWhite, colour::kBlack);
   std::int16_t slot = state.selectedSlot;
   switch (key) {
     case keys::kUp: slot = static_cast<std::int16_t>(slot - 8); break;
@@ -61,52 +64,55 @@ void MoveHighlight(ShellState& state, KeyCode key) {
   if (slot < kFirstSlot) slot = kFirstSlot;
   if (slot > state.lastSlot) slot = state.lastSlot;
   state.selectedSlot = slot;
-  DrawIconLabel(state, state.selectedSlot, kBlack, kWhite);
+  DrawIconLabel(state, state.selectedSlot, colour::kBlack, colour::kWhite);
 }
 
 // Flashes a page button white for 3 ticks.
 void FlashButton(ShellState& state, const char* text, std::int16_t left) {
   std::int16_t x = left;
-  DrawRomText(state, text, x, 4, kWhite, 8);
+  DrawRomText(state, text, x, layout::kTitleTextY, colour::kWhite, 8);
   WaitTicks(state, 3);
   x = left;
-  DrawRomText(state, text, x, 4, kBlack, 8);
+  DrawRomText(state, text, x, layout::kTitleTextY, colour::kBlack, 8);
 }
 
 void TurnPage(ShellState& state, SlotId button) {
-  if (button == 2) {
+  if (button == kPreviousPage) {
     if (state.currentPage <= 1) return;
     MouseHide(state);
-    FlashButton(state, "<<", 605);
+    FlashButton(state, "<<", layout::kPreviousPageTextX);
     state.currentPage = static_cast<std::int16_t>(state.currentPage - 1);
   } else {
     if (state.currentPage >= state.pageCount) return;
     MouseHide(state);
-    FlashButton(state, ">>", 622);
+    FlashButton(state, ">>", layout::kNextPageTextX);
     state.currentPage = static_cast<std::int16_t>(state.currentPage + 1);
   }
   DrawPage(state);
 }
 
 void ChangeMouseSpeed(ShellState& state, SlotId button) {
-  if (button == 2 && state.mouseSpeed < kFastest) state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed + 1);
-  if (button == 3 && state.mouseSpeed > kSlowest) state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed - 1);
+  if (button == kPreviousPage && state.mouseSpeed < kFastest) {
+    state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed + 1);
+  }
+  if (button == kNextPage && state.mouseSpeed > kSlowest) state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed - 1);
   if (state.mousePresent == kFalse) return;
-  std::int16_t x = 392;
-  DrawRomText(state, " " + std::to_string(state.mouseSpeed), x, 468, kWhite, 8);
+  std::int16_t x = layout::kMouseSpeedLeft;
+  DrawRomText(state, " " + std::to_string(state.mouseSpeed), x, layout::kStatusTextY, colour::kWhite, 8);
   WaitTicks(state, 5);
   MouseSetSpeed(state, state.mouseSpeed);
-  FillBox(state, 392, 464, 416, 479, static_cast<std::int16_t>(state.colourMap.Blue));
+  FillBox(state, layout::kMouseSpeedLeft, layout::kStatusBarTop, layout::kMouseSpeedRight, layout::kStatusBarBottom,
+          colour::kBlue);
 }
 
 void ActOnKey(ShellState& state) {
   switch (state.keyCode) {
-    case keys::kEsc: state.slotId = 1; break;
-    case keys::kPgUp: state.slotId = 2; break;
-    case keys::kPgDn: state.slotId = 3; break;
+    case keys::kEsc: state.slotId = kMenuButton; break;
+    case keys::kPgUp: state.slotId = kPreviousPage; break;
+    case keys::kPgDn: state.slotId = kNextPage; break;
     case keys::kEnter: state.slotId = state.selectedSlot; break;
     case keys::kF1:
-      state.slotId = 1;
+      state.slotId = kMenuButton;
       state.clickButton = 1;
       break;
     case keys::kUp:
@@ -138,15 +144,18 @@ void ActOnKey(ShellState& state) {
       OpenCalendar(state);
       DrawPage(state);
       break;
-    // Tab (the screen saver) and Alt+N (calculator) are dispatched here once
-    // those commands exist.
+    case keys::kAltN:
+      RunCalculator(state);
+      DrawPage(state);
+      break;
+    case keys::kTab: RunScreenSaver(state);
     default: break;
   }
 }
 
 void ActOnSlot(ShellState& state) {
   const SlotId slot = state.slotId;
-  if (slot == 1) {
+  if (slot == kMenuButton) {
     // A left click or F1 opens the pop-up menu; Esc or a right click is EXIT.
     if (state.clickButton == 1) {
       OpenPopupMenu(state);
@@ -154,14 +163,14 @@ void ActOnSlot(ShellState& state) {
     } else {
       ExitToDos(state);
     }
-  } else if (slot == 2 || slot == 3) {
+  } else if (slot == kPreviousPage || slot == kNextPage) {
     if (AltHeld(state) != kFalse) {
       ChangeMouseSpeed(state, slot);
     } else {
       TurnPage(state, slot);
     }
   }
-  // Slots 4..lastSlot are activated here once icon activation exists.
+  if (slot >= kFirstSlot && slot <= kLastSlotId && slot <= state.lastSlot) ActivateSlot(state, slot);
 }
 
 void RunPass(ShellState& state) {
@@ -191,7 +200,7 @@ void WaitForInput(ShellState& state) {
     if (now > state.nextClockTick) {
       DrawClock(state);
       state.nextClockTick = TickCount(state) + kClockTicks;
-      // The idle limit starts the screen saver here once it exists.
+      if (state.nextClockTick - idleStart > kIdleLimitTicks) RunScreenSaver(state);
     }
     if (state.clickButton != 0 || state.keyCode != 0) break;
     ReleaseTimeSlice(state);
@@ -199,7 +208,7 @@ void WaitForInput(ShellState& state) {
   if (state.keyCode > 0) {
     state.keyCode = PeekKey(state);
     FlushKeyboard(state);
-    state.slotId = 0;
+    state.slotId = kNoSlot;
   }
 }
 
@@ -212,13 +221,6 @@ void RunMainLoop(ShellState& state) {
       // The screen saver has redrawn the page; the next pass starts afresh.
     }
   }
-}
-
-void ExitToDos(ShellState& state) {
-  // The DOS-access password is asked for here once the password prompt exists.
-  if (!state.dosPassword.empty()) return;
-  SetScreenMode(state, ScreenMode::Text);
-  state.machine->DosServices().Exit(0);
 }
 
 }  // namespace kestran

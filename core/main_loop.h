@@ -13,8 +13,6 @@ void WaitForInput(ShellState& state);
 // Repeats passes of: wait, act on the key, act on the slot. Never returns.
 [[noreturn]] void RunMainLoop(ShellState& state);
 
-// EXIT: ends the program in text mode (asking for the DOS-access password when one is set).
-void ExitToDos(ShellState& state);
 
 // Ticks of the idle limit, measured from the start of the wait to a clock redraw.
 inline constexpr std::int32_t kIdleLimitTicks = 4800;

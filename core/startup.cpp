@@ -5,7 +5,7 @@
 #include "accessories/date_services.h"
 #include "core/main_loop.h"
 #include "core/program.h"
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
@@ -109,44 +109,44 @@ std::string BuildDateLine(std::string_view date) {
   return line;
 }
 
-void RunKestran(ShellState& state, std::string_view commandTail) {
-  // 1. Only a colour VGA display will do.
+void RunKestran(ShellState& state, std::string_view commandTail, StartNotice notice) {
+  // Only a colour VGA display will do.
   if (DetectDisplay(state) != DisplayType::VgaColour) {
     PrintText(state, "Color VGA video system required.", LineEnd::Yes);
     state.machine->DosServices().Exit(1);
   }
   state.text.mode = ScreenMode::Text;
-  // 2.-4. The command line.
+  // The command line: the mouse speed and password start afresh, an empty line shows the usage.
   state.mouseSpeed = 5;
   state.dosPassword.clear();
   const CommandLine line = ParseCommandTail(commandTail);
   if (line.empty) ShowUsageAndExit(state, UsageCode::EmptyCommandLine);
   state.dosPassword = line.password;
   std::string name = line.nameText;
-  // 5.-7. The menu directory, the wallpaper path and the default extension.
+  // The menu directory, the wallpaper path and the default extension.
   state.menuDirectory = MenuDirectoryOf(state, name);
   state.paperPath = state.menuDirectory + "PAPER.ICN";
   if (name.find('.') == std::string::npos) name += ".MNU";
   state.menuPath = name;
-  // 8.-9. The files; both end the program when they are unusable.
+  // The files; both end the program when they are unusable.
   ValidateMenuFile(state);
   CountWallpapers(state);
-  // 10. The notice, in the text mode that DOS left.
-  ShowNotice(state);
-  // 11.-14.
+  // The notice, in the text mode that DOS left.
+  if (notice == StartNotice::Show) ShowNotice(state);
+  // The colours, the graphics mode, the mouse and the hot spots.
   SetStartColours(state.colourMap);
   SetScreenMode(state, ScreenMode::Graphics);
   std::int16_t present = 0;
   MouseInit(state, present);
   state.mousePresent = present;
   ResetHotSpots(state);
-  // 15. The date line, built once.
+  // The date line, built once.
   state.dateLine = BuildDateLine(SystemDateText(state));
-  // 16.-18.
+  // The frame, the wallpaper and the first page.
   DrawFrame(state);
   ChooseStartWallpaper(state);
   DrawPage(state);
-  // 19.-20.
+  // The mouse speed, then the main loop, which never returns.
   if (state.mousePresent != kFalse) MouseSetSpeed(state, state.mouseSpeed);
   RunMainLoop(state);
 }

@@ -1,5 +1,5 @@
 # The demo: the notice, the desktop, a walk over the icons, page two, the
-# pop-up menu, the calendar paged by clicks, and EXIT.
+# pop-up menu, the calendar, the calculator, another wallpaper, and EXIT.
 shot notice
 key Enter
 shot desktop
@@ -14,13 +14,14 @@ shot page-one
 key End
 shot last-icon
 key F1
-key Down
 shot popup-menu
 key Esc
 key Alt+C
 shot calendar
-click left 250 165
-click right 370 165
-shot calendar-clicked
 key Esc
+key Alt+N
+shot calculator
+key Esc
+key Alt+W
+shot next-wallpaper
 key Esc

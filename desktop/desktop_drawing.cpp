@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/desktop_layout.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper.h"
@@ -49,9 +50,10 @@ void DrawLabelLine(ShellState& state, std::string_view line, int left, int y, st
 }
 
 void DrawPageIndicator(ShellState& state) {
-  FillBox(state, 560, 464, 639, 479, colour::kBlue);
+  FillBox(state, layout::kPageIndicatorLeft, layout::kStatusBarTop, layout::kScreenRight, layout::kStatusBarBottom,
+          colour::kBlue);
   const std::string text = " " + std::to_string(state.currentPage) + " of " + std::to_string(state.pageCount);
-  WriteText(state, text, 560, 468, colour::kWhite);
+  WriteText(state, text, layout::kPageIndicatorLeft, layout::kStatusTextY, colour::kWhite);
 }
 
 // Draws the icon in recordBuffer into its slot: picture, frame and label.
@@ -78,9 +80,10 @@ std::int16_t SlotTop(SlotId slot) {
 void ResetHotSpots(ShellState& state) {
   // The buttons' spots reach one row below the drawn buttons, the menu
   // button's also one column to their right.
-  state.hotSpotTable[0] = Spot(0, 0, 16, 16, 1);
-  state.hotSpotTable[1] = Spot(0, 605, 16, 621, 2);
-  state.hotSpotTable[2] = Spot(0, 623, 16, 639, 3);
+  constexpr int kSpotBottom = layout::kTitleBarBottom + 1;
+  state.hotSpotTable[0] = Spot(0, 0, kSpotBottom, layout::kMenuButtonRight + 1, kMenuButton);
+  state.hotSpotTable[1] = Spot(0, layout::kPreviousPageLeft, kSpotBottom, layout::kPreviousPageRight, kPreviousPage);
+  state.hotSpotTable[2] = Spot(0, layout::kNextPageLeft, kSpotBottom, layout::kNextPageRight, kNextPage);
   for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot) {
     const int left = SlotLeft(slot);
     const int top = SlotTop(slot);
@@ -91,23 +94,24 @@ void ResetHotSpots(ShellState& state) {
 }
 
 void DrawFrame(ShellState& state) {
-  FillBox(state, 17, 0, 603, 15, colour::kBlue);
-  FillBox(state, 0, 464, 639, 479, colour::kBlue);
-  FillBox(state, 0, 0, 15, 15, colour::kLightGrey);
-  DrawBox(state, 2, 6, 12, 9, colour::kDarkGrey);
-  FillBox(state, 623, 0, 639, 15, colour::kLightGrey);
-  FillBox(state, 605, 0, 621, 15, colour::kLightGrey);
-  DrawLine(state, 0, 15, 639, 15, colour::kBlack, kSolidLine);
-  WriteText(state, ">>", 622, 4, colour::kBlack);
-  WriteText(state, "<<", 605, 4, colour::kBlack);
+  using namespace layout;
+  FillBox(state, kMenuButtonRight + 2, 0, kPreviousPageLeft - 2, kTitleBarBottom, colour::kBlue);
+  FillBox(state, 0, kStatusBarTop, kScreenRight, kStatusBarBottom, colour::kBlue);
+  FillBox(state, 0, 0, kMenuButtonRight, kTitleBarBottom, colour::kLightGrey);
+  DrawBox(state, 2, 6, 12, 9, colour::kDarkGrey);  // the menu button's bar
+  FillBox(state, kNextPageLeft, 0, kNextPageRight, kTitleBarBottom, colour::kLightGrey);
+  FillBox(state, kPreviousPageLeft, 0, kPreviousPageRight, kTitleBarBottom, colour::kLightGrey);
+  DrawLine(state, 0, kTitleBarBottom, kScreenRight, kTitleBarBottom, colour::kBlack, kSolidLine);
+  WriteText(state, ">>", kNextPageTextX, kTitleTextY, colour::kBlack);
+  WriteText(state, "<<", kPreviousPageTextX, kTitleTextY, colour::kBlack);
 
   // Nothing clips the title: a long path runs over the buttons and off the screen.
   const std::string title = std::string(kTitlePrefix) + state.menuPath;
   const int length = static_cast<int>(title.size());
-  WriteText(state, title, kTitleCentre - length / 2 * kTextStep, 4, colour::kWhite);
+  WriteText(state, title, kTitleCentre - length / 2 * kTextStep, kTitleTextY, colour::kWhite);
 
-  WriteText(state, TimeOfDayText(state, SecondRounding::Nearest), 8, 468, colour::kWhite);
-  WriteText(state, state.dateLine, 72, 468, colour::kWhite);
+  WriteText(state, TimeOfDayText(state, SecondRounding::Nearest), kClockLeft, kStatusTextY, colour::kWhite);
+  WriteText(state, state.dateLine, kDateLeft, kStatusTextY, colour::kWhite);
   MouseShow(state);
 }
 
@@ -127,10 +131,10 @@ void DrawPage(ShellState& state) {
   if (state.wallpaperCount > 0) {
     LayWallpaper(state);
   } else {
-    FillBox(state, 0, 16, 639, 463, colour::kBlack);
+    FillBox(state, 0, layout::kDesktopTop, layout::kScreenRight, layout::kDesktopBottom, colour::kBlack);
   }
   state.selectedSlot = kFirstSlot;
-  state.lastSlot = 0;
+  state.lastSlot = kNoSlot;
 
   if (state.iconCount > 0) {
     // Read access is enough, so a read-only menu shows its icons.

@@ -27,8 +27,10 @@ void RecordDosError(ShellState& state, std::uint16_t error) {
 
 void RecordServiceError(ShellState& state, std::uint16_t code) { state.dos.lastDosError = code; }
 
-// Steps 2 to 4 of every service when it is made, step 6 when it goes out of
-// scope, which is every way out of the service.
+// What every service does around its DOS calls. When it is made: saves vector
+// 24h, installs the shell's critical-error handler, notes the DOS version and
+// clears the last error and the critical-error flag. When it goes out of scope
+// (every way out of the service): puts the saved vector back.
 class ServiceFrame {
  public:
   explicit ServiceFrame(ShellState& state) : state_(state) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/dos_files.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
@@ -32,11 +32,11 @@ void ValidateMenuFile(ShellState& state) {
   }
   std::int32_t size = FileSize(state, state.menuPath);
   if (size <= 0) ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
-  if (size % kRecordLength > 1) ShowUsageAndExit(state, UsageCode::InvalidIconFile);
+  if (size % IconRecord::kSize > 1) ShowUsageAndExit(state, UsageCode::InvalidIconFile);
   size = std::min(size, kMenuSizeLimit);
 
-  const std::int32_t icons = size / kRecordLength;
-  std::int32_t pages = icons / kIconsPerPage + (icons % kIconsPerPage != 0 ? 1 : 0);
+  const std::int32_t icons = size / IconRecord::kSize;
+  std::int32_t pages = icons / kSlotsPerPage + (icons % kSlotsPerPage != 0 ? 1 : 0);
   if (pages == 0) pages = 1;
   state.iconCount = static_cast<std::int16_t>(icons);
   state.pageCount = static_cast<std::int16_t>(pages);
@@ -45,7 +45,7 @@ void ValidateMenuFile(ShellState& state) {
 }
 
 Truth ReadIconRecord(ShellState& state, std::int16_t handle, std::uint32_t record) {
-  FileReadBlock(state, handle, &state.recordBuffer, record, kRecordLength);
+  FileReadBlock(state, handle, &state.recordBuffer, record, IconRecord::kSize);
   return DosFailed(state) != kFalse ? kFalse : kTrue;
 }
 
@@ -71,7 +71,7 @@ void LoadSlot(ShellState& state, SlotId slot) {
 }
 
 std::uint32_t RecordOfSlot(std::int16_t page, SlotId slot) {
-  return static_cast<std::uint32_t>(page - 1) * static_cast<std::uint32_t>(kIconsPerPage) +
+  return static_cast<std::uint32_t>(page - 1) * static_cast<std::uint32_t>(kSlotsPerPage) +
          static_cast<std::uint32_t>(slot - (kFirstSlot - 1));
 }
 

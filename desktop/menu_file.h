@@ -8,11 +8,8 @@
 
 namespace kestran {
 
-// The record length of both data files, the icon menu file and PAPER.ICN.
-inline constexpr std::uint16_t kRecordLength = 555;
 // Sizes above this are taken as this: at most 32,471 icons on 580 pages.
 inline constexpr std::int32_t kMenuSizeLimit = 18021850;
-inline constexpr std::int16_t kIconsPerPage = 56;
 
 // Checks the file at menuPath by its size alone and sets iconCount,
 // pageCount (at least 1), currentPage = 1 and selectedSlot = 4. A file that

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "accessories/date_services.h"
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
@@ -67,8 +67,8 @@ Truth StoreChoice(ShellState& state, const std::string& choice) {
   std::int16_t handle = -1;
   FileOpen(state, state.paperPath, handle, FileAccess::ReadWrite);
   if (DosFailed(state) != kFalse) return kFalse;
-  std::array<std::uint8_t, kRecordLength> first{};
-  FileReadBlock(state, handle, first.data(), 1, kRecordLength);
+  std::array<std::uint8_t, IconRecord::kSize> first{};
+  FileReadBlock(state, handle, first.data(), 1, IconRecord::kSize);
   bool stored = DosFailed(state) == kFalse;
   if (stored) {
     FileSeek(state, handle, kChoicePosition);
@@ -114,9 +114,9 @@ void CountWallpapers(ShellState& state) {
   // A missing file gives -1: no wallpapers and no error.
   const std::int32_t size = FileSize(state, state.paperPath);
   // wallpaperCount is a 16-bit count; a file of more records offers the first 32,767.
-  const std::int32_t count = std::min<std::int32_t>(size / kRecordLength, std::numeric_limits<std::int16_t>::max());
+  const std::int32_t count = std::min<std::int32_t>(size / IconRecord::kSize, std::numeric_limits<std::int16_t>::max());
   state.wallpaperCount = static_cast<std::int16_t>(count);
-  if (size % kRecordLength > 1) ShowUsageAndExit(state, UsageCode::InvalidWallpaperFile);
+  if (size % IconRecord::kSize > 1) ShowUsageAndExit(state, UsageCode::InvalidWallpaperFile);
 }
 
 void ChooseStartWallpaper(ShellState& state) {

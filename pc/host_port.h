@@ -16,6 +16,40 @@ enum class WaitKind {
   Time,   // waiting for the tick counter to move (WaitTicks)
 };
 
+// The one rule for input and time, which both hosts and the recorder follow:
+// - The next input is given when the shell next looks for input and finds
+//   nothing new waiting (no key in the ring or behind it, no change of the
+//   mouse that no look at the mouse has seen yet), once it has waited since
+//   the last input was given (so it has acted on it: a look at the keyboard
+//   right after a look at the mouse that saw a click takes nothing). A look
+//   at the keyboard takes a key (or the Alt key); a look at the mouse takes a
+//   pointer move or a button; a shell waiting for input takes anything. So
+//   each input is seen after the one before it has been acted on, and none is
+//   lost to the flushing of typed-ahead keys.
+// - Time moves only while the shell waits, one tick at a time.
+// - A shell waiting on the clock with nothing new waiting is ready too, but
+//   takes no input there (a tape may begin a `wait` at such a point).
+enum class ReadyPoint {
+  KeyboardLook,  // INT 16h AH=01h, the ring's head and tail read
+  MouseLook,     // INT 33h functions 03h and 05h
+  InputWait,     // the shell waits for input
+  TimeWait,      // the shell waits for the tick counter
+};
+
+// What a piece of input is, for the rule above.
+enum class InputKind { Key, Mouse };
+
+// Whether input of this kind is given at this point.
+constexpr bool PointTakes(ReadyPoint point, InputKind kind) {
+  switch (point) {
+    case ReadyPoint::KeyboardLook: return kind == InputKind::Key;
+    case ReadyPoint::MouseLook: return kind == InputKind::Mouse;
+    case ReadyPoint::InputWait: return true;
+    case ReadyPoint::TimeWait: return false;
+  }
+  return false;
+}
+
 // Where a completed line of BIOS text output was written.
 enum class ScreenMode { Text, Graphics };
 
@@ -23,9 +57,17 @@ class HostPort {
  public:
   virtual ~HostPort() = default;
 
-  // The shell is idle. The host may deliver input, let time pass and present
-  // the screen; it must let at least a little time pass or deliver something
-  // when it is called again and again, or the shell waits for ever.
+  // The shell is ready for the next input at this point (see ReadyPoint).
+  // The host gives at most one input that the point takes, through the
+  // machine's keyboard and mouse, and says whether it gave one.
+  virtual bool NextInput(Machine& machine, ReadyPoint point) {
+    (void)machine, (void)point;
+    return false;
+  }
+
+  // The shell waits and no input was given. The host lets time pass (at most
+  // one tick) and presents the screen; it may also return at once when input
+  // has come in, which the shell's next look or wait then takes.
   virtual void Idle(Machine& machine, WaitKind kind) = 0;
 
   // A line of text-mode (or graphics-mode BIOS) output has been completed,

@@ -51,6 +51,7 @@ void KeyboardBios::ReplaceWaitingKeys(std::span<const std::uint16_t> words) {
 }
 
 std::optional<std::uint16_t> KeyboardBios::CheckKeystroke() {
+  machine_.LookForInput(ReadyPoint::KeyboardLook);
   const std::uint16_t head = machine_.Read16(kBiosDataSegment, kKeyboardHead);
   const std::uint16_t tail = machine_.Read16(kBiosDataSegment, kKeyboardTail);
   if (head == tail) return std::nullopt;

@@ -159,13 +159,54 @@ void Machine::SpeakerStateChanged() {
   }
 }
 
-void Machine::ReleaseTimeSlice(WaitKind kind) {
+bool Machine::NothingNewWaiting() const {
+  const auto word = [this](std::uint16_t offset) {
+    const std::size_t at = Linear(kBiosDataSegment, offset);
+    return static_cast<std::uint16_t>(memory_[at] | memory_[at + 1] << 8);
+  };
+  const bool ringEmpty = word(kKeyboardHead) == word(kKeyboardTail);
+  return ringEmpty && keyboard_.WaitingKeyCount() == 0 && !mouse_.ChangeUnseen();
+}
+
+void Machine::Ready() {
+  if (readyCounting_) return;
+  readyCounting_ = true;
+  readyTicks_ = 0;
+}
+
+bool Machine::OfferInput(ReadyPoint point) {
+  Ready();
+  if (!host_->NextInput(*this, point)) return false;
+  // The next ticks count from the next point where the shell is ready again.
+  waitedSinceInput_ = false;
+  readyCounting_ = false;
+  readyTicks_ = 0;
   keyboard_.DeliverWaitingKeys();
-  if (host_ != nullptr) {
-    host_->Idle(*this, kind);
-  } else {
+  return true;
+}
+
+void Machine::LookForInput(ReadyPoint look) {
+  keyboard_.DeliverWaitingKeys();
+  if (host_ != nullptr && waitedSinceInput_ && NothingNewWaiting()) OfferInput(look);
+  // A look at the mouse sees whatever the mouse did, given now or before.
+  if (look == ReadyPoint::MouseLook) mouse_.MarkSeen();
+}
+
+void Machine::ReleaseTimeSlice(WaitKind kind) {
+  waitedSinceInput_ = true;
+  keyboard_.DeliverWaitingKeys();
+  if (host_ == nullptr) {
     AdvanceTicks(1);
+    return;
   }
+  if (kind == WaitKind::Input) {
+    // A shell that waits for input takes the next one, whatever waits unread:
+    // it may be waiting for the other device.
+    if (OfferInput(ReadyPoint::InputWait)) return;
+  } else if (NothingNewWaiting()) {
+    OfferInput(ReadyPoint::TimeWait);
+  }
+  host_->Idle(*this, kind);
   keyboard_.DeliverWaitingKeys();
 }
 
@@ -214,6 +255,7 @@ void Machine::AdvanceTicks(std::uint32_t ticks) {
     date_ = NextDay(date_);
   }
   Write32(kBiosDataSegment, kTickCounter, static_cast<std::uint32_t>(now));
+  if (readyCounting_) readyTicks_ += ticks;
 }
 
 }  // namespace kestran::pc

@@ -71,8 +71,20 @@ class Machine {
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
   // The shell is waiting: hands the time slice to the host (the idle call of
-  // DOS multitaskers). Keys that arrived are moved into the ring around it.
+  // DOS multitaskers). A wait for input takes the next input if the host has
+  // one; otherwise the host lets time pass. Keys that arrived are moved into
+  // the ring around it.
   void ReleaseTimeSlice(WaitKind kind);
+  // The shell looks at the keyboard or the mouse (the BIOS and driver
+  // services call this): when it finds nothing new, the host may give the
+  // next input, which this look then sees (see ReadyPoint).
+  void LookForInput(ReadyPoint look);
+  // No key waits in the ring or behind it, and no change of the mouse waits
+  // for a look at the mouse.
+  bool NothingNewWaiting() const;
+  // Ticks that have passed since the shell was first ready again after the
+  // last input it was given (what a recorder writes as `wait`).
+  std::uint32_t TicksSinceReady() const { return readyTicks_; }
 
   // Components.
   Vga& VgaAdapter() { return vga_; }
@@ -85,6 +97,7 @@ class Machine {
   const DisplayHardware& Display() const { return display_; }
 
   // The timer: the tick counter at 0040:006C and the date it belongs to.
+  // AdvanceTicks and SetClock are the host's; state/forbidden.h refuses them in the shell.
   void AdvanceTicks(std::uint32_t ticks);
   void SetClock(DosDate date, std::uint32_t ticksSinceMidnight);
   std::uint32_t Ticks() const;
@@ -96,7 +109,7 @@ class Machine {
 
   // The current video mode as the BIOS data area holds it.
   std::uint8_t VideoModeNumber() const { return memory_[Linear(kBiosDataSegment, kVideoMode)]; }
-  // Direct memory views for output and tests.
+  // Direct memory views for output and tests (MutableMemory is refused in the shell).
   const std::uint8_t* Memory() const { return memory_.data(); }
   std::uint8_t* MutableMemory() { return memory_.data(); }
   // Grows whenever what the screen shows may have changed.
@@ -115,7 +128,13 @@ class Machine {
   MouseDriver mouse_;
   Dos dos_;
   HostPort* host_ = nullptr;
+  void Ready();
+  bool OfferInput(ReadyPoint point);
+
   bool interruptsEnabled_ = true;
+  bool readyCounting_ = false;
+  bool waitedSinceInput_ = true;
+  std::uint32_t readyTicks_ = 0;
   DosDate date_{};
   std::uint64_t textGeneration_ = 0;
   std::uint32_t herculesReads_ = 0;

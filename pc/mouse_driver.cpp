@@ -35,11 +35,13 @@ void MouseDriver::Hide() {
   machine_.TouchScreen();
 }
 
-MouseStatus MouseDriver::GetStatus() const {
+MouseStatus MouseDriver::GetStatus() {
+  machine_.LookForInput(ReadyPoint::MouseLook);
   return {static_cast<std::int16_t>(x_), static_cast<std::int16_t>(y_), buttons_};
 }
 
 MousePressData MouseDriver::GetPressData(std::uint16_t button) {
+  machine_.LookForInput(ReadyPoint::MouseLook);
   MousePressData data;
   data.status = buttons_;
   if (button > 2) return data;
@@ -61,9 +63,12 @@ void MouseDriver::Clamp() {
 }
 
 void MouseDriver::MoveTo(int x, int y) {
+  const int oldX = x_;
+  const int oldY = y_;
   x_ = x;
   y_ = y;
   Clamp();
+  if (x_ != oldX || y_ != oldY) changeUnseen_ = true;
   machine_.TouchScreen();
 }
 
@@ -89,6 +94,7 @@ void MouseDriver::SetButton(int button, ButtonState state) {
     pressX_[b] = static_cast<std::int16_t>(x_);
     pressY_[b] = static_cast<std::int16_t>(y_);
   }
+  if (down != wasDown) changeUnseen_ = true;
   buttons_ = down ? static_cast<std::uint16_t>(buttons_ | bit) : static_cast<std::uint16_t>(buttons_ & ~bit);
 }
 

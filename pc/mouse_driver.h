@@ -36,7 +36,7 @@ class MouseDriver {
   MouseResetAnswer Reset();                                    // 00h
   void Show();                                                 // 01h
   void Hide();                                                 // 02h
-  MouseStatus GetStatus() const;                               // 03h
+  MouseStatus GetStatus();                                     // 03h
   MousePressData GetPressData(std::uint16_t button);           // 05h; 0 left, 1 right, 2 middle
   void SetMickeyRatio(std::int16_t horizontal, std::int16_t vertical);  // 0Fh
 
@@ -44,6 +44,11 @@ class MouseDriver {
   void MoveTo(int x, int y);
   void MoveByMickeys(int dx, int dy);
   void SetButton(int button, ButtonState state);  // 0 left, 1 right, 2 middle
+
+  // A move or a button change from the host that no look at the mouse
+  // (functions 03h and 05h) has seen yet.
+  bool ChangeUnseen() const { return changeUnseen_; }
+  void MarkSeen() { changeUnseen_ = false; }
 
   // For the host's pointer overlay.
   bool PointerVisible() const { return visibility_ == 0; }
@@ -60,6 +65,7 @@ class MouseDriver {
 
   Machine& machine_;
   bool attached_ = true;
+  bool changeUnseen_ = false;
   int x_ = 320;
   int y_ = 240;
   int maxX_ = 639;

@@ -1,5 +1,6 @@
 #include "pc/vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestran::pc {
@@ -30,7 +31,16 @@ void Vga::Reset() {
   graphics_[kColourDontCare] = 0x0F;
   graphics_[kBitMask] = 0xFF;
   mapMask_ = 0x0F;
+  Touch();
+}
+
+void Vga::Touch(int first, int last) {
   ++generation_;
+  first = std::max(first, 0);
+  last = std::min(last, kPlaneSize - 1);
+  for (int row = first / kRowBytes; row <= last / kRowBytes && first <= last; ++row) {
+    rowGenerations_[static_cast<std::size_t>(row)] = generation_;
+  }
 }
 
 std::uint8_t Vga::Read(std::uint16_t offset) {
@@ -85,7 +95,7 @@ void Vga::Write(std::uint16_t offset, std::uint8_t data) {
     }
     planes_[plane][offset] = result;
   }
-  ++generation_;
+  rowGenerations_[offset / kRowBytes] = ++generation_;
 }
 
 void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
@@ -96,7 +106,7 @@ void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
       if ((mapMask_ >> p & 1) == 0) continue;
       std::memcpy(planes_[static_cast<std::size_t>(p)].data() + offset, bytes.data(), bytes.size());
     }
-    ++generation_;
+    Touch(offset, static_cast<int>(offset + bytes.size()) - 1);
     return;
   }
   for (std::uint8_t byte : bytes) Write(offset++, byte);
@@ -184,34 +194,42 @@ void BlendPlaneWith(int function, const VideoBlock& block, const PlaneWrite& wri
   }
 }
 
+// (The block's fields are copied into locals first: a store into the plane
+// could alias them, and the loops would read them again after every store.)
 void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
-  if (block.stride == block.width && block.dataStride == block.width) {  // one run on both sides
-    std::memcpy(plane + block.offset, block.data, static_cast<std::size_t>(block.width * block.rows));
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  const int dataStride = block.dataStride;
+  std::uint8_t* to = plane + block.offset;
+  const std::uint8_t* from = block.data;
+  if (stride == width && dataStride == width) {  // one run on both sides
+    std::memcpy(to, from, static_cast<std::size_t>(width * rows));
     return;
   }
-  for (int r = 0; r < block.rows; ++r) {
-    std::uint8_t* to = plane + block.offset + r * block.stride;
-    const std::uint8_t* from = block.data + r * block.dataStride;
-    if (block.width == 4) {
-      std::memcpy(to, from, 4);  // a tile's row: one store
-    } else {
-      std::memcpy(to, from, static_cast<std::size_t>(block.width));
-    }
+  if (width == 4) {  // a tile's row: one store
+    for (int r = 0; r < rows; ++r, to += stride, from += dataStride) std::memcpy(to, from, 4);
+    return;
+  }
+  for (int r = 0; r < rows; ++r, to += stride, from += dataStride) {
+    std::memcpy(to, from, static_cast<std::size_t>(width));
   }
 }
 
 void FillRows(const VideoBlock& block, std::uint8_t* plane, std::uint8_t value) {
-  if (block.stride == block.width) {  // whole rows of the screen: one run
-    std::memset(plane + block.offset, value, static_cast<std::size_t>(block.width * block.rows));
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  std::uint8_t* to = plane + block.offset;
+  if (stride == width) {  // whole rows of the screen: one run
+    std::memset(to, value, static_cast<std::size_t>(width * rows));
     return;
   }
-  if (block.width == 1) {  // a column
-    for (int r = 0; r < block.rows; ++r) plane[block.offset + r * block.stride] = value;
+  if (width == 1) {  // a column
+    for (int r = 0; r < rows; ++r, to += stride) *to = value;
     return;
   }
-  for (int r = 0; r < block.rows; ++r) {
-    std::memset(plane + block.offset + r * block.stride, value, static_cast<std::size_t>(block.width));
-  }
+  for (int r = 0; r < rows; ++r, to += stride) std::memset(to, value, static_cast<std::size_t>(width));
 }
 
 }  // namespace
@@ -242,7 +260,9 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
   const int function = graphics_[kDataRotate] >> 3 & 3;
   const auto lastOffset = static_cast<std::size_t>(last);
   std::array<std::uint8_t, kPlanes> lastBytes{};
-  for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
+  if (block.readFirst) {
+    for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
+  }
   const std::uint8_t rotatedValue = RotateRight(block.value, graphics_[kDataRotate] & 7);
   for (int p = 0; p < kPlanes; ++p) {
     if ((mapMask_ >> p & 1) == 0) continue;
@@ -284,7 +304,7 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  ++generation_;
+  Touch(block.offset, last);
   return true;
 }
 

@@ -62,14 +62,21 @@ class Vga {
   // Mode set: clears all planes and returns the registers to their defaults.
   void Reset();
 
-  // Direct views for the display output and for tests; not used by the shell.
+  // Direct views for the display output and for tests; not used by the shell
+  // (state/forbidden.h refuses MutablePlane there).
   const std::uint8_t* Plane(int plane) const { return planes_[static_cast<std::size_t>(plane)].data(); }
   std::uint8_t* MutablePlane(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
   std::uint8_t GraphicsRegister(int index) const { return graphics_[static_cast<std::size_t>(index & 15)]; }
   std::uint8_t MapMask() const { return mapMask_; }
   // Grows whenever video memory may have changed.
   std::uint64_t Generation() const { return generation_; }
-  void Touch() { ++generation_; }
+  // The generation at which a row of 80 bytes (a row of the 640-pixel
+  // modes) last changed, so that a host redraws only the rows that did.
+  static constexpr int kRowBytes = 80;
+  std::uint64_t RowGeneration(int row) const { return rowGenerations_[static_cast<std::size_t>(row)]; }
+  // Video memory changed behind the registers' back: all of it, or the bytes first..last.
+  void Touch() { Touch(0, kPlaneSize - 1); }
+  void Touch(int first, int last);
 
  private:
   std::uint8_t Combine(int plane, std::uint8_t value) const;
@@ -82,6 +89,7 @@ class Vga {
   std::uint8_t sequencerIndex_ = 0;
   std::uint8_t mapMask_ = 0x0F;
   std::uint64_t generation_ = 0;
+  std::array<std::uint64_t, kPlaneSize / kRowBytes + 1> rowGenerations_{};
 };
 
 }  // namespace kestran::pc

@@ -86,13 +86,14 @@ void VideoBios::DrawGraphicsCell(std::uint8_t row, std::uint8_t column, std::uin
     const auto glyphAt = static_cast<std::uint16_t>(font.offset + character * height + i);
     const std::uint8_t glyph = m.Read8(font.segment, glyphAt);
     const std::size_t at = static_cast<std::size_t>((row * height + i) * kBytesPerPixelRow + column);
+    if (at >= static_cast<std::size_t>(Vga::kPlaneSize)) break;  // a character height beyond the planes
     for (int p = 0; p < Vga::kPlanes; ++p) {
       std::uint8_t* plane = vga.MutablePlane(p);
       const std::uint8_t bits = (colour >> p & 1) ? glyph : 0;
       plane[at] = exclusiveOr ? static_cast<std::uint8_t>(plane[at] ^ bits) : bits;
     }
   }
-  vga.Touch();
+  vga.Touch(row * height * kBytesPerPixelRow, ((row + 1) * height) * kBytesPerPixelRow - 1);
 }
 
 void VideoBios::ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
@@ -137,7 +138,7 @@ void VideoBios::ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_
         }
       }
     }
-    vga.Touch();
+    vga.Touch(firstLine * kBytesPerPixelRow, (lastLine + 1) * kBytesPerPixelRow - 1);
     return;
   }
   for (int row = top; row <= bottom; ++row) {

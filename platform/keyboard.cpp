@@ -52,6 +52,7 @@ KeyCode PeekKey(ShellState& state) {
 
 std::int16_t KeysWaiting(ShellState& state) {
   pc::Machine& machine = *state.machine;
+  machine.LookForInput(pc::ReadyPoint::KeyboardLook);
   const int head = machine.Read16(pc::kBiosDataSegment, pc::kKeyboardHead);
   const int tail = machine.Read16(pc::kBiosDataSegment, pc::kKeyboardTail);
   int bytes = tail - head;

@@ -81,7 +81,7 @@ void MouseHitTest(ShellState& state, std::span<const HotSpot> table, std::int16_
 
   std::size_t entries = static_cast<std::uint16_t>(count) & 0xFFu;
   if (entries == 0) entries = 1;
-  SlotId found = 0;
+  SlotId found = kNoSlot;
   for (std::size_t k = entries; k >= 1; --k) {
     if (k > table.size()) continue;
     const HotSpot& spot = table[k - 1];

@@ -18,9 +18,10 @@
 #error "a shell file includes a host header (streams, files, clocks, threads, signals or SDL): use the machine through pc/"
 #endif
 
-// Standard C files and console.
+// Standard C files and console. (remove stays open for std::remove, the
+// algorithm; a file is removed with unlink, refused below.)
 #pragma GCC poison fopen freopen fclose fread fwrite fgets fputs fgetc fputc fseek ftell fflush tmpfile
-#pragma GCC poison printf fprintf puts putchar getchar perror remove rename
+#pragma GCC poison printf fprintf puts putchar getchar perror rename
 // Streams and the host's file system.
 #pragma GCC poison cout cerr clog cin ifstream ofstream fstream filebuf filesystem
 // POSIX files and directories.

@@ -102,6 +102,21 @@ struct ShellState {
   TextState text{};
   RandomState random{};
   DosServiceState dos{};
+
+  // The calculator's registers, kept for the whole run. Values are signed
+  // counts of hundredths.
+  std::int32_t calcEntry = 0;
+  std::int32_t calcAccumulator = 0;
+  std::int32_t calcMemory = 0;
+  // "+", "-", "*", "/" or "\" as typed last; 0 after equals and at the start.
+  KeyCode calcPendingOperator = 0;
+  // 0 no point typed, -2 point typed, -1 one decimal typed, 1 both typed.
+  std::int16_t calcDecimalState = 0;
+  // The next digit or point starts a new number from 0.
+  Truth calcNewEntry = kFalse;
+  // The display shows the entry in hexadecimal until the next key.
+  Truth calcHexView = kFalse;
+  std::string calcDisplay;
 };
 
 }  // namespace kestran

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/menu_files.h"
+#include "fixtures/menu_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -22,27 +22,82 @@ std::string TrimRightBlanks(std::string text) {
 
 HeadlessHost::HeadlessHost(Tape tape, HeadlessOptions options) : tape_(std::move(tape)), options_(std::move(options)) {}
 
-void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+namespace {
+pc::InputKind KindOf(const TapeStep& step) {
+  switch (step.kind) {
+    case StepKind::Move:
+    case StepKind::Press:
+    case StepKind::Release:
+      return pc::InputKind::Mouse;
+    default:
+      return pc::InputKind::Key;
+  }
+}
+}  // namespace
+
+void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
+  while (waitLeft_ == 0 && next_ < tape_.steps.size()) {
+    const TapeStep& step = tape_.steps[next_];
+    if (step.kind == StepKind::Shot) {
+      if (!shotsToo) return;
+      StopIfSignalled();
+      ++next_;
+      Shot(machine, step.name);
+    } else if (step.kind == StepKind::Wait) {
+      ++next_;
+      waitLeft_ = step.ticks;
+    } else {
+      return;
+    }
+  }
+}
+
+bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   StopIfSignalled();
-  if (options_.mostPollsPerStep != 0 && ++pollsSinceStep_ > options_.mostPollsPerStep) throw TapeRanOut{};
-  // Time passes only while the shell waits: one tick per poll. A tick the
-  // shell waits for itself also counts towards a `wait` step, so that the
-  // step lasts its time whatever the shell does meanwhile.
-  if (kind == pc::WaitKind::Time) {
-    if (waitLeft_ > 0) --waitLeft_;
-    machine.AdvanceTicks(1);
-    return;
+  // A `wait` lasts its time whatever the shell does meanwhile; it may begin
+  // where the shell waits on the clock, so a tape can photograph what a tick
+  // wait shows.
+  const bool look = point == pc::ReadyPoint::KeyboardLook || point == pc::ReadyPoint::MouseLook;
+  if (shotsAfterWait_) {
+    if (look) return false;
+    shotsAfterWait_ = false;
+    TakeShotsAndWaits(machine, true);
   }
-  if (waitLeft_ > 0) {
-    --waitLeft_;
-    machine.AdvanceTicks(1);
-    return;
-  }
-  if (next_ >= tape_.steps.size()) throw TapeRanOut{};
-  const TapeStep& step = tape_.steps[next_++];
+  TakeShotsAndWaits(machine, point != pc::ReadyPoint::TimeWait);
+  if (waitLeft_ > 0 || next_ >= tape_.steps.size()) return false;
+  const TapeStep& step = tape_.steps[next_];
+  if (!pc::PointTakes(point, KindOf(step))) return false;
+  ++next_;
   pollsSinceStep_ = 0;
   Apply(machine, step);
   if (options_.afterStep) options_.afterStep(machine, step);
+  return true;
+}
+
+void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  StopIfSignalled();
+  if (options_.mostPollsPerStep != 0 && ++pollsSinceStep_ > options_.mostPollsPerStep) throw TapeRanOut{};
+  // Time passes only while the shell waits: one tick per wait.
+  if (shotsAfterWait_) {
+    shotsAfterWait_ = false;
+    TakeShotsAndWaits(machine, true);
+  }
+  if (waitLeft_ > 0) {
+    machine.AdvanceTicks(1);
+    if (--waitLeft_ == 0) {
+      shotsAfterWait_ = next_ < tape_.steps.size() && tape_.steps[next_].kind == StepKind::Shot;
+      if (!shotsAfterWait_) TakeShotsAndWaits(machine, false);
+    }
+    return;
+  }
+  if (next_ >= tape_.steps.size()) {
+    // Nothing left to read: a wait for input ends the run; a shell that only
+    // waits on the clock (or waits with keys it never reads) ends it after an
+    // hour of virtual time instead of hanging.
+    if (kind == pc::WaitKind::Input && machine.NothingNewWaiting()) throw TapeRanOut{};
+    if (++ticksAfterEnd_ > kClockOnlyBoundTicks) throw TapeRanOut{};
+  }
+  machine.AdvanceTicks(1);
 }
 
 void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {
@@ -66,14 +121,8 @@ void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {
       machine.Keyboard().AltReleased();
       break;
     case StepKind::Wait:
-      if (step.ticks > 0) {
-        waitLeft_ = step.ticks - 1;
-        machine.AdvanceTicks(1);
-      }
-      break;
     case StepKind::Shot:
-      Shot(machine, step.name);
-      break;
+      break;  // taken by TakeShotsAndWaits
   }
 }
 

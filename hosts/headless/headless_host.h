@@ -14,8 +14,14 @@
 
 namespace kestran::headless {
 
-// Thrown when the shell waits for input and the tape has no step left.
+// Thrown when the shell waits for input and the tape has no step left, or
+// when, after the tape has ended, the shell has waited on the clock alone for
+// kClockOnlyBoundTicks.
 struct TapeRanOut {};
+
+// One virtual hour: how long a run may go on waiting on the clock alone
+// (a screen saver nobody ends) after its tape has ended.
+inline constexpr std::uint32_t kClockOnlyBoundTicks = 65543;
 
 struct HeadlessOptions {
   std::string shotsDirectory = ".";
@@ -35,6 +41,7 @@ class HeadlessHost : public pc::HostPort {
  public:
   HeadlessHost(Tape tape, HeadlessOptions options);
 
+  bool NextInput(pc::Machine& machine, pc::ReadyPoint point) override;
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
   void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
@@ -53,6 +60,10 @@ class HeadlessHost : public pc::HostPort {
 
  private:
   void Apply(pc::Machine& machine, const TapeStep& step);
+  // Takes the shots and begins the waits that come next on the tape; stops at
+  // an input step or in a wait. A shot right after a wait may be taken at a
+  // tick wait; others only where the shell is ready for input.
+  void TakeShotsAndWaits(pc::Machine& machine, bool shotsToo);
   void Shot(pc::Machine& machine, const std::string& name);
 
   Tape tape_;
@@ -60,6 +71,10 @@ class HeadlessHost : public pc::HostPort {
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
   std::uint64_t pollsSinceStep_ = 0;
+  std::uint32_t ticksAfterEnd_ = 0;
+  // A wait has just ended: the shots after it are taken at the shell's next
+  // wait, once it has seen the last tick and before another one.
+  bool shotsAfterWait_ = false;
   std::vector<std::string> shotsWritten_;
   bool shotFailed_ = false;
   std::vector<std::string> textLines_;

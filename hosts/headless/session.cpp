@@ -3,24 +3,10 @@
 #include <stdexcept>
 
 #include "core/program.h"
+#include "pc/program_run.h"
 #include "hosts/headless/ending_signals.h"
 
 namespace kestran::headless {
-
-std::string CommandFromKeys(const std::vector<std::uint16_t>& keys, bool& complete) {
-  std::string command;
-  complete = false;
-  for (std::uint16_t word : keys) {
-    // As the command interpreter reads them: grey keys stored with E0h come with no character.
-    const auto character = static_cast<char>(pc::StandardKeyWord(word) & 0xFF);
-    if (character == '\r') {
-      complete = true;
-      break;
-    }
-    if (character != 0) command.push_back(character);
-  }
-  return command;
-}
 
 Session::Session(SessionOptions options) {
   TapeError error;
@@ -34,26 +20,28 @@ Session::Session(SessionOptions options) {
 }
 
 SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
+  const pc::ProgramEnd end = pc::RunProgram(*machine_, [&] { code(*state_); });
   SessionResult result;
-  try {
-    code(*state_);
-  } catch (const pc::ProgramTerminated& ended) {
-    result.exitCode = ended.exitCode;
-  } catch (const TapeRanOut&) {
-    result.exitCode = kTapeRanOutExitCode;
-    result.tapeRanOut = true;
-  } catch (const EndedBySignal& ended) {
-    result.signalNumber = ended.signalNumber;
+  result.exitCode = end.exitCode;
+  if (end.hostStop) {
+    try {
+      std::rethrow_exception(end.hostStop);
+    } catch (const TapeRanOut&) {
+      result.exitCode = kTapeRanOutExitCode;
+      result.tapeRanOut = true;
+    } catch (const EndedBySignal& ended) {
+      result.signalNumber = ended.signalNumber;
+    }
   }
-  machine_->Video().FlushTextLine();
-  result.keysLeft = machine_->Keyboard().TakeAllKeys();
-  result.command = CommandFromKeys(result.keysLeft, result.commandComplete);
+  result.keysLeft = end.keysLeft;
+  result.command = end.command;
+  result.commandComplete = end.commandComplete;
   return result;
 }
 
-SessionResult Session::Run(std::string_view commandTail) {
+SessionResult Session::Run(std::string_view commandTail, StartNotice notice) {
   const std::string tail(commandTail);
-  return RunCode([&tail](ShellState& state) { RunKestran(state, tail); });
+  return RunCode([&tail, notice](ShellState& state) { RunKestran(state, tail, notice); });
 }
 
 }  // namespace kestran::headless

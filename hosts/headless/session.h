@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/program.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/machine.h"
 #include "state/shell_state.h"
@@ -38,10 +39,6 @@ struct SessionResult {
 // The exit code of a run whose tape ran out while the shell waited for input.
 inline constexpr int kTapeRanOutExitCode = 3;
 
-// The command that the keys hand to the command interpreter: the characters
-// up to the first carriage return (extended keys carry no character and are left out).
-std::string CommandFromKeys(const std::vector<std::uint16_t>& keys, bool& complete);
-
 class Session {
  public:
   // Throws std::invalid_argument with "line N: reason" for a bad tape.
@@ -52,7 +49,7 @@ class Session {
   HeadlessHost& Host() { return *host_; }
 
   // Runs the program with this command tail until it ends or the tape runs out.
-  SessionResult Run(std::string_view commandTail);
+  SessionResult Run(std::string_view commandTail, StartNotice notice = StartNotice::Show);
   // Runs any piece of shell code the same way (for tests of single procedures).
   SessionResult RunCode(const std::function<void(ShellState&)>& code);
 

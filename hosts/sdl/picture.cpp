@@ -60,10 +60,13 @@ void DrawPointer(std::vector<std::uint8_t>& canvas, int x, int y) {
 }
 
 void Canvas::Compose(const pc::Machine& machine, bool blinkVisible) {
-  pc::RenderScreen(machine, frame_, blinkVisible);
-  if (frame_.height == kPictureHeight) {
-    std::copy(frame_.pixels.begin(), frame_.pixels.end(), pixels_.begin());
+  if (machine.VideoModeNumber() == pc::kGraphicsMode) {
+    // The planes straight into the picture.
+    const pc::Vga& vga = machine.VgaAdapter();
+    pc::ExpandPlanarRow(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3),
+                        pc::Vga::kRowBytes * kPictureHeight, pixels_.data());
   } else {
+    pc::RenderScreen(machine, frame_, blinkVisible);
     // The text screen's 400 rows in the middle of the 480.
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
     const int top = (kPictureHeight - frame_.height) / 2;
@@ -74,6 +77,92 @@ void Canvas::Compose(const pc::Machine& machine, bool blinkVisible) {
   if (machine.VideoModeNumber() == pc::kGraphicsMode && mouse.Attached() && mouse.PointerVisible()) {
     DrawPointer(pixels_, mouse.X(), mouse.Y());
   }
+}
+
+Canvas::Pointer Canvas::PointerOf(const pc::Machine& machine) const {
+  const pc::MouseDriver& mouse = machine.Mouse();
+  if (machine.VideoModeNumber() != pc::kGraphicsMode || !mouse.Attached() || !mouse.PointerVisible()) return {};
+  return {true, mouse.X(), mouse.Y()};
+}
+
+void Canvas::NoteRows(const pc::Machine& machine) {
+  for (int y = 0; y < kPictureHeight; ++y) {
+    rowGenerations_[static_cast<std::size_t>(y)] = machine.VgaAdapter().RowGeneration(y);
+  }
+}
+
+std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVisible) {
+  const bool graphics = machine.VideoModeNumber() == pc::kGraphicsMode;
+  if (!composed_ || !graphics || !graphics_) {
+    // The text screen (or a change of mode): the whole picture, compared.
+    const bool compare = composed_;
+    if (compare) std::copy(pixels_.begin(), pixels_.end(), before_.begin());
+    Compose(machine, blinkVisible);
+    composed_ = true;
+    graphics_ = graphics;
+    pointer_ = PointerOf(machine);
+    if (graphics) NoteRows(machine);
+    if (!compare) return {{0, kPictureHeight, 0, kPictureWidth}};
+    return ChangedAreas(before_, pixels_);
+  }
+  // The rows the VGA wrote since, and the pointer's rows where it was and where it is.
+  const pc::Vga& vga = machine.VgaAdapter();
+  const Pointer pointer = PointerOf(machine);
+  constexpr int kPointerRows = static_cast<int>(std::size(kArrow));
+  std::array<bool, kPictureHeight> again{};
+  auto pointerRows = [&](const Pointer& at) {
+    if (!at.shown) return;
+    for (int y = std::max(at.y, 0); y < std::min(at.y + kPointerRows, kPictureHeight); ++y) {
+      again[static_cast<std::size_t>(y)] = true;
+    }
+  };
+  if (!(pointer == pointer_)) {
+    pointerRows(pointer_);
+    pointerRows(pointer);
+  }
+  bool any = false;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    auto& seen = rowGenerations_[static_cast<std::size_t>(y)];
+    const std::uint64_t now = vga.RowGeneration(y);
+    if (now != seen) {
+      again[static_cast<std::size_t>(y)] = true;
+      seen = now;
+    }
+    any = any || again[static_cast<std::size_t>(y)];
+  }
+  if (!any) return {};
+  for (int y = 0; y < kPictureHeight; ++y) {
+    if (!again[static_cast<std::size_t>(y)]) continue;
+    const auto at = static_cast<std::ptrdiff_t>(y) * kPictureWidth;
+    std::copy_n(pixels_.begin() + at, kPictureWidth, before_.begin() + at);
+    const int from = y * pc::Vga::kRowBytes;
+    pc::ExpandPlanarRow(vga.Plane(0) + from, vga.Plane(1) + from, vga.Plane(2) + from, vga.Plane(3) + from,
+                        pc::Vga::kRowBytes, pixels_.data() + at);
+  }
+  // The pointer lies over the rows made again (elsewhere it is already there).
+  if (pointer.shown) DrawPointer(pixels_, pointer.x, pointer.y);
+  pointer_ = pointer;
+  // The areas, as ChangedAreas finds them, from the rows made again alone.
+  std::vector<PictureArea> areas;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    if (!again[static_cast<std::size_t>(y)]) continue;
+    const std::uint8_t* a = before_.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
+    const std::uint8_t* b = pixels_.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
+    if (std::memcmp(a, b, kPictureWidth) == 0) continue;
+    int left = 0;
+    while (a[left] == b[left]) ++left;
+    int right = kPictureWidth;
+    while (a[right - 1] == b[right - 1]) --right;
+    if (!areas.empty() && y - areas.back().bottom < kRowGap) {
+      PictureArea& last = areas.back();
+      last.bottom = y + 1;
+      last.left = std::min(last.left, left);
+      last.right = std::max(last.right, right);
+    } else {
+      areas.push_back({y, y + 1, left, right});
+    }
+  }
+  return areas;
 }
 
 std::vector<PictureArea> ChangedAreas(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& now) {
@@ -104,6 +193,12 @@ void SurfacePainter::UseFormat(const SDL_PixelFormat* format) {
     colours_[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8 & 0xFF),
                              static_cast<Uint8>(rgb & 0xFF));
   }
+  for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, &colours_[pair & 15], 4);
+    std::memcpy(bytes + 4, &colours_[pair >> 4], 4);
+    std::memcpy(&pairs_[pair], bytes, 8);
+  }
   black_ = SDL_MapRGB(format, 0, 0, 0);
   bytesPerPixel_ = format->BytesPerPixel;
 }
@@ -120,6 +215,8 @@ SDL_Rect SurfacePainter::Paint(const std::vector<std::uint8_t>& canvas, const Pi
   const int y1 = std::min(surface->h, layout.top + area.bottom * scale);
   if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  // A copy the stores below cannot alias, so it stays in registers and cache.
+  const std::array<std::uint32_t, 16> palette = colours_;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const auto bytes = static_cast<std::size_t>(bytesPerPixel_);
   const auto rowBytes = static_cast<std::size_t>(x1 - x0) * bytes;
@@ -130,6 +227,19 @@ SDL_Rect SurfacePainter::Paint(const std::vector<std::uint8_t>& canvas, const Pi
     const std::uint8_t* source = canvas.data() + static_cast<std::ptrdiff_t>(sy) * kPictureWidth;
     std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(first) * surface->pitch;
     std::uint8_t* out = row + static_cast<std::size_t>(x0) * bytes;
+    if (bytes == 4 && scale == 1) {
+      // The usual window: one 32-bit pixel for each picture pixel.
+      // Two pixels a step through the table of colour pairs.
+      const std::uint8_t* from = source + (x0 - layout.left);
+      const int count = x1 - x0;
+      int k = 0;
+      for (; k + 1 < count; k += 2) {
+        const unsigned pair = (from[k] & 15u) | (from[k + 1] & 15u) << 4;
+        std::memcpy(out + static_cast<std::ptrdiff_t>(k) * 4, &pairs_[pair], 8);
+      }
+      if (k < count) std::memcpy(out + static_cast<std::ptrdiff_t>(k) * 4, &palette[from[k] & 15], 4);
+      continue;
+    }
     // One window row: each picture pixel `scale` times, clipped at both ends.
     int wx = x0;
     int sx = (x0 - layout.left) / scale;

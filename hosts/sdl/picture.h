@@ -43,17 +43,40 @@ struct PicturePoint {
 PicturePoint PicturePointOf(const PictureLayout& layout, double pixelsPerUnitX, double pixelsPerUnitY, int windowX,
                             int windowY);
 
+struct PictureArea;
+
 // What the screen shows now, with the pointer if the driver shows it.
 class Canvas {
  public:
-  Canvas() : pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0) {}
+  Canvas()
+      : pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0),
+        before_(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0) {}
+  // The whole picture again.
   void Compose(const pc::Machine& machine, bool blinkVisible);
+  // The picture brought up to date, and the areas where it differs from the
+  // one before: in the graphics mode only the rows the VGA changed and the
+  // pointer's are made again. The first time, everything.
+  std::vector<PictureArea> Update(const pc::Machine& machine, bool blinkVisible);
   const std::uint8_t* Row(int y) const { return pixels_.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth; }
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
  private:
+  struct Pointer {
+    bool shown = false;
+    int x = 0;
+    int y = 0;
+    bool operator==(const Pointer&) const = default;
+  };
+  Pointer PointerOf(const pc::Machine& machine) const;
+  void NoteRows(const pc::Machine& machine);
+
   pc::Frame frame_;
   std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> before_;  // the rows being made again, as they were
+  bool composed_ = false;
+  bool graphics_ = false;
+  Pointer pointer_;
+  std::array<std::uint64_t, kPictureHeight> rowGenerations_{};
 };
 
 // Draws the pointer (the classic arrow, hot spot at its tip) with its tip at
@@ -83,6 +106,8 @@ class SurfacePainter {
 
  private:
   std::array<std::uint32_t, 16> colours_{};
+  // Two 32-bit pixels side by side, for each pair of colours (left one in the low four bits).
+  std::array<std::uint64_t, 256> pairs_{};
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
 };

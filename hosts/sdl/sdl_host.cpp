@@ -31,9 +31,23 @@ constexpr int kPollMs = 20;
 // The window system is asked for events at most this often outside a wait.
 constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
-// The shell's short tick waits (a button's flash, a tone) are shorter than
-// this; after this many ticks without an input wait it polls by itself.
-constexpr int kTickWaitsBeforeDirectInput = 8;
+// Ticks missed while the shell drew (a paced wallpaper) follow one per wait
+// up to this many; beyond them they are forgiven, so that a long Show Paper
+// does not bring the idle limit at once when the desktop comes back.
+constexpr std::uint64_t kMostTicksBehind = 18;
+
+pc::InputKind KindOf(const HostInput& input) {
+  switch (input.kind) {
+    case InputKind::MoveTo:
+    case InputKind::MoveBy:
+    case InputKind::Button:
+      return pc::InputKind::Mouse;
+    case InputKind::Key:
+    case InputKind::Alt:
+      break;
+  }
+  return pc::InputKind::Key;
+}
 
 std::string TrimmedLine(std::string_view text) {
   std::size_t length = text.size();
@@ -204,6 +218,7 @@ void SdlHost::Gather(pc::Machine& machine) {
 
 bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
   pc::MouseDriver& mouse = machine.Mouse();
+  if (recorder_ != nullptr) recorder_->Elapsed(machine.TicksSinceReady());
   switch (input.kind) {
     case InputKind::Key:
       machine.Keyboard().KeyPressed(input.word);
@@ -239,26 +254,24 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
   return false;
 }
 
-bool SdlHost::ShellWatchesByItself() const { return tickWaitsSinceInputWait_ >= kTickWaitsBeforeDirectInput; }
-
-void SdlHost::ApplyAll(pc::Machine& machine) {
+bool SdlHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
+  if (point == pc::ReadyPoint::TimeWait) return false;
+  Gather(machine);
   while (!pending_.empty()) {
+    if (!pc::PointTakes(point, KindOf(pending_.front()))) return false;
     const HostInput input = pending_.front();
     pending_.pop_front();
-    Apply(machine, input);
+    // A move that changes nothing is no input; the next one may be.
+    if (Apply(machine, input)) return true;
   }
+  return false;
 }
 
 // --- Time -------------------------------------------------------------------
 
-void SdlHost::GiveTick(pc::Machine& machine, TickFor reason) {
+void SdlHost::GiveTick(pc::Machine& machine) {
   machine.AdvanceTicks(1);
   schedule_.TickGiven();
-  if (reason == TickFor::InputWait) {
-    if (recorder_ != nullptr) recorder_->InputTick();
-  } else {
-    ++tickWaitsSinceInputWait_;
-  }
 }
 
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
@@ -288,17 +301,14 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   pacingRun_ = false;
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
-    tickWaitsSinceInputWait_ = 0;
+    schedule_.Forgive(Now(), kMostTicksBehind);
     for (;;) {
       Gather(machine);
-      while (!pending_.empty()) {
-        const HostInput input = pending_.front();
-        pending_.pop_front();
-        if (Apply(machine, input)) return;
-      }
+      // Input that came in is taken where the shell next looks or waits.
+      if (!pending_.empty()) return;
       const std::int64_t now = Now();
       if (schedule_.Due(now)) {
-        GiveTick(machine, TickFor::InputWait);
+        GiveTick(machine);
         return;
       }
       Settle(machine, now);
@@ -310,10 +320,9 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   const std::int64_t earliest = lastTickWaitNs_ + kTickNs;
   for (;;) {
     Gather(machine);
-    if (ShellWatchesByItself()) ApplyAll(machine);
     const std::int64_t now = Now();
     if (schedule_.Due(now) && now >= earliest) {
-      GiveTick(machine, TickFor::TickWait);
+      GiveTick(machine);
       lastTickWaitNs_ = now;
       return;
     }
@@ -335,19 +344,13 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   }
   ++paceCount_;
   const std::int64_t target = paceStartNs_ + paceCount_ * kPutNs;
+  // Input that comes meanwhile waits for the shell's next look; time does
+  // not move while the shell draws.
   Gather(machine);
-  if (ShellWatchesByItself()) {
-    ApplyAll(machine);
-    // Show Paper and the screen saver draw for long stretches between their
-    // tick waits; the clock keeps pace with them, or the desktop after them
-    // would find minutes passing at once (and start the saver).
-    if (schedule_.Due(now)) GiveTick(machine, TickFor::TickWait);
-  }
   if (now - presenter_.LastPresentNs() >= kFrameNs) PresentIfChanged(machine, now);
   while (target - (now = Now()) >= kMillisecond) {
     Sleep(machine, target);
     Gather(machine);
-    if (ShellWatchesByItself()) ApplyAll(machine);
   }
   lastPutNs_ = Now();
 }
@@ -388,7 +391,12 @@ void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attr
   WriteOut((terminalText_ ? AnsiLine(text, attributes) : pc::ToUtf8(TrimmedLine(text))) + "\n");
 }
 
-void SdlHost::ConsoleWrite(std::string_view text) { WriteOut(pc::ToUtf8(text)); }
+void SdlHost::ConsoleWrite(std::string_view text) {
+  WriteOut(pc::ToUtf8(text));
+  // The shell has written its message to the console itself (a sub-menu
+  // that cannot be opened): the terminal has it once already.
+  graphicsLines_.clear();
+}
 
 void SdlHost::Bell(pc::Machine& machine) {
   if (terminalText_) WriteOut("\a");
@@ -415,7 +423,7 @@ void SdlHost::SpeakerStopped(pc::Machine& machine) {
 }
 
 void SdlHost::Finish(pc::Machine& machine) {
-  if (recorder_ != nullptr) recorder_->Finish();
+  if (recorder_ != nullptr) recorder_->Finish(machine.TicksSinceReady());
   // A message on the graphics screen (a sub-menu that cannot be opened)
   // would vanish with the window.
   if (machine.VideoModeNumber() == pc::kGraphicsMode) {

@@ -3,16 +3,13 @@
 // shows the PC's screen in an SDL window, gives the PC the user's keys and
 // mouse, real time and sound, and sleeps while the shell waits for nothing.
 //
-// Time: the PC gets one timer tick per poll of a waiting shell when real time
-// says one is due, and the host sleeps until then (or until an event comes).
-// Input: a waiting shell gets one input per poll, so that a key is never
-// thrown away with the keys typed ahead of a read, exactly as the headless
-// host plays one step per poll (a recorded session so replays to the same
-// pictures). Input that comes while the shell draws or waits a few ticks is
-// held for its next input wait. Only a shell that has waited for ticks alone
-// for a while (the screen saver, Show Paper) watches the keyboard and the
-// mouse by itself: then input goes straight in, as the keyboard interrupt
-// would put it, and the keys wait in the ring.
+// Time: the PC gets one timer tick per wait of the shell when real time says
+// one is due, and the host sleeps until then (or until an event comes).
+// Input follows the PC's rule (pc::ReadyPoint), as the headless host's tape
+// does: the user's input waits here until the shell looks for input and finds
+// nothing new, and then one piece goes in, so that no key is thrown away with
+// the keys typed ahead of a read and a recorded session replays headless to
+// the same pictures.
 #include <SDL.h>
 
 #include <cstdint>
@@ -42,6 +39,7 @@ class SdlHost : public pc::HostPort {
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
 
+  bool NextInput(pc::Machine& machine, pc::ReadyPoint point) override;
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
   void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
@@ -57,7 +55,6 @@ class SdlHost : public pc::HostPort {
   int FramesPresented() const { return presenter_.FramesPresented(); }
 
  private:
-  enum class TickFor { InputWait, TickWait };
   enum class SoundKind { On, Off, Bell };
   struct SoundEvent {
     SoundKind kind;
@@ -75,10 +72,7 @@ class SdlHost : public pc::HostPort {
   void Push(const HostInput& input);
   // Gives one input to the PC; false when it changed nothing.
   bool Apply(pc::Machine& machine, const HostInput& input);
-  void ApplyAll(pc::Machine& machine);
-  // Input goes straight in: the shell has waited for ticks alone for a while.
-  bool ShellWatchesByItself() const;
-  void GiveTick(pc::Machine& machine, TickFor reason);
+  void GiveTick(pc::Machine& machine);
   // Sleeps until the deadline or until something arrives.
   void Sleep(const pc::Machine& machine, std::int64_t deadlineNs);
   // Before sleeping: the picture, the sounds, the audio device.
@@ -94,7 +88,6 @@ class SdlHost : public pc::HostPort {
   TickSchedule schedule_;
   std::int64_t startNs_ = 0;
   std::int64_t lastTickWaitNs_ = 0;
-  int tickWaitsSinceInputWait_ = 0;
 
   // The window and what it shows.
   WindowPresenter presenter_;

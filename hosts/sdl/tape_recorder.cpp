@@ -100,7 +100,8 @@ void TapeRecorder::Alt(bool held) {
   Line(held ? "hold alt" : "let alt");
 }
 
-void TapeRecorder::Finish() {
+void TapeRecorder::Finish(std::uint32_t ticks) {
+  ticks_ = ticks;
   FlushText();
   FlushTicks();
 }

@@ -2,11 +2,11 @@
 // --record: writes what the user did in the window as a tape of the headless
 // host, so that the session replays headless to the same pictures.
 //
-// The window host gives the virtual PC one thing per poll of a waiting shell:
-// an input or one timer tick, exactly as the headless host plays one step or
-// one tick of a `wait` per poll. The recorder writes those inputs as steps and
-// the ticks between them as `wait Nt`. Ticks of the shell's own tick waits are
-// not written: the headless host lets them pass by itself.
+// The window host gives the virtual PC its input by the PC's rule
+// (pc::ReadyPoint), as the headless host plays a tape. The recorder writes each
+// input as a step, after the ticks that passed since the shell was first ready
+// for it (Machine::TicksSinceReady) as `wait Nt`: that is where the headless
+// host begins a `wait`, so the replay gives each input at the same point.
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -25,13 +25,14 @@ class TapeRecorder {
   // Comment lines at the top: how to play the tape back.
   void Header(const std::string& commandTail, const std::string& clock);
 
-  void InputTick() { ++ticks_; }
+  // The ticks since the shell was ready for the input that comes next.
+  void Elapsed(std::uint32_t ticks) { ticks_ = ticks; }
   void Key(std::uint16_t word);
   void Move(int x, int y);
   void Button(int button, bool down);
   void Alt(bool held);
   // Writes the ticks that passed since the last step.
-  void Finish();
+  void Finish(std::uint32_t ticks);
 
  private:
   void Line(const std::string& text);

@@ -25,6 +25,13 @@ class TickSchedule {
   bool Due(std::int64_t nowNs) const { return nowNs >= NextDueNs(); }
   void TickGiven() { ++given_; }
   std::uint64_t TicksGiven() const { return given_; }
+  // Lets the PC stay at most `ticks` behind real time: the ticks it missed
+  // beyond that (while a long paced drawing ran) are not given at all.
+  void Forgive(std::int64_t nowNs, std::uint64_t ticks) {
+    const std::uint64_t behind = Behind(nowNs);
+    if (behind <= ticks) return;
+    startNs_ += static_cast<std::int64_t>(static_cast<double>(behind - ticks) * kNanosecondsPerTick);
+  }
   // How many ticks the PC is behind real time.
   std::uint64_t Behind(std::int64_t nowNs) const {
     if (nowNs < startNs_) return 0;

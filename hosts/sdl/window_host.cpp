@@ -10,9 +10,10 @@
 #include "core/program.h"
 #include "hosts/headless/ending_signals.h"
 #include "hosts/headless/output_file.h"
-#include "hosts/headless/session.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/tape_recorder.h"
+#include "hosts/sdl/video_driver.h"
+#include "pc/program_run.h"
 
 namespace kestran::sdl {
 
@@ -36,6 +37,11 @@ ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnig
 
 WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
   WindowResult result;
+  if (std::string noDisplay = PrepareVideoDriver(); !noDisplay.empty()) {
+    result.exitCode = 2;
+    result.error = noDisplay;
+    return result;
+  }
   pc::MachineOptions machineOptions = options.machine;
 
   headless::OutputFile tape;
@@ -61,26 +67,28 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   }
 
   pc::Machine machine(machineOptions);
+  pc::ProgramEnd end;
   ShellState state;
   state.machine = &machine;
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
     machine.AttachHost(&host);
-    try {
-      program(state);
-    } catch (const pc::ProgramTerminated& ended) {
-      result.exitCode = ended.exitCode;
-    } catch (const WindowClosed&) {
-      result.windowClosed = true;
-    } catch (const headless::EndedBySignal& ended) {
-      result.signalNumber = ended.signalNumber;
-      result.exitCode = headless::ExitStatusForSignal(ended.signalNumber);
-    } catch (const WindowFailed& failure) {
-      result.exitCode = 2;
-      result.error = "cannot open the window (" + failure.reason +
-                     "); where there is no display, run with --headless --tape FILE";
+    end = pc::RunProgram(machine, [&] { program(state); });
+    result.exitCode = end.exitCode;
+    if (end.hostStop) {
+      try {
+        std::rethrow_exception(end.hostStop);
+      } catch (const WindowClosed&) {
+        result.windowClosed = true;
+      } catch (const headless::EndedBySignal& ended) {
+        result.signalNumber = ended.signalNumber;
+        result.exitCode = headless::ExitStatusForSignal(ended.signalNumber);
+      } catch (const WindowFailed& failure) {
+        result.exitCode = 2;
+        result.error = "cannot open the window (" + failure.reason +
+                       "); where there is no display, run with --headless --tape FILE";
+      }
     }
-    machine.Video().FlushTextLine();
     host.Finish(machine);
     machine.AttachHost(nullptr);
   }
@@ -93,16 +101,17 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
       result.error = "cannot write " + output->Failure();
     }
   }
-  const std::vector<std::uint16_t> keys = machine.Keyboard().TakeAllKeys();
   if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {
-    result.command = headless::CommandFromKeys(keys, result.commandComplete);
+    result.command = end.command;
+    result.commandComplete = end.commandComplete;
   }
   return result;
 }
 
 WindowResult RunWindowHost(const WindowOptions& options) {
   const std::string tail = options.commandTail;
-  return RunWindowProgram(options, [&tail](ShellState& state) { RunKestran(state, tail); });
+  const StartNotice notice = options.showNotice ? StartNotice::Show : StartNotice::Skip;
+  return RunWindowProgram(options, [&tail, notice](ShellState& state) { RunKestran(state, tail, notice); });
 }
 
 }  // namespace kestran::sdl

@@ -20,6 +20,7 @@ struct WindowOptions {
   bool fast = false;
   std::optional<std::string> recordPath;
   std::optional<std::string> soundLogPath;
+  bool showNotice = true;  // false when --loop starts the shell again
 };
 
 struct WindowResult {

@@ -100,17 +100,16 @@ void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, s
   RefreshIfStale();
   const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
   if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
-  canvas_.Compose(machine, blink);
+  const std::vector<PictureArea> areas = canvas_.Update(machine, blink);
   shownGeneration_ = machine.ScreenGeneration();
   shownBlink_ = blink;
   const std::vector<std::uint8_t>& pixels = canvas_.Pixels();
-  if (repaintAll_ || shown_.size() != pixels.size()) {
+  if (repaintAll_) {
     painter_.Clear(surface_);
     painter_.Paint(pixels, {0, kPictureHeight, 0, kPictureWidth}, layout_, surface_);
     SDL_UpdateWindowSurface(window_);
     repaintAll_ = false;
   } else {
-    const std::vector<PictureArea> areas = ChangedAreas(shown_, pixels);
     if (areas.empty()) return;
     std::vector<SDL_Rect> rects;
     for (const PictureArea& area : areas) {
@@ -119,7 +118,6 @@ void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, s
     }
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
-  shown_ = pixels;
   lastPresentNs_ = nowNs;
   ++framesPresented_;
 }

@@ -78,7 +78,6 @@ class WindowPresenter {
   double pixelsPerUnitY_ = 1.0;
   SurfacePainter painter_;
   Canvas canvas_;
-  std::vector<std::uint8_t> shown_;
   std::uint64_t shownGeneration_ = ~std::uint64_t{0};
   bool shownBlink_ = true;
   std::int64_t lastPresentNs_ = 0;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
 #include "support/run_program.h"
 
 namespace kestran::testing {

@@ -93,8 +93,9 @@ TEST(MainLoop, ClickOnThePageButtonsTurnsPages) {
 
 TEST(MainLoop, HeldButtonTurnsOnePagePerPass) {
   Desktop desktop(300);  // 6 pages
-  desktop.Play("press left 630 8\nwait 1t\nwait 1t\nrelease left\n");
-  // One page on the press and one on each of the two later input waits.
+  desktop.Play("press left 630 8\nwait 10t\nrelease left\n");
+  // A pass takes 4 ticks (3 of the button's flash, one of the input wait);
+  // the release comes at the first look after the 10 ticks: three passes.
   EXPECT_EQ(desktop.State().currentPage, 4);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the whole shell headless on a tape, with drive C: mapped to a fresh
 // temporary directory that the test fills with menu files.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/program.h"
+#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
-#include "support/menu_files.h"
 
 namespace kestran::testing {
 
@@ -24,6 +26,10 @@ class ShellRig {
 
   ShellRig() { machine.drives = {pc::DriveMapping{'C', directory.Path().string()}}; }
 
+  // When set, runs on the shell's state just before the program starts (a
+  // wallpaper tile put in place, for instance).
+  std::function<void(ShellState&)> beforeStart;
+
   headless::SessionResult Run(const std::string& commandTail, const std::string& tape) {
     pc::DosDate date;
     std::uint32_t ticks = 0;
@@ -37,7 +43,11 @@ class ShellRig {
     options.host.soundLog = &sounds;
     options.host.shotsDirectory = directory.Path().string();
     session = std::make_unique<headless::Session>(options);
-    return session->Run(commandTail);
+    if (!beforeStart) return session->Run(commandTail);
+    return session->RunCode([&](ShellState& state) {
+      beforeStart(state);
+      RunKestran(state, commandTail);
+    });
   }
 
   const std::vector<std::string>& Lines() const { return session->Host().TextLines(); }

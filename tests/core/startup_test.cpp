@@ -4,7 +4,7 @@
 
 #include "core/shell_rig.h"
 #include "core/startup.h"
-#include "core/usage.h"
+#include "platform/usage.h"
 #include "platform/screen.h"
 #include "pc/addresses.h"
 #include "support/golden.h"

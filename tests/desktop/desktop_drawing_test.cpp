@@ -13,8 +13,8 @@
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop_rig.h"
+#include "fixtures/menu_files.h"
 #include "platform/mouse.h"
-#include "support/menu_files.h"
 
 namespace kestran {
 namespace {
@@ -26,7 +26,10 @@ using testing::ScreenMatches;
 using testing::Speckle;
 namespace fs = std::filesystem;
 
-// The layout as the desktop defines it, independent of the code under test.
+// The layout as the desktop defines it, written out here as numbers and never
+// taken from desktop/desktop_layout.h, so a wrong constant there cannot be
+// copied into the expectation: the slot grid's columns and rows, and below
+// the frame's rectangles and the buttons' hot spots.
 constexpr int kColumnLeft[8] = {24, 104, 184, 264, 344, 424, 504, 584};
 constexpr int kRowTop[7] = {28, 92, 156, 220, 284, 348, 412};
 int LeftOf(int slot) { return kColumnLeft[(slot - 4) % 8]; }
@@ -88,6 +91,46 @@ TEST(ResetHotSpotsTest, WritesTheButtonsAndTheFiftySixSlotsRowByRow) {
       EXPECT_TRUE(same(rig.state.hotSpotTable[static_cast<std::size_t>(entry - 1)], want)) << "entry " << entry;
       ++entry;
     }
+  }
+}
+
+// Landmarks of the desktop's clickable places: the edges of each spot and the
+// gaps between them, as a click there would find them.
+TEST(ResetHotSpotsTest, TheSpotsCoverTheirLandmarksAndLeaveTheGapsOut) {
+  DesktopRig rig;
+  ResetHotSpots(rig.state);
+  const auto spotAt = [&rig](int x, int y) {
+    for (int i = 0; i < rig.state.hotSpotCount; ++i) {
+      const HotSpot& spot = rig.state.hotSpotTable[static_cast<std::size_t>(i)];
+      if (y >= spot.top && y <= spot.bottom && x >= spot.left && x <= spot.right) return int{spot.id};
+    }
+    return int{kNoSlot};
+  };
+  struct Landmark {
+    int x, y, id;
+    const char* what;
+  };
+  const Landmark landmarks[] = {
+      {0, 0, kMenuButton, "the menu button's corner"},
+      {16, 16, kMenuButton, "one row and one column past the drawn menu button"},
+      {17, 0, kNoSlot, "the title bar"},
+      {604, 8, kNoSlot, "the gap before the previous-page button"},
+      {605, 16, kPreviousPage, "the previous-page button, one row below it"},
+      {621, 0, kPreviousPage, "the previous-page button's right edge"},
+      {622, 8, kNoSlot, "the gap between the page buttons"},
+      {623, 0, kNextPage, "the next-page button's left edge"},
+      {639, 16, kNextPage, "the next-page button, one row below it"},
+      {639, 17, kNoSlot, "below the next-page button"},
+      {24, 28, kFirstSlot, "the first slot's top left"},
+      {55, 59, kFirstSlot, "the first slot's bottom right"},
+      {56, 28, kNoSlot, "right of the first slot"},
+      {104, 28, kFirstSlot + 1, "the second column"},
+      {24, 92, kFirstSlot + 8, "the second row"},
+      {615, 443, kLastSlotId, "the last slot's bottom right"},
+      {616, 443, kNoSlot, "right of the last slot"},
+  };
+  for (const Landmark& landmark : landmarks) {
+    EXPECT_EQ(spotAt(landmark.x, landmark.y), landmark.id) << landmark.what;
   }
 }
 

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "desktop/desktop_drawing.h"
+#include "fixtures/menu_files.h"
 #include "pc/machine.h"
 #include "platform/screen.h"
 #include "state/shell_state.h"
-#include "support/menu_files.h"
+#include "support/pixel_report.h"
 #include "support/recording_host.h"
 
 namespace kestran::testing {
@@ -113,21 +114,9 @@ class Canvas {
 
 // Every pixel of the screen against the canvas; reports up to five misses.
 inline ::testing::AssertionResult ScreenMatches(const pc::Machine& machine, const Canvas& expected) {
-  int misses = 0;
-  std::string report;
-  for (int y = 0; y < Canvas::kHeight; ++y) {
-    for (int x = 0; x < Canvas::kWidth; ++x) {
-      const int want = expected.At(x, y);
-      const int got = PixelAt(machine, x, y);
-      if (want == got) continue;
-      if (++misses <= 5) {
-        report += " (" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(got) +
-                  ", expected " + std::to_string(want) + ";";
-      }
-    }
-  }
-  if (misses == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << misses << " pixels differ:" << report;
+  return NoPixelDiffers(ComparePixels(
+      Canvas::kWidth, Canvas::kHeight, [&](int x, int y) { return PixelAt(machine, x, y); },
+      [&](int x, int y) { return expected.At(x, y); }));
 }
 
 struct DesktopRig {

@@ -53,9 +53,9 @@ std::vector<FaultKind> FaultKinds(std::uint8_t function) {
   return kinds;
 }
 
-// The matrix runs in shards (a function's calls, every eighth from one start)
+// The matrix runs in shards (a function's calls, every 16th from one start)
 // so that CTest spreads it over the machine's cores.
-constexpr int kShards = 8;
+constexpr int kShards = 16;
 
 class FileFaultMatrix : public ::testing::TestWithParam<std::tuple<std::uint8_t, int>> {
  protected:

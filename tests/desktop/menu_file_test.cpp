@@ -11,9 +11,9 @@
 
 #include "desktop/dos_files.h"
 #include "desktop_rig.h"
+#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
 #include "platform/keyboard.h"
-#include "support/menu_files.h"
 
 namespace kestran {
 namespace {

@@ -15,10 +15,10 @@
 #include "desktop/dos_files.h"
 #include "desktop/wallpaper.h"
 #include "desktop_rig.h"
+#include "fixtures/menu_files.h"
 #include "pc/dos.h"
 #include "platform/mouse.h"
 #include "platform/random.h"
-#include "support/menu_files.h"
 
 namespace kestran {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "desktop/wallpaper.h"
 #include "desktop_rig.h"
+#include "fixtures/menu_files.h"
 #include "platform/random.h"
 #include "support/golden.h"
-#include "support/menu_files.h"
 
 namespace kestran {
 namespace {

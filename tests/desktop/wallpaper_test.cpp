@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
-#include "support/menu_files.h"
 
 namespace kestran {
 namespace {

@@ -9,34 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/temporary_directory.h"
 #include "pc/machine.h"
 #include "state/shell_state.h"
 
 namespace kestran::testing {
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestran-dos-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code error;
-    // Read-only files and directories inside must not stop the clean-up.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::remove_all(path_, error);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
@@ -72,7 +49,7 @@ class DosDriveTest : public ::testing::Test {
   ShellState& State() { return state_; }
 
  private:
-  ScratchDirectory root_;
+  TemporaryDirectory root_;
   std::unique_ptr<pc::Machine> machine_;
   ShellState state_;
 };

@@ -38,7 +38,7 @@ class DriveEscape : public DosDriveTest {
     swapper.join();
   }
 
-  ScratchDirectory outside;
+  TemporaryDirectory outside;
   std::thread swapper;
   std::atomic<bool> stop{false};
   std::atomic<long> swaps{0};

@@ -92,7 +92,7 @@ TEST_F(VirtualDosTest, AnExactSpellingWinsOverOtherCases) {
 }
 
 TEST_F(VirtualDosTest, SymbolicLinksOutOfTheDriveDoNotExist) {
-  ScratchDirectory outside;
+  TemporaryDirectory outside;
   WriteHostFile(outside.Path() / "secret.txt", "secret");
   Put("inside.txt", "inside");
   std::filesystem::create_symlink(outside.Path() / "secret.txt", Host("out.txt"));
@@ -388,7 +388,7 @@ TEST_F(VirtualDosTest, HostPathsGetTheirNamesFromTheClosestDrive) {
   EXPECT_EQ(Dos().DosNameOf(Host("menus").string()), "D:\\");
   EXPECT_EQ(Dos().DosNameOf(Host("other/Main").string()), "C:\\OTHER\\MAIN");  // need not exist
   EXPECT_EQ(Dos().DosNameOf(Host("menus/../top.txt").string()), "C:\\TOP.TXT");
-  ScratchDirectory elsewhere;
+  TemporaryDirectory elsewhere;
   EXPECT_EQ(Dos().DosNameOf(elsewhere.Path().string()), std::nullopt);
   Dos().UnmapDrive('D');
   EXPECT_EQ(Dos().DosNameOf(Host("menus/main.mnu").string()), "C:\\MENUS\\MAIN.MNU");

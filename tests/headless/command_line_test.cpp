@@ -1,53 +1,25 @@
 // The kestran program's own command line, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "temp_directory.h"
+#include "fixtures/temporary_directory.h"
+#include "support/run_program.h"
 
 namespace kestran::testing {
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-  std::string errors;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
+using Outcome = ProgramOutcome;
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& words) {
-    std::string command = Quoted(KESTRAN_BINARY);
-    for (const std::string& word : words) command += " " + Quoted(word);
-    const std::string out = (directory / "stdout").string();
-    const std::string err = (directory / "stderr").string();
-    command += " </dev/null >" + Quoted(out) + " 2>" + Quoted(err);
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    outcome.output = ReadWholeFile(out);
-    outcome.errors = ReadWholeFile(err);
-    return outcome;
-  }
+  Outcome Run(const std::vector<std::string>& words) { return RunProgram(directory.Path(), words); }
   static bool OneLine(const std::string& text) {
     return !text.empty() && text.find('\n') == text.size() - 1;
   }
 
-  TempDirectory directory;
+  TemporaryDirectory directory;
 };
 
 TEST_F(CommandLineTest, AnUnknownOptionEndsWithTwoAndOneLine) {

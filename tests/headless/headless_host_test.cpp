@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "fonts/fonts.h"
 #include "hosts/headless/session.h"
 #include "pc/machine.h"
+#include "pc/program_run.h"
 #include "support/recording_host.h"
-#include "temp_directory.h"
 
 namespace kestran::testing {
 namespace {
@@ -44,10 +45,11 @@ TEST(HeadlessHost, EachInputWaitTakesOneStepAndNoTime) {
     EXPECT_EQ(machine.Keyboard().TakeAllKeys(), std::vector<std::uint16_t>{0x1E61});
     EXPECT_EQ(session.Host().StepsLeft(), 2u);
     machine.ReleaseTimeSlice(pc::WaitKind::Input);
-    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x3062));
+    EXPECT_EQ(machine.Keyboard().TakeAllKeys(), std::vector<std::uint16_t>{0x3062});
     machine.ReleaseTimeSlice(pc::WaitKind::Input);
-    EXPECT_EQ(machine.Mouse().X(), 5);
-    EXPECT_EQ(machine.Mouse().Y(), 6);
+    const pc::MouseStatus mouse = machine.Mouse().GetStatus();
+    EXPECT_EQ(mouse.x, 5);
+    EXPECT_EQ(mouse.y, 6);
     EXPECT_EQ(machine.Ticks(), 0u) << "applying steps lets no time pass";
     EXPECT_TRUE(session.Host().TapeFinished());
     machine.ReleaseTimeSlice(pc::WaitKind::Input);
@@ -65,7 +67,7 @@ TEST(HeadlessHost, TimeWaitsLetOneTickPassAndTakeNoStep) {
     for (int i = 0; i < 5; ++i) machine.ReleaseTimeSlice(pc::WaitKind::Time);
     EXPECT_EQ(machine.Ticks(), 5u);
     EXPECT_EQ(session.Host().StepsLeft(), 1u);
-    EXPECT_FALSE(NextKey(machine).has_value());
+    EXPECT_TRUE(machine.NothingNewWaiting());
     machine.ReleaseTimeSlice(pc::WaitKind::Input);
     EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61));
     EXPECT_EQ(machine.Ticks(), 5u);
@@ -106,16 +108,15 @@ TEST(HeadlessHost, AWaitLetsExactlyItsTicksPassOneAPoll) {
     SCOPED_TRACE(c.tape);
     Session session(WithTape(c.tape));
     pc::Machine& machine = session.Machine();
-    std::vector<std::uint32_t> ticksAtPoll;
+    std::vector<std::uint32_t> ticksAtPoll{0};
     session.RunCode([&](ShellState&) {
       while (!NextKey(machine)) {
         machine.ReleaseTimeSlice(pc::WaitKind::Input);
         ticksAtPoll.push_back(machine.Ticks());
       }
     });
-    ASSERT_FALSE(ticksAtPoll.empty());
     EXPECT_EQ(ticksAtPoll.back(), c.ticks) << "the key comes when the wait is over, with no time of its own";
-    for (std::size_t i = 1; i + 1 < ticksAtPoll.size(); ++i) {
+    for (std::size_t i = 1; i < ticksAtPoll.size(); ++i) {
       EXPECT_LE(ticksAtPoll[i] - ticksAtPoll[i - 1], 1u) << "at most one tick a poll";
     }
   }
@@ -128,8 +129,9 @@ TEST(HeadlessHost, AWaitCountsTheTicksTheShellWaitsForItself) {
   std::uint32_t arrived = 0;
   int polls = 0;
   session.RunCode([&](ShellState&) { arrived = PollUntilKey(machine, true, polls); });
-  // The wait began at tick 1 (one tick wait came first); ten ticks later the key is there.
-  EXPECT_EQ(arrived, 11u);
+  // The wait began at the first look at the keyboard; the shell's own tick
+  // waits count towards it, and ten ticks later the key is there.
+  EXPECT_EQ(arrived, 10u);
 }
 
 TEST(HeadlessHost, AClickIsSeenPressedByOnePoll) {
@@ -150,6 +152,168 @@ TEST(HeadlessHost, AClickIsSeenPressedByOnePoll) {
     EXPECT_EQ(presses.x, 40);
     EXPECT_EQ(presses.y, 50);
   });
+}
+
+TEST(HeadlessHost, ALookTakesOnlyItsOwnDevicesStepAndNothingWhileAKeyWaits) {
+  Session session(WithTape("move 7 8\nkey a\nkey b\nmove 9 9\n"));
+  pc::Machine& machine = session.Machine();
+  session.RunCode([&](ShellState&) {
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.Mouse().Reset();
+    EXPECT_FALSE(NextKey(machine).has_value()) << "the move comes first: a look at the keyboard takes nothing";
+    EXPECT_EQ(machine.Mouse().GetStatus().x, 7) << "a look at the mouse takes the move and sees it";
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);  // the shell has acted on it
+    EXPECT_EQ(machine.Mouse().GetStatus().x, 7) << "the next step is a key";
+    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61));
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);
+    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61)) << "a waiting key holds back the next step";
+    EXPECT_EQ(machine.Mouse().GetStatus().x, 7);
+    EXPECT_EQ(machine.Keyboard().TakeAllKeys(), std::vector<std::uint16_t>{0x1E61});
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);
+    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x3062));
+    machine.Keyboard().TakeAllKeys();
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // a wait for input takes any step, with no time
+    EXPECT_EQ(machine.Mouse().X(), 9);
+    EXPECT_EQ(machine.Ticks(), 3u);
+  });
+}
+
+TEST(HeadlessHost, AfterAStepIsGivenLooksTakeNothingUntilTheShellHasWaited) {
+  // A click seen by the input wait's look at the mouse must not be joined by
+  // the next key at its look at the keyboard in the same pass (the key would
+  // win over the click); nor may a shot be taken before the click is acted on.
+  Session session(WithTape("press left\nkey a\n"));
+  pc::Machine& machine = session.Machine();
+  session.RunCode([&](ShellState&) {
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.Mouse().Reset();
+    EXPECT_EQ(machine.Mouse().GetStatus().buttons, 1);
+    EXPECT_FALSE(NextKey(machine).has_value());
+    EXPECT_FALSE(NextKey(machine).has_value());
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);
+    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61));
+  });
+}
+
+TEST(HeadlessHost, AMouseChangeGivenAtAWaitIsSeenByTheNextLookBeforeAnotherStep) {
+  // A press given while the shell waits must be seen by a look at the mouse
+  // before the release is given.
+  Session session(WithTape("press left\nrelease left\n"));
+  pc::Machine& machine = session.Machine();
+  session.RunCode([&](ShellState&) {
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.Mouse().Reset();
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);
+    EXPECT_FALSE(machine.NothingNewWaiting());
+    EXPECT_EQ(NextKey(machine), std::nullopt) << "a look at the keyboard leaves the press unseen";
+    EXPECT_EQ(machine.Mouse().GetStatus().buttons, 1);
+    machine.ReleaseTimeSlice(pc::WaitKind::Time);
+    EXPECT_EQ(machine.Mouse().GetStatus().buttons, 0);
+  });
+}
+
+struct Png {
+  int width = 0;
+  int height = 0;
+  int bitDepth = 0;
+  int colourType = 0;
+  std::vector<std::uint32_t> palette;  // 0xRRGGBB
+  std::vector<std::uint8_t> pixels;    // palette indices
+};
+
+// Reads a palette PNG as it stands, without any conversion.
+bool ReadPng(const std::string& path, Png& png) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(reader);
+  if (setjmp(png_jmpbuf(reader))) {
+    png_destroy_read_struct(&reader, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(reader, file);
+  png_read_info(reader, info);
+  png.width = static_cast<int>(png_get_image_width(reader, info));
+  png.height = static_cast<int>(png_get_image_height(reader, info));
+  png.bitDepth = png_get_bit_depth(reader, info);
+  png.colourType = png_get_color_type(reader, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(reader, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i) {
+      png.palette.push_back(static_cast<std::uint32_t>(colours[i].red << 16 | colours[i].green << 8 | colours[i].blue));
+    }
+  }
+  const std::size_t rowBytes = png_get_rowbytes(reader, info);
+  png.pixels.assign(rowBytes * static_cast<std::size_t>(png.height), 0);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(png.height));
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = png.pixels.data() + y * rowBytes;
+  png_read_image(reader, rows.data());
+  png_read_end(reader, nullptr);
+  png_destroy_read_struct(&reader, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+TEST(HeadlessHost, AShotRightAfterAWaitIsTakenAtTheTickTheWaitEndsEvenInATickWait) {
+  TemporaryDirectory shots;
+  SessionOptions options = WithTape("key Tab\nwait 5t\nshot five\nkey a\n");
+  options.host.shotsDirectory = shots.Path().string();
+  Session session(options);
+  pc::Machine& machine = session.Machine();
+  bool nothingNewDuringTickWaits = true;
+  session.RunCode([&](ShellState&) {
+    machine.Video().SetMode(pc::kGraphicsMode);
+    EXPECT_EQ(machine.Keyboard().GetKeystroke(), 0x0F09);
+    // The shell now only waits on the clock, drawing the tick count into the
+    // first pixel after each tick: the wait begins at its first tick wait.
+    for (int tick = 1; tick <= 8; ++tick) {
+      machine.ReleaseTimeSlice(pc::WaitKind::Time);
+      for (int p = 0; p < 4; ++p) {
+        machine.VgaAdapter().MutablePlane(p)[0] = (machine.Ticks() >> p & 1) != 0 ? 0x80 : 0x00;
+      }
+      if (!machine.NothingNewWaiting()) nothingNewDuringTickWaits = false;
+    }
+    EXPECT_EQ(NextKey(machine), std::optional<std::uint16_t>(0x1E61)) << "the key comes at the next look";
+  });
+  ASSERT_EQ(session.Host().ShotsWritten().size(), 1u);
+  Png png;
+  ASSERT_TRUE(ReadPng(session.Host().ShotsWritten()[0], png));
+  EXPECT_EQ(png.pixels[0], 5) << "the shot shows what the shell drew after the wait's last tick";
+  EXPECT_TRUE(nothingNewDuringTickWaits) << "no input is given at a tick wait";
+}
+
+TEST(HeadlessHost, ATapeEndingInAKeyRunsOutOnlyOnceTheKeyIsRead) {
+  Session session(WithTape("key Esc\n"));
+  pc::Machine& machine = session.Machine();
+  int reads = 0;
+  const SessionResult result = session.RunCode([&](ShellState&) {
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the Esc still waits: time passes, the run goes on
+    EXPECT_EQ(machine.Keyboard().GetKeystroke(), 0x011B);
+    ++reads;
+    machine.Keyboard().GetKeystroke();
+  });
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(result.tapeRanOut);
+}
+
+TEST(HeadlessHost, AfterTheTapeAShellWaitingOnTheClockAloneEndsAfterAnHour) {
+  Session session(WithTape("key a\n"));
+  pc::Machine& machine = session.Machine();
+  std::uint32_t ticksWaited = 0;
+  const SessionResult result = session.RunCode([&](ShellState&) {
+    for (;;) {
+      machine.ReleaseTimeSlice(pc::WaitKind::Time);
+      ++ticksWaited;
+      (void)machine.Keyboard().CheckKeystroke();  // looks, as the screen saver does, and never reads
+    }
+  });
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode);
+  // One tick before the key was taken, then an hour of ticks after the tape's end.
+  EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
 }
 
 TEST(HeadlessHost, HoldAndLetAltSetAndClearTheAltFlag) {
@@ -230,56 +394,13 @@ TEST(CommandFromKeys, TakesTheCharactersUpToTheFirstCarriageReturn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool complete = !c.complete;
-    EXPECT_EQ(headless::CommandFromKeys(c.keys, complete), c.command);
+    EXPECT_EQ(pc::CommandFromKeys(c.keys, complete), c.command);
     EXPECT_EQ(complete, c.complete);
   }
 }
 
 // --- Shots ------------------------------------------------------------------------
 
-struct Png {
-  int width = 0;
-  int height = 0;
-  int bitDepth = 0;
-  int colourType = 0;
-  std::vector<std::uint32_t> palette;  // 0xRRGGBB
-  std::vector<std::uint8_t> pixels;    // palette indices
-};
-
-// Reads a palette PNG as it stands, without any conversion.
-bool ReadPng(const std::string& path, Png& png) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(reader);
-  if (setjmp(png_jmpbuf(reader))) {
-    png_destroy_read_struct(&reader, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(reader, file);
-  png_read_info(reader, info);
-  png.width = static_cast<int>(png_get_image_width(reader, info));
-  png.height = static_cast<int>(png_get_image_height(reader, info));
-  png.bitDepth = png_get_bit_depth(reader, info);
-  png.colourType = png_get_color_type(reader, info);
-  png_colorp colours = nullptr;
-  int count = 0;
-  if (png_get_PLTE(reader, info, &colours, &count) != 0) {
-    for (int i = 0; i < count; ++i) {
-      png.palette.push_back(static_cast<std::uint32_t>(colours[i].red << 16 | colours[i].green << 8 | colours[i].blue));
-    }
-  }
-  const std::size_t rowBytes = png_get_rowbytes(reader, info);
-  png.pixels.assign(rowBytes * static_cast<std::size_t>(png.height), 0);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(png.height));
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = png.pixels.data() + y * rowBytes;
-  png_read_image(reader, rows.data());
-  png_read_end(reader, nullptr);
-  png_destroy_read_struct(&reader, &info, nullptr);
-  std::fclose(file);
-  return true;
-}
 
 // The mode's sixteen colours as the display shows them.
 constexpr std::array<std::uint32_t, 16> kVgaColours = {
@@ -288,7 +409,7 @@ constexpr std::array<std::uint32_t, 16> kVgaColours = {
 };
 
 TEST(HeadlessShot, GraphicsModeShotIsA640By480PngOfTheScreensColours) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("shot screen\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -324,7 +445,7 @@ TEST(HeadlessShot, GraphicsModeShotIsA640By480PngOfTheScreensColours) {
 }
 
 TEST(HeadlessShot, TextModeShotIs640By400) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   SessionOptions options = WithTape("shot notice\n");
   options.host.shotsDirectory = shots.Path().string();
   Session session(options);
@@ -348,7 +469,7 @@ TEST(HeadlessShot, TextModeShotIs640By400) {
 }
 
 TEST(HeadlessShot, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  TempDirectory shots;
+  TemporaryDirectory shots;
   std::ostringstream errors;
   SessionOptions options = WithTape("shot lost\nkey a\n");
   options.host.shotsDirectory = (shots / "missing").string();

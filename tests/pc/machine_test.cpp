@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fonts/fonts.h"
 #include "support/recording_host.h"
@@ -304,9 +306,14 @@ TEST(MachineDos, DirectConsoleOutputRingsTheBellForCharacterSevenOnly) {
 
 TEST(MachineDos, ConsoleOutputWithoutAHostGoesNowhere) {
   pc::Machine machine;
+  const std::vector<std::uint8_t> memory(machine.Memory(), machine.Memory() + 0x100000);
+  const std::uint64_t generation = machine.ScreenGeneration();
   machine.DosServices().DirectConsoleOutput(7);
   machine.DosServices().DirectConsoleOutput('x');
-  SUCCEED();
+  // Counted as calls, but nothing is written: not the screen, not memory.
+  EXPECT_EQ(machine.DosServices().Calls(pc::dos_function::kDirectConsoleOutput), 2u);
+  EXPECT_EQ(machine.ScreenGeneration(), generation);
+  EXPECT_TRUE(std::equal(memory.begin(), memory.end(), machine.Memory()));
 }
 
 TEST(MachineDos, ExitEndsTheProgramWithItsCodeAndHandsTheUnendedLine) {

@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "platform/screen.h"
 #include "state/shell_state.h"
+#include "support/pixel_report.h"
 #include "support/recording_host.h"
 
 namespace kestran::testing {
@@ -34,21 +35,8 @@ struct ScreenRig {
 
   // Every pixel of the screen against `expected`; reports up to five misses.
   ::testing::AssertionResult ScreenIs(const std::function<int(int, int)>& expected) const {
-    int misses = 0;
-    std::string report;
-    for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        const int want = expected(x, y);
-        const int got = Pixel(x, y);
-        if (want == got) continue;
-        if (++misses <= 5) {
-          report += " (" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(got) +
-                    ", expected " + std::to_string(want) + ";";
-        }
-      }
-    }
-    if (misses == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << misses << " pixels differ:" << report;
+    return NoPixelDiffers(ComparePixels(
+        640, 480, [this](int x, int y) { return Pixel(x, y); }, expected));
   }
 
   // The graphics controller and map mask as the video BIOS leaves them.

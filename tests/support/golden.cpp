@@ -9,6 +9,7 @@
 
 #include "hosts/headless/png_file.h"
 #include "pc/screen_output.h"
+#include "support/pixel_report.h"
 
 namespace kestran::testing {
 
@@ -53,23 +54,12 @@ std::string CompareWithGolden(const pc::Machine& machine, const std::string& nam
     difference = "the golden picture is " + std::to_string(width) + "x" + std::to_string(height) + ", the screen " +
                  std::to_string(frame.width) + "x" + std::to_string(frame.height);
   } else {
-    int differing = 0;
-    int firstX = -1;
-    int firstY = -1;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const auto at = static_cast<std::size_t>(y * width + x);
-        if (expected[at] != frame.pixels[at]) {
-          if (differing++ == 0) {
-            firstX = x;
-            firstY = y;
-          }
-        }
-      }
-    }
-    if (differing == 0) return {};
-    difference = std::to_string(differing) + " pixels differ from " + golden.string() + ", the first at (" +
-                 std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
+    const PixelDifferences differences = ComparePixels(
+        width, height, [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y * width + x)]; },
+        [&](int x, int y) { return expected[static_cast<std::size_t>(y * width + x)]; }, 0);
+    if (differences.count == 0) return {};
+    difference = std::to_string(differences.count) + " pixels differ from " + golden.string() + ", the first at (" +
+                 std::to_string(differences.firstX) + ", " + std::to_string(differences.firstY) + ")";
   }
   const std::string actual = name + "-ACTUAL.png";
   headless::WritePng(actual, frame);

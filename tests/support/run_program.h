@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "fixtures/temporary_directory.h"
 
 namespace kestran::testing {
 
@@ -35,14 +35,10 @@ inline ProgramOutcome RunProgram(const std::filesystem::path& directory, const s
   for (const std::string& word : words) command += " " + ShellQuoted(word);
   command += " </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
-  auto read = [&](const char* name) {
-    std::ifstream in(directory / name);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
   ProgramOutcome outcome;
   if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-  outcome.output = read("stdout.txt");
-  outcome.errors = read("stderr.txt");
+  outcome.output = ReadWholeFile(directory / "stdout.txt");
+  outcome.errors = ReadWholeFile(directory / "stderr.txt");
   return outcome;
 }
 

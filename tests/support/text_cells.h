@@ -57,4 +57,26 @@ inline ::testing::AssertionResult CellsHold(const pc::Machine& machine, int row,
   return CellsHold(machine, row, column, text, std::span<const std::uint8_t>(one));
 }
 
+
+// Reading a cell as text: the character it shows in the attribute, or '?'
+// when it shows none in those colours, so that a wrong colour fails a
+// comparison as plainly as a wrong character. Printable characters are tried
+// first, so that a blank cell reads as ' ' and not as another empty glyph.
+inline char CellCharacter(const pc::Machine& machine, int row, int column, int attribute) {
+  for (int code = 32; code < 127; ++code) {
+    if (CellHolds(machine, row, column, static_cast<char>(code), attribute)) return static_cast<char>(code);
+  }
+  for (int code = 0; code < 256; ++code) {
+    if (CellHolds(machine, row, column, static_cast<char>(code), attribute)) return static_cast<char>(code);
+  }
+  return '?';
+}
+
+// count cells from (row, column) read as text in one attribute.
+inline std::string CellText(const pc::Machine& machine, int row, int column, int count, int attribute) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += CellCharacter(machine, row, column + n, attribute);
+  return text;
+}
+
 }  // namespace kestran::testing

@@ -227,3 +227,89 @@ TEST(CanvasTest, CentresTheTextScreenAndDrawsThePointerOnlyInGraphicsMode) {
 
 }  // namespace
 }  // namespace kestran::sdl
+
+namespace kestran::sdl {
+namespace {
+
+// At scale 1 pixels go out two at a time: every pair of colours, and an
+// area of odd width whose last pixel stands alone.
+TEST_P(PainterTest, AtScaleOnePaintsEveryPairOfColours) {
+  SurfacePointer surface = MakeSurface(kPictureWidth, kPictureHeight, GetParam());
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  std::vector<std::uint8_t> canvas = Blank(0);
+  for (int pair = 0; pair < 256; ++pair) {
+    canvas[static_cast<std::size_t>(2 * pair)] = static_cast<std::uint8_t>(pair & 15);
+    canvas[static_cast<std::size_t>(2 * pair + 1)] = static_cast<std::uint8_t>(pair >> 4);
+  }
+  SurfacePainter painter;
+  painter.UseFormat(surface->format);
+  painter.Clear(surface.get());
+  const PictureLayout layout = LayoutFor(surface->w, surface->h);
+  ASSERT_EQ(layout.scale, 1);
+  painter.Paint(canvas, {0, 1, 0, kPictureWidth}, layout, surface.get());
+  painter.Paint(canvas, {0, 1, 1, 4}, layout, surface.get());  // columns 1..3
+  auto colour = [&](int index) { return Value(surface.get(), pc::kDefaultPalette[static_cast<std::size_t>(index)]); };
+  for (int x = 0; x < 512; ++x) EXPECT_EQ(PixelAt(surface.get(), x, 0), colour(canvas[static_cast<std::size_t>(x)])) << x;
+  std::vector<std::uint8_t> other = Blank(12);
+  painter.Paint(other, {0, 1, 1, 4}, layout, surface.get());
+  EXPECT_EQ(PixelAt(surface.get(), 0, 0), colour(canvas[0]));
+  for (int x = 1; x < 4; ++x) EXPECT_EQ(PixelAt(surface.get(), x, 0), colour(12)) << x;
+  EXPECT_EQ(PixelAt(surface.get(), 4, 0), colour(canvas[4]));
+}
+
+// Canvas::Update makes again only what changed, yet always holds what a
+// whole composition holds, and its areas cover every pixel that changed.
+TEST(CanvasUpdateTest, HoldsTheWholePictureAndNamesEveryChange) {
+  auto machine = std::make_unique<pc::Machine>();
+  machine->Video().SetMode(pc::kGraphicsMode);
+  Canvas canvas;
+  Canvas whole;
+  std::vector<std::uint8_t> before(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0);
+  auto check = [&](const std::string& step) {
+    const std::vector<PictureArea> areas = canvas.Update(*machine, true);
+    whole.Compose(*machine, true);
+    ASSERT_EQ(canvas.Pixels(), whole.Pixels()) << step;
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int x = 0; x < kPictureWidth; ++x) {
+        const auto at = static_cast<std::size_t>(y * kPictureWidth + x);
+        if (before[at] == whole.Pixels()[at]) continue;
+        bool covered = false;
+        for (const PictureArea& a : areas) covered = covered || (y >= a.top && y < a.bottom && x >= a.left && x < a.right);
+        ASSERT_TRUE(covered) << step << ": (" << x << "," << y << ") changed outside the areas";
+      }
+    }
+    before = whole.Pixels();
+  };
+  check("first");
+  // A byte written through the registers, then a block.
+  machine->Write8(pc::kGraphicsSegment, 200 * 80 + 7, 0xA5);
+  check("one byte");
+  pc::VideoBlock block;
+  block.offset = 300 * 80 + 10;
+  block.width = 12;
+  block.rows = 20;
+  block.value = 0x3C;
+  machine->WriteVideoBlock(block);
+  check("a block");
+  EXPECT_TRUE(canvas.Update(*machine, true).empty());
+  // The pointer shown, moved over the block, hidden.
+  machine->Mouse().MoveTo(100, 100);
+  machine->Mouse().Reset();
+  machine->Mouse().Show();
+  check("pointer shown");
+  machine->Mouse().MoveTo(84, 305);
+  check("pointer moved");
+  machine->Mouse().Hide();
+  check("pointer hidden");
+  // The BIOS's own writes, and a mode change there and back.
+  machine->Video().ScrollUp(0, 0x04, 2, 0, 4, 79);
+  check("scrolled");
+  machine->Video().SetMode(pc::kTextMode);
+  check("text mode");
+  machine->Video().SetMode(pc::kGraphicsMode);
+  machine->Write8(pc::kGraphicsSegment, 5, 0xFF);
+  check("graphics again");
+}
+
+}  // namespace
+}  // namespace kestran::sdl

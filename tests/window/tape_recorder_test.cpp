@@ -61,12 +61,16 @@ TEST(TapeLineForKeyTest, TheCommentSignAndTheBlankSurviveTheTape) {
 TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
   std::ostringstream out;
   TapeRecorder recorder(out);
-  recorder.InputTick();
-  recorder.InputTick();
-  recorder.InputTick();
-  for (char c : std::string("ab#")) recorder.Key(*pc::WordForCharacter(c));
-  recorder.InputTick();
+  // Each input comes with the ticks since the shell was ready for it.
+  recorder.Elapsed(3);
+  recorder.Key(*pc::WordForCharacter('a'));
+  for (char c : std::string("b#")) {
+    recorder.Elapsed(0);
+    recorder.Key(*pc::WordForCharacter(c));
+  }
+  recorder.Elapsed(1);
   recorder.Key(0x1C0D);
+  recorder.Elapsed(0);
   recorder.Key(0x2E00);
   recorder.Move(10, 20);
   recorder.Button(0, true);
@@ -74,9 +78,7 @@ TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
   recorder.Alt(true);
   recorder.Button(1, true);
   recorder.Alt(false);
-  recorder.InputTick();
-  recorder.InputTick();
-  recorder.Finish();
+  recorder.Finish(2);
   EXPECT_EQ(out.str(),
             "wait 3t\n"
             "type ab#\n"
@@ -112,7 +114,7 @@ TEST(TapeRecorderTest, TextTypedInTheWindowReadsBackAsTheSameKeys) {
   std::ostringstream out;
   TapeRecorder recorder(out);
   for (std::uint16_t word : typed) recorder.Key(word);
-  recorder.Finish();
+  recorder.Finish(0);
   std::vector<std::uint16_t> readBack;
   for (const headless::TapeStep& step : Parse(out.str()).steps) readBack.push_back(step.keyWord);
   EXPECT_EQ(readBack, typed);

@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temporary_directory.h"
 #include "hosts/headless/session.h"
 #include "hosts/sdl/window_host.h"
 #include "pc/machine.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/screen.h"
+#include "platform/usage.h"
 #include "platform/timer.h"
 
 namespace kestran::sdl {
@@ -164,26 +168,41 @@ TEST_F(WindowSessionTest, ClosingTheWindowEndsTheRunWithNothingHandedOver) {
   EXPECT_TRUE(result.error.empty());
 }
 
-TEST_F(WindowSessionTest, InputDuringAShortTickWaitWaitsForTheNextInputWait) {
-  // A key typed while a page button flashes (3 ticks) reaches the shell at
-  // its next input wait, as a headless run plays it; one typed while the
-  // screen saver runs (only tick waits, watching the ring by itself) goes
-  // straight into the ring.
-  int keysAfterShortWait = -1;
-  int keysAtNextInputWait = -1;
+TEST_F(WindowSessionTest, AFatalMessageOverTheGraphicsScreenReachesTheTerminalOnce) {
+  // A sub-menu that cannot be opened: the message is written over the
+  // desktop and copied to the console; the window closes with the program.
+  ::testing::internal::CaptureStdout();
+  RunWindowProgram(options_, [&](ShellState& state) {
+    SetScreenMode(state, ScreenMode::Graphics);
+    state.menuPath = "C:\\GONE.MNU";
+    ShowUsageAndExit(state, UsageCode::MenuFileNotFound);
+  });
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string message = "ERROR! Invalid filename or disk full, C:\\GONE.MNU";
+  const std::size_t first = output.find(message);
+  ASSERT_NE(first, std::string::npos) << output;
+  EXPECT_EQ(output.find(message, first + 1), std::string::npos) << output;
+}
+
+TEST_F(WindowSessionTest, InputDuringATickWaitGoesInAtTheNextLook) {
+  // A key typed while a page button flashes (3 ticks) is not put into the
+  // ring while the shell waits on the clock; the shell's next look at the
+  // keyboard takes it, as a headless run plays it. One typed while a screen
+  // saver waits its ticks is seen by the look after the next tick.
+  bool nothingNewAfterShortWait = false;
+  int keysAtNextLook = -1;
   int ticksUntilTheSaverSawTheKey = -1;
   RunWindowProgram(options_, [&](ShellState& state) {
     PushText("x");
     WaitTicks(state, 3);
-    keysAfterShortWait = KeysWaiting(state);
+    nothingNewAfterShortWait = state.machine->NothingNewWaiting();
     int polls = 0;
     try {
       while (KeysWaiting(state) == 0) Poll(*state.machine, polls);
     } catch (const IdleLimitReached&) {
     }
-    keysAtNextInputWait = KeysWaiting(state);
+    keysAtNextLook = KeysWaiting(state);
     FlushKeyboard(state);
-    // The saver: tick waits and a look at the ring, for up to 40 ticks.
     WaitTicks(state, 16);
     PushText("y");
     for (int ticks = 0; ticks < 40; ++ticks) {
@@ -195,14 +214,40 @@ TEST_F(WindowSessionTest, InputDuringAShortTickWaitWaitsForTheNextInputWait) {
     }
     state.machine->DosServices().Exit(0);
   });
-  EXPECT_EQ(keysAfterShortWait, 0);
-  EXPECT_EQ(keysAtNextInputWait, 1);
+  EXPECT_TRUE(nothingNewAfterShortWait);
+  EXPECT_EQ(keysAtNextLook, 1);
   EXPECT_EQ(ticksUntilTheSaverSawTheKey, 1);
 }
 
-// Lays a wallpaper the way the patterns do: 280 tile puts, no wait between
-// them. Returns the frames the window showed meanwhile and whether a key
-// typed before it reached the ring while it was laid.
+TEST_F(WindowSessionTest, ALookAtOneDeviceLeavesTheOtherDevicesInputWaiting) {
+  // A move comes before a key: a look at the keyboard takes neither (the
+  // move is first), a look at the mouse takes the move, and once the shell
+  // has waited, the look at the keyboard takes the key.
+  int keysBeforeMouseLook = -1;
+  int xAfterMouseLook = -1;
+  int keysAfterMouseLook = -1;
+  RunWindowProgram(options_, [&](ShellState& state) {
+    pc::Machine& machine = *state.machine;
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.Mouse().Reset();
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the window opens
+    PushMotion(100, 120);
+    PushText("z");
+    SDL_Delay(20);
+    keysBeforeMouseLook = KeysWaiting(state);
+    xAfterMouseLook = machine.Mouse().GetStatus().x;
+    WaitTicks(state, 1);  // the shell acts on the move and waits
+    keysAfterMouseLook = KeysWaiting(state);
+    machine.DosServices().Exit(0);
+  });
+  EXPECT_EQ(keysBeforeMouseLook, 0);
+  EXPECT_EQ(xAfterMouseLook, 100);
+  EXPECT_EQ(keysAfterMouseLook, 1);
+}
+
+// Lays a wallpaper the way the patterns do: 280 tile puts, no wait and no
+// look for input between them. Returns the frames the window showed
+// meanwhile and whether a key typed before it went in while it was laid.
 struct Laying {
   int frames = 0;
   bool keyInRingDuringPattern = false;
@@ -224,14 +269,14 @@ Laying LayAWallpaper(ShellState& state) {
     for (int i = 0; i < 20; ++i) {
       PutImage(state, static_cast<std::int16_t>(32 * i), static_cast<std::int16_t>(16 + 32 * j), tile,
                PutMode::Replace);
-      if (KeysWaiting(state) != 0) laying.keyInRingDuringPattern = true;
+      if (!machine.NothingNewWaiting()) laying.keyInRingDuringPattern = true;
     }
   }
   laying.frames = host->FramesPresented() - before;
   return laying;
 }
 
-TEST_F(WindowSessionTest, AWallpaperPatternIsShownAsItIsLaidAndTypingWaitsForTheInputWait) {
+TEST_F(WindowSessionTest, AWallpaperPatternIsShownAsItIsLaidAndTypingWaitsForTheNextLook) {
   options_.fast = false;
   Laying laying;
   int keysAtInputWait = 0;
@@ -308,10 +353,109 @@ Uint32 PushLater(Uint32 interval, void* what) {
   return 0;
 }
 
+// A shell like the screen saver and Show Paper: it never waits for input,
+// only for ticks, and looks at the mouse and the keyboard between them; it
+// marks each tick it sees and each input with the tick it came at, and ends
+// on Esc.
+void TickWaitingShell(ShellState& state) {
+  pc::Machine& machine = *state.machine;
+  machine.Video().SetMode(pc::kGraphicsMode);
+  machine.Mouse().Reset();
+  int inputs = 0;
+  pc::MouseStatus last = machine.Mouse().GetStatus();
+  for (;;) {
+    WaitTicks(state, 6);
+    const std::uint32_t ticks = machine.Ticks();
+    SetPixel(machine, static_cast<int>(ticks % 640), 100, 15);
+    const pc::MouseStatus mouse = machine.Mouse().GetStatus();
+    if (mouse.x != last.x || mouse.y != last.y || mouse.buttons != last.buttons) {
+      SetPixel(machine, inputs++, 300, static_cast<int>(ticks % 15) + 1);
+      last = mouse;
+    }
+    if (KeysWaiting(state) > 0) {
+      const std::uint16_t word = machine.Keyboard().GetKeystroke();
+      if (word == 0x011B) machine.DosServices().Exit(0);
+      SetPixel(machine, inputs++, 200, static_cast<int>(ticks % 15) + 1);
+      SetPixel(machine, inputs++, 200, word & 15);
+    }
+  }
+}
+
+struct Recorded {
+  std::string tape;
+  std::vector<std::uint8_t> windowPlanes;
+  std::uint32_t windowTicks = 0;
+  std::vector<std::uint8_t> replayPlanes;
+  std::uint32_t replayTicks = 0;
+  bool replayRanOut = false;
+};
+
+std::vector<std::uint8_t> Planes(const pc::Machine& machine) {
+  std::vector<std::uint8_t> planes;
+  for (int p = 0; p < 4; ++p) {
+    const std::uint8_t* plane = machine.VgaAdapter().Plane(p);
+    planes.insert(planes.end(), plane, plane + 38400);
+  }
+  return planes;
+}
+
+// Runs the shell in the window with the user's steps pushed in real time
+// (one every 120 ms), records the session, and replays the tape headless.
+Recorded RecordAndReplay(WindowOptions options, std::vector<std::function<void()>>& steps,
+                         const std::function<void(ShellState&)>& shell) {
+  Recorded recorded;
+  const testing::TemporaryDirectory scratch;
+  const std::filesystem::path tapePath = scratch.File("session.tape");
+  options.recordPath = tapePath.string();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SDL_AddTimer(static_cast<Uint32>(150 + 120 * i), PushLater, &steps[i]);
+  }
+  const WindowResult result = RunWindowProgram(options, [&](ShellState& state) {
+    try {
+      shell(state);
+    } catch (const pc::ProgramTerminated&) {
+      recorded.windowPlanes = Planes(*state.machine);
+      recorded.windowTicks = state.machine->Ticks();
+      throw;
+    }
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  recorded.tape = testing::ReadWholeFile(tapePath);
+
+  const ClockStart start = ClockStartFor(options.machine.date, options.machine.ticksSinceMidnight);
+  EXPECT_NE(recorded.tape.find("--clock '" + start.text + "'"), std::string::npos) << recorded.tape;
+  headless::SessionOptions replay;
+  replay.tape = recorded.tape;
+  replay.machine = options.machine;
+  replay.machine.ticksSinceMidnight = start.ticks;
+  headless::Session session(replay);
+  const headless::SessionResult replayed = session.RunCode([&](ShellState& state) {
+    try {
+      shell(state);
+    } catch (const pc::ProgramTerminated&) {
+      recorded.replayPlanes = Planes(*state.machine);
+      throw;
+    }
+  });
+  recorded.replayRanOut = replayed.tapeRanOut;
+  recorded.replayTicks = session.Machine().Ticks();
+  return recorded;
+}
+
+void ExpectSamePicture(const Recorded& recorded) {
+  EXPECT_FALSE(recorded.replayRanOut) << recorded.tape;
+  EXPECT_EQ(recorded.replayTicks, recorded.windowTicks) << recorded.tape;
+  ASSERT_EQ(recorded.replayPlanes.size(), recorded.windowPlanes.size()) << recorded.tape;
+  int differences = 0;
+  for (std::size_t i = 0; i < recorded.replayPlanes.size() && differences < 10; ++i) {
+    if (recorded.replayPlanes[i] == recorded.windowPlanes[i]) continue;
+    ++differences;
+    ADD_FAILURE() << "plane " << i / 38400 << " row " << i % 38400 / 80 << " byte " << i % 80 << ": window "
+                  << int{recorded.windowPlanes[i]} << ", replay " << int{recorded.replayPlanes[i]};
+  }
+}
+
 TEST_F(WindowSessionTest, ARecordedSessionReplaysHeadlessToTheSameScreenAndClock) {
-  const std::filesystem::path tapePath =
-      std::filesystem::temp_directory_path() / ("kestran-record-" + std::to_string(getpid()) + ".tape");
-  options_.recordPath = tapePath.string();
   // The user, in real time: typing, moving, clicking, Alt+C, Esc.
   std::vector<std::function<void()>> steps = {
       [] { PushText("a"); },
@@ -330,69 +474,32 @@ TEST_F(WindowSessionTest, ARecordedSessionReplaysHeadlessToTheSameScreenAndClock
       [] { PushText("#"); },
       [] { PushKey(SDLK_ESCAPE, KMOD_NONE, true); },
   };
-  std::vector<SDL_TimerID> timers;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    timers.push_back(SDL_AddTimer(static_cast<Uint32>(150 + 120 * i), PushLater, &steps[i]));
-  }
-  std::vector<std::uint8_t> windowPlanes;
-  std::uint32_t windowTicks = 0;
-  bool limit = false;
-  const WindowResult result = RunWindowProgram(options_, [&](ShellState& state) {
-    try {
-      MiniShell(state);
-    } catch (const pc::ProgramTerminated&) {
-      for (int p = 0; p < 4; ++p) {
-        const std::uint8_t* plane = state.machine->VgaAdapter().Plane(p);
-        windowPlanes.insert(windowPlanes.end(), plane, plane + 38400);
-      }
-      windowTicks = state.machine->Ticks();
-      throw;
-    } catch (const IdleLimitReached&) {
-      limit = true;
-    }
-  });
-  ASSERT_FALSE(limit);
-  ASSERT_EQ(result.exitCode, 0);
-
-  std::ifstream in(tapePath);
-  const std::string tape((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(tapePath);
+  const Recorded recorded = RecordAndReplay(options_, steps, [](ShellState& state) { MiniShell(state); });
+  const std::string& tape = recorded.tape;
   EXPECT_NE(tape.find("key Alt+C"), std::string::npos) << tape;
   EXPECT_NE(tape.find("hold alt"), std::string::npos) << tape;
   EXPECT_NE(tape.find("press left"), std::string::npos) << tape;
   EXPECT_NE(tape.find("type #"), std::string::npos) << tape;
   EXPECT_NE(tape.find("t\n"), std::string::npos) << "no waits were recorded:\n" << tape;
+  ExpectSamePicture(recorded);
+}
 
-  const ClockStart start = ClockStartFor(options_.machine.date, options_.machine.ticksSinceMidnight);
-  EXPECT_NE(tape.find("--clock '" + start.text + "'"), std::string::npos) << tape;
-  headless::SessionOptions replay;
-  replay.tape = tape;
-  replay.machine = options_.machine;
-  replay.machine.ticksSinceMidnight = start.ticks;
-  headless::Session session(replay);
-  std::vector<std::uint8_t> replayPlanes;
-  const headless::SessionResult replayed = session.RunCode([&](ShellState& state) {
-    try {
-      MiniShell(state);
-    } catch (const pc::ProgramTerminated&) {
-      for (int p = 0; p < 4; ++p) {
-        const std::uint8_t* plane = state.machine->VgaAdapter().Plane(p);
-        replayPlanes.insert(replayPlanes.end(), plane, plane + 38400);
-      }
-      throw;
-    }
-  });
-  EXPECT_FALSE(replayed.tapeRanOut) << tape;
-  EXPECT_EQ(replayed.exitCode, 0);
-  EXPECT_EQ(session.Machine().Ticks(), windowTicks) << tape;
-  ASSERT_EQ(replayPlanes.size(), windowPlanes.size());
-  int differences = 0;
-  for (std::size_t i = 0; i < replayPlanes.size() && differences < 10; ++i) {
-    if (replayPlanes[i] == windowPlanes[i]) continue;
-    ++differences;
-    ADD_FAILURE() << "plane " << i / 38400 << " row " << i % 38400 / 80 << " byte " << i % 80 << ": window "
-                  << int{windowPlanes[i]} << ", replay " << int{replayPlanes[i]};
-  }
+TEST_F(WindowSessionTest, InputToAShellThatOnlyWaitsOnTheClockReplaysToTheSameScreenAndClock) {
+  // As in the screen saver or Show Paper: keys, a move and a click while the
+  // shell waits for ticks and looks between them.
+  std::vector<std::function<void()>> steps = {
+      [] { PushText("a"); },
+      [] { PushMotion(200, 100); },
+      [] { PushText("b"); },
+      [] {
+        PushButton(210, 110, true);
+        PushButton(210, 110, false);
+      },
+      [] { PushKey(SDLK_ESCAPE, KMOD_NONE, true); },
+  };
+  const Recorded recorded = RecordAndReplay(options_, steps, [](ShellState& state) { TickWaitingShell(state); });
+  EXPECT_NE(recorded.tape.find("move 200 100"), std::string::npos) << recorded.tape;
+  ExpectSamePicture(recorded);
 }
 
 }  // namespace

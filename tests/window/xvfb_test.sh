@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real kestran in a real X server (Xvfb), driven with xdotool like a user:
 # the notice, keys, a click on a page button and on an icon, Alt+C, Esc, the
-# pop-up menu and the calendar opened with keys and clicks. The
+# pop-up menu, the calendar and the calculator opened with keys and clicks. The
 # window's picture (an xwd dump) must match the headless host's shot of the
 # same steps pixel for pixel, apart from the mouse pointer (and, for a tape
 # written by hand, the status bar's clock, which shows real time); a session
@@ -373,7 +373,90 @@ TAPE
     --ignore "$(pointer_area)" --ignore "$clock_area"
 fi
 
-# --- 6. No colour VGA: the message, exit code 1, and no window at all.
+# --- 6. The calculator: Alt+N, then keys and clicks on its legend, as a user gives
+# them. The window shows what the headless host shows after the same steps:
+# after a computation, after the error text, and in hexadecimal view.
+if start_kestran --scale 1 --fast --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  key Return
+  settle
+  key alt+n
+  key 2 period 5
+  click 260 216   # [M]
+  key 2 plus 3 asterisk 4
+  click 300 296   # the "=" bar
+  point 620 300
+  settle
+  dump "$work/calculator-computed.xwd"
+  key 5 slash 0 Return
+  point 620 300
+  settle
+  dump "$work/calculator-error.xwd"
+  key Return      # swallowed by the error text
+  click 300 264   # [2]
+  click 300 248   # [5]
+  click 300 248   # [5]
+  key h
+  point 620 300
+  settle
+  dump "$work/calculator-hex.xwd"
+  kill -TERM "$kestran_pid"
+  wait_exit
+  cat >"$work/calculator.tape" <<'TAPE'
+key Enter
+wait 1s
+key Alt+N
+type 2.5
+click left 260 216
+type 2+3*4
+click left 300 296
+move 620 300
+shot computed
+type 5/0
+key Enter
+shot error
+key Enter
+click left 300 264
+click left 300 248
+click left 300 248
+type h
+shot hex
+TAPE
+  headless "$work/calculator.tape" "$work/calculator"
+  for view in computed error hex; do
+    matches "calculator-$view" "$work/calculator-$view.xwd" "$work/calculator/$view.png" --ignore "$(pointer_area)" \
+      --ignore "$clock_area"
+  done
+fi
+
+# --- 7. The screen saver in the window, recorded: Tab, two seconds of the
+# saver, a key ends it (and does nothing else), the pointer moved away; the
+# recording replays headless to the same desktop.
+if start_kestran --fast --record "$work/saver.tape" --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
+  settle
+  key Return
+  settle
+  key Tab
+  sleep 2
+  key Down
+  settle
+  point 620 300
+  settle
+  dump "$work/saver-after.xwd"
+  kill -TERM "$kestran_pid"
+  wait_exit
+  if grep -q '^key Tab$' "$work/saver.tape" && grep -q '^key Down$' "$work/saver.tape"; then
+    echo "ok: the saver recording holds Tab and the key that ended it"
+  else
+    fail "the saver recording lacks Tab or Down: $(cat "$work/saver.tape")"
+  fi
+  { cat "$work/saver.tape"; echo "shot after"; } >"$work/saver-replay.tape"
+  headless "$work/saver-replay.tape" "$work/saver-replay"
+  matches "saver-ended-by-a-key" "$work/saver-after.xwd" "$work/saver-replay/after.png" \
+    --ignore "$(pointer_area)" --ignore "$clock_area"
+fi
+
+# --- 8. No colour VGA: the message, exit code 1, and no window at all.
 "$kestran" --display cga --drive "C=$demo" "$menu" >"$work/cga.out" 2>&1 </dev/null
 code=$?
 [ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"

@@ -1,4 +1,4 @@
-#include "core/usage.h"
+#include "platform/usage.h"
 
 #include <string>
 

@@ -1,0 +1,59 @@
+#include "core/activation.h"
+
+#include <string>
+
+#include "desktop/desktop_drawing.h"
+#include "desktop/dos_files.h"
+#include "desktop/menu_file.h"
+#include "pc/machine.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/password_prompt.h"
+#include "platform/screen.h"
+#include "saver/screen_saver.h"
+#include "state/forbidden.h"
+
+namespace kestran {
+
+namespace {
+template <std::size_t N>
+std::string FieldText(const std::array<char, N>& field, std::size_t length = N) {
+  return TrimRight(std::string(field.data(), length < N ? length : N));
+}
+
+void OpenSubMenu(ShellState& state, const std::array<char, 15>& targetField) {
+  MouseHide(state);
+  // Every sub-menu is found below the directory of the menu named on the
+  // command line, whichever menu shows now; no extension is added.
+  state.menuPath = state.menuDirectory + FieldText(targetField, kSubMenuNameLength);
+  DrawFrame(state);
+  ValidateMenuFile(state);
+  DrawPage(state);
+}
+
+[[noreturn]] void Launch(ShellState& state, const std::string& command) {
+  // A 15-character command and its carriage return are one key more than the
+  // ring holds; the keyboard keeps the last one behind the ring, so the whole
+  // command is handed over.
+  StuffKeyboard(state, command + "\r");
+  SetScreenMode(state, ScreenMode::Text);
+  state.machine->DosServices().Exit(0);
+}
+}  // namespace
+
+void ActivateSlot(ShellState& state, SlotId slot) {
+  const auto index = static_cast<std::size_t>(slot - kFirstSlot);
+  const std::array<char, 15>& targetField = state.slotTargets[index];
+  const std::string target = FieldText(targetField);
+  if (target.empty()) return;
+  const std::string stored = FieldText(state.slotPasswords[index]);
+  const std::string answer = stored.empty() ? std::string() : AskPassword(state);
+  if (answer != stored) RunScreenSaver(state);
+  if (std::string(targetField.data(), targetField.size()).find('.') != std::string::npos) {
+    OpenSubMenu(state, targetField);
+    return;
+  }
+  Launch(state, target);
+}
+
+}  // namespace kestran

@@ -1,0 +1,162 @@
+// The hand-off of a launched command to the host, for real: an interactive
+// bash in tmux starts kestran headless, whose tape launches an icon; and
+// --loop, which runs the command and starts the shell again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/menu_files.h"
+#include "support/run_program.h"
+
+namespace kestran::testing {
+namespace {
+
+// MAIN.MNU: slot 4 hands over `echo HANDOFF-OK` (15 characters, one more
+// than the keyboard ring holds with its carriage return), slot 5 a command
+// that fails, slot 6 a bad sub-menu.
+void WriteLaunchMenu(const TemporaryDirectory& directory) {
+  WriteMenuFile(directory.File("MAIN.MNU"),
+                std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Hand off", "echo HANDOFF-OK", ""}),
+                                        MakeRecord(NumberedImage(2), {"Fail", "exit 7", ""}),
+                                        MakeRecord(NumberedImage(3), {"Gone", "GONE.MNU", ""})});
+}
+
+std::string Run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    std::size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// A tmux server of its own, with an interactive bash in a pane.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& directory) : socket_("kestran-test-" + std::to_string(getpid())) {
+    Run(Tmux::Command("new-session -d -s handoff -x 160 -y 40 " +
+                      ShellQuoted("cd " + ShellQuoted(directory) + " && env -i PATH=/usr/bin:/bin HOME=" +
+                                  ShellQuoted(directory) + " TERM=xterm PS1='prompt$ ' bash --norc --noprofile -i")));
+  }
+  ~Tmux() { Run(Command("kill-server") + " 2>/dev/null"); }
+
+  void Type(const std::string& line) { Run(Command("send-keys -t handoff " + ShellQuoted(line) + " Enter")); }
+  std::string Pane() { return Run(Command("capture-pane -p -t handoff")); }
+
+  // Waits up to five seconds for a line of the pane that is exactly `line`.
+  bool WaitForLine(const std::string& line) {
+    for (int i = 0; i < 100; ++i) {
+      std::istringstream pane(Pane());
+      for (std::string got; std::getline(pane, got);) {
+        while (!got.empty() && got.back() == ' ') got.pop_back();
+        if (got == line) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string Command(const std::string& rest) const { return "tmux -L " + socket_ + " " + rest; }
+  std::string socket_;
+};
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+std::string KestranLine(const TemporaryDirectory& directory, const std::string& handoff) {
+  std::ofstream(directory.File("launch.tape")) << "key Enter\nkey Enter\n";
+  return ShellQuoted(KESTRAN_BINARY) + " --headless --tape launch.tape --clock '2026-12-21 10:00:00' --handoff " +
+         handoff + " --drive C=" + ShellQuoted(directory.Path().string()) + " 'C:\\MAIN' 2>errors.txt";
+}
+
+TEST(HandOffInTmux, ExecRunsTheCommandInPlaceOfKestranInTheSameTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TemporaryDirectory directory;
+  WriteLaunchMenu(directory);
+  Tmux tmux(directory.Path().string());
+  tmux.Type(KestranLine(directory, "exec") + "; echo EXIT-$?");
+  EXPECT_TRUE(tmux.WaitForLine("HANDOFF-OK")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
+}
+
+TEST(HandOffInTmux, TtyPutsTheCommandIntoTheTerminalForTheShellThatStartedKestran) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TemporaryDirectory directory;
+  WriteLaunchMenu(directory);
+  Tmux tmux(directory.Path().string());
+  tmux.Type(KestranLine(directory, "tty") + "; echo EXIT-$?");
+  ASSERT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
+  std::ifstream errors(directory.File("errors.txt"));
+  const std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  if (told.find("TIOCSTI") != std::string::npos) GTEST_SKIP() << "the kernel refuses terminal injection: " << told;
+  // bash read the command as typed at its prompt, and ran it.
+  EXPECT_TRUE(tmux.WaitForLine("prompt$ echo HANDOFF-OK")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("HANDOFF-OK")) << tmux.Pane();
+}
+
+// --- --loop ------------------------------------------------------------------
+
+class Loop : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteLaunchMenu(directory); }
+  // One tape per start.
+  ProgramOutcome RunLoop(const std::vector<std::string>& tapes) {
+    std::vector<std::string> words = {"--loop", "--clock", "2026-12-21 10:00:00"};
+    for (std::size_t i = 0; i < tapes.size(); ++i) {
+      const std::string name = "start" + std::to_string(i + 1) + ".tape";
+      std::ofstream(directory.File(name)) << tapes[i];
+      words.insert(words.end(), {"--tape", name});
+    }
+    words.insert(words.end(), {"--drive", "C=" + directory.Path().string(), "C:\\MAIN"});
+    return RunProgram(directory.Path(), words);
+  }
+  static int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+  TemporaryDirectory directory;
+};
+
+TEST_F(Loop, TheCommandRunsAndTheShellStartsAgainWithoutTheNotice) {
+  // Start 1: past the notice, launch slot 4. Start 2 (no notice): launch the
+  // failing command. Start 3: EXIT.
+  const ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Right\nkey Enter\n", "key Esc\n"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 1) << outcome.output;
+  EXPECT_EQ(Count(outcome.output, "Type any key to continue"), 1) << outcome.output;
+  EXPECT_NE(outcome.errors.find("exit 7: exit status 7"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(Count(outcome.errors, "exit status"), 1) << "a command that ends with 0 is not told about";
+}
+
+TEST_F(Loop, AFailingStartOrATapeThatRunsOutEndsIt) {
+  // A bad sub-menu ends the second start with its message; no third start.
+  ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Right\nkey Right\nkey Enter\n", "key Esc\n"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, "), std::string::npos) << outcome.output;
+  EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 1);
+
+  outcome = RunLoop({"key Enter\nkey Enter\n", "key Down\n"});
+  EXPECT_EQ(outcome.exitCode, 3) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("tape ran out"), std::string::npos);
+}
+
+TEST_F(Loop, MoreThanOneTapeWithoutLoopIsRefused) {
+  std::ofstream(directory.File("a.tape")) << "key Enter\n";
+  const ProgramOutcome outcome = RunProgram(directory.Path(), {"--tape", "a.tape", "--tape", "a.tape", "C:\\MAIN"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.errors.find("once for each start with --loop"), std::string::npos) << outcome.errors;
+}
+
+}  // namespace
+}  // namespace kestran::testing

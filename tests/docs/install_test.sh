@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# cmake --install into a prefix of its own puts each file where Debian users
+# look for it, and the installed kestran-demo runs the demo from a copy in
+# the user's home.
+#
+#   install_test.sh BUILD_DIR
+set -uo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+for file in bin/kestran bin/kestran-menu bin/kestran-demo \
+            share/man/man1/kestran.1 share/man/man1/kestran-menu.1 \
+            share/applications/kestran.desktop share/icons/hicolor/32x32/apps/kestran.png \
+            share/kestran/demo/MAIN.MNU share/kestran/demo/TOOLS.MNU share/kestran/demo/PAPER.ICN \
+            share/kestran/demo/main.toml share/kestran/demo/pictures/tile-01.png; do
+  [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+for program in bin/kestran bin/kestran-menu bin/kestran-demo; do
+  [ -x "$prefix/$program" ] || fail "$program is not executable"
+done
+grep -q '^Exec=kestran-demo' "$prefix/share/applications/kestran.desktop" || fail "the desktop entry does not run kestran-demo"
+
+# The installed demo, run as a user: from a copy in ~/.local/share/kestran/demo.
+mkdir "$work/home"
+printf 'key Enter\nshot desktop\nkey Esc\n' >"$work/steps.tape"
+if ! HOME="$work/home" PATH="$prefix/bin:$PATH" kestran-demo --headless --tape "$work/steps.tape" --shots "$work" \
+      --clock '2026-12-21 10:00:00' >"$work/demo.out" 2>&1; then
+  fail "kestran-demo failed: $(cat "$work/demo.out")"
+fi
+[ -f "$work/home/.local/share/kestran/demo/MAIN.MNU" ] || fail "kestran-demo made no copy of the demo"
+[ -f "$work/desktop.png" ] || fail "kestran-demo's run made no shot: $(cat "$work/demo.out")"
+# The copy is the user's: Kestran may write its wallpaper choice into it.
+[ -w "$work/home/.local/share/kestran/demo/PAPER.ICN" ] || fail "the copy of PAPER.ICN is not writable"
+
+if [ "$failures" -gt 0 ]; then exit 1; fi
+echo "the installation is complete and its demo runs"

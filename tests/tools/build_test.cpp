@@ -1,0 +1,181 @@
+// kestran-menu build: what a description becomes, and every limit refused
+// with a message naming the icon and the field, no output file written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures/menu_files.h"
+#include "fixtures/temporary_directory.h"
+#include "tools/kestran_menu/png_image.h"
+#include "tools/run_tool.h"
+
+namespace kestran::testing {
+namespace {
+
+std::string Text(const IconRecord& record, std::size_t offset, std::size_t length) {
+  return std::string(reinterpret_cast<const char*>(&record) + offset, length);
+}
+
+class BuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::uint8_t> pixels(32 * 32);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 16);
+    ASSERT_EQ(menu::WriteIndexedPng(directory.File("icon.png").string(), 32, 32, pixels), "");
+  }
+  std::vector<IconRecord> Build(const std::string& description, ProgramOutcome& outcome) {
+    WriteText(directory.File("menu.toml"), description);
+    outcome = RunTool(directory.Path(), {"build", "menu.toml", "-o", "OUT.MNU"});
+    const std::vector<std::uint8_t> bytes = ReadBytes(directory.File("OUT.MNU"));
+    std::vector<IconRecord> records(bytes.size() / IconRecord::kSize);
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * IconRecord::kSize);
+    return records;
+  }
+  TemporaryDirectory directory;
+};
+
+TEST_F(BuildTest, FieldsArePaddedWithBlanksAndTheLabelWrapsAtABlank) {
+  ProgramOutcome outcome;
+  const auto records = Build(R"([[icon]]
+icon = "icon.png"
+label = "Tools sub-menu"
+submenu = "TOOLS.MNU"
+password = "key"
+
+[[icon]]
+icon = "icon.png"
+label = "Spreadsheets"
+command = "dir"
+)", outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(Text(records[0], 516, 20), "Tools     sub-menu  ");
+  EXPECT_EQ(Text(records[0], 536, 15), "TOOLS.MNU      ");
+  EXPECT_EQ(Text(records[0], 551, 4), "key ");
+  EXPECT_EQ(records[0].image.bytes, MakeTile([](int x, int) { return x % 16; }).bytes);
+  // No blank to split at: cut after the tenth character, and the user told.
+  EXPECT_EQ(Text(records[1], 516, 20), "Spreadsheets        ");
+  EXPECT_NE(outcome.errors.find("icon 2"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(Text(records[1], 536, 15), "dir            ");
+}
+
+TEST_F(BuildTest, TextIsStoredInCodePage437AndNulPaddingCanBeAskedFor) {
+  ProgramOutcome outcome;
+  const auto records = Build(R"([[icon]]
+icon = "icon.png"
+label1 = "Café ½"
+label2 = "☺"
+command = "ECHO"
+padding = "nul"
+)", outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Text(records[0], 516, 20), std::string("Caf\x82 \xAB\0\0\0\0\x01\0\0\0\0\0\0\0\0\0", 20));
+  EXPECT_EQ(Text(records[0], 536, 15), std::string("ECHO\0\0\0\0\0\0\0\0\0\0\0", 15));
+  EXPECT_EQ(Text(records[0], 551, 4), std::string(4, '\0'));
+}
+
+struct Refusal {
+  const char* name;
+  const char* icon;         // the second icon's fields (the first is fine)
+  const char* field;        // what the message must name
+};
+
+class RefusalTest : public BuildTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, NamesTheIconAndTheFieldAndWritesNothing) {
+  const Refusal& refusal = GetParam();
+  WriteText(directory.File("OUT.MNU"), "old contents");
+  ProgramOutcome outcome;
+  Build(std::string("[[icon]]\nicon = \"icon.png\"\nlabel = \"Fine\"\ncommand = \"DIR\"\n\n[[icon]]\n") + refusal.icon,
+        outcome);
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("icon 2"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find(refusal.field), std::string::npos) << outcome.errors;
+  EXPECT_EQ(ReadBytes(directory.File("OUT.MNU")), std::vector<std::uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't',
+                                                                            'e', 'n', 't', 's'}));
+  int leftovers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
+    leftovers += entry.path().filename().string().rfind("OUT.MNU.", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(leftovers, 0) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RefusalTest,
+    ::testing::Values(
+        Refusal{"LabelTooLong", "icon = \"icon.png\"\nlabel = \"twenty-one characters\"\n", "label"},
+        Refusal{"LabelLineTooLong", "icon = \"icon.png\"\nlabel1 = \"eleven char\"\n", "label1"},
+        Refusal{"CommandWithADot", "icon = \"icon.png\"\ncommand = \"EDIT.COM\"\n", "sub-menu"},
+        Refusal{"SubmenuWithoutADot", "icon = \"icon.png\"\nsubmenu = \"TOOLS\"\n", "submenu"},
+        Refusal{"TargetTooLong", "icon = \"icon.png\"\ncommand = \"sixteen-letters!\"\n", "command"},
+        Refusal{"PasswordTooLong", "icon = \"icon.png\"\npassword = \"abcde\"\n", "password"},
+        Refusal{"CharacterOutsideCodePage437", "icon = \"icon.png\"\nlabel = \"€uro\"\n", "code page 437"},
+        Refusal{"TrailingBlankInACommand", "icon = \"icon.png\"\ncommand = \"ls \"\n", "blank"},
+        Refusal{"MissingPicture", "icon = \"nowhere.png\"\n", "nowhere.png"},
+        Refusal{"NoPictureAtAll", "label = \"x\"\n", "icon"},
+        Refusal{"PictureThatIsNoPng", "icon = \"menu.toml\"\n", "icon"},
+        Refusal{"UnknownField", "icon = \"icon.png\"\nlable = \"x\"\n", "lable"},
+        Refusal{"TwoTargets", "icon = \"icon.png\"\ncommand = \"A\"\nsubmenu = \"B.MNU\"\n", "target"},
+        Refusal{"RawFieldOfTheWrongLength", "icon = \"icon.png\"\npassword_raw = \"20\"\n", "password_raw"}),
+    [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+TEST_F(BuildTest, ADescriptionWithoutIconsIsRefused) {
+  ProgramOutcome outcome;
+  Build("# nothing\n", outcome);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(directory.File("OUT.MNU")));
+}
+
+TEST_F(BuildTest, BadTomlNamesTheLine) {
+  ProgramOutcome outcome;
+  Build("[[icon]]\nicon = \"icon.png\"\nlabel = \"unterminated\n", outcome);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errors.find("menu.toml:3"), std::string::npos) << outcome.errors;
+}
+
+TEST_F(BuildTest, UsageErrorsExitWithTwoAndHelpWithZero) {
+  EXPECT_EQ(RunTool(directory.Path(), {}).exitCode, 2);
+  EXPECT_EQ(RunTool(directory.Path(), {"build", "menu.toml"}).exitCode, 2);  // no -o
+  EXPECT_EQ(RunTool(directory.Path(), {"frobnicate"}).exitCode, 2);
+  EXPECT_EQ(RunTool(directory.Path(), {"build", "x.toml", "-o", "X", "--dither", "sometimes"}).exitCode, 2);
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--help"}, {"build", "--help"}, {"dump", "--help"}, {"paper", "build", "--help"}, {"paper", "dump", "--help"}}) {
+    const ProgramOutcome help = RunTool(directory.Path(), words);
+    EXPECT_EQ(help.exitCode, 0) << words.front();
+    EXPECT_NE(help.output.find("Usage"), std::string::npos) << help.output;
+  }
+}
+
+TEST_F(BuildTest, DumpWritesReadableFieldsWhereTheFileAllows) {
+  TemporaryDirectory other;
+  const IconRecord record = MakeRecord(NumberedImage(3), {"Tools     sub-menu", "TOOLS.MNU", "KEY"});
+  WriteMenuFile(directory.File("IN.MNU"), std::vector<IconRecord>{record});
+  const ProgramOutcome dumped = RunTool(directory.Path(), {"dump", "IN.MNU", "--sheet", "sheet.png"});
+  ASSERT_EQ(dumped.exitCode, 0) << dumped.errors;
+  for (const char* line : {"icon = \"IN-icons/001.png\"", "label1 = \"Tools\"", "label2 = \"sub-menu\"",
+                           "submenu = \"TOOLS.MNU\"", "password = \"KEY\""}) {
+    EXPECT_NE(dumped.output.find(line), std::string::npos) << line << " in\n" << dumped.output;
+  }
+  EXPECT_EQ(dumped.output.find("_raw"), std::string::npos) << dumped.output;
+  // The sheet lays page 1 out as the desktop does: slot 4's picture at (24, 28).
+  menu::RgbPicture sheet;
+  ASSERT_EQ(menu::ReadPng(directory.File("sheet.png").string(), sheet), "");
+  ASSERT_EQ(sheet.width, 640);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {31, 0}, {5, 17}, {31, 31}}) {
+    EXPECT_EQ(sheet.pixels[static_cast<std::size_t>((28 + y) * 640 + 24 + x)],
+              menu::kPalette[static_cast<std::size_t>(NumberedPixel(3, x, y))])
+        << x << "," << y;
+  }
+}
+
+TEST_F(BuildTest, DumpRefusesAFileThatIsNoMenu) {
+  WriteText(directory.File("BAD.MNU"), std::string(557, 'x'));
+  const ProgramOutcome outcome = RunTool(directory.Path(), {"dump", "BAD.MNU", "-o", "bad.toml"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errors.find("555"), std::string::npos) << outcome.errors;
+  EXPECT_FALSE(std::filesystem::exists(directory.File("bad.toml")));
+}
+
+}  // namespace
+}  // namespace kestran::testing

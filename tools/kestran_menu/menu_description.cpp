@@ -1,0 +1,395 @@
+#include "tools/kestran_menu/menu_description.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "tools/kestran_menu/record_text.h"
+#include "tools/kestran_menu/tile_picture.h"
+
+namespace kestran::menu {
+
+namespace {
+
+constexpr std::size_t kLabelLength = 20;
+constexpr std::size_t kLineLength = 10;
+constexpr std::size_t kTargetLength = 15;
+constexpr std::size_t kPasswordLength = 4;
+
+const std::set<std::string> kIconFields = {"icon",    "image_raw", "label",      "label1",   "label2",
+                                           "label_raw", "target",  "command",    "submenu",  "target_raw",
+                                           "password", "password_raw", "padding"};
+
+// Collects the messages about one icon, each naming it.
+class IconReport {
+ public:
+  IconReport(Diagnostics& diagnostics, std::string source, std::size_t number)
+      : diagnostics_(diagnostics), source_(std::move(source)), number_(number) {}
+  void Name(const std::string& label) { label_ = label; }
+  void Error(const std::string& field, const std::string& text) { diagnostics_.errors.push_back(Prefix(field) + text); }
+  void Warning(const std::string& field, const std::string& text) {
+    diagnostics_.warnings.push_back(Prefix(field) + text);
+  }
+
+ private:
+  std::string Prefix(const std::string& field) const {
+    std::string prefix = source_ + ": icon " + std::to_string(number_);
+    if (!label_.empty()) prefix += " (\"" + label_ + "\")";
+    return prefix + ", " + field + ": ";
+  }
+  Diagnostics& diagnostics_;
+  std::string source_;
+  std::size_t number_;
+  std::string label_;
+};
+
+std::optional<std::string> StringField(const toml::table& icon, const std::string& key, IconReport& report) {
+  const toml::node* node = icon.get(key);
+  if (node == nullptr) return std::nullopt;
+  if (const auto* text = node->as_string()) return text->get();
+  report.Error(key, "must be a text in double quotes");
+  return std::nullopt;
+}
+
+// A text field in code page 437, its length checked.
+std::optional<std::string> TextField(const std::string& key, const std::string& utf8, std::size_t limit,
+                                     IconReport& report) {
+  std::string problem;
+  std::optional<std::string> text = ToCodePage437(utf8, problem);
+  if (!text) {
+    report.Error(key, "\"" + utf8 + "\" holds " + problem);
+    return std::nullopt;
+  }
+  if (text->size() > limit) {
+    report.Error(key, "\"" + utf8 + "\" is " + std::to_string(text->size()) + " characters long; at most " +
+                          std::to_string(limit) + " fit");
+    return std::nullopt;
+  }
+  return text;
+}
+
+void Place(char* field, std::size_t length, const std::string& text, char padding) {
+  std::memset(field, padding, length);
+  std::memcpy(field, text.data(), std::min(length, text.size()));
+}
+
+std::optional<std::string> RawField(const toml::table& icon, const std::string& key, std::size_t length,
+                                    IconReport& report) {
+  std::optional<std::string> hex = StringField(icon, key, report);
+  if (!hex) return std::nullopt;
+  std::optional<std::string> bytes = FromHex(*hex, length);
+  if (!bytes) report.Error(key, "must be " + std::to_string(length * 2) + " hex digits (" + std::to_string(length) +
+                                    " bytes)");
+  return bytes;
+}
+
+int CountPresent(const toml::table& icon, std::initializer_list<const char*> keys) {
+  int count = 0;
+  for (const char* key : keys) count += icon.contains(key) ? 1 : 0;
+  return count;
+}
+
+void WarnOfMissingGlyphs(const std::string& key, const std::string& text, IconReport& report) {
+  for (const char byte : text) {
+    if (static_cast<unsigned char>(byte) >= 128) {
+      report.Warning(key, "its characters beyond ASCII show as blanks on the desktop (the desktop's 8x8 font has "
+                          "codes 0 to 127 only)");
+      return;
+    }
+  }
+}
+
+void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
+  if (CountPresent(icon, {"label", "label_raw"}) + (CountPresent(icon, {"label1", "label2"}) > 0 ? 1 : 0) > 1) {
+    report.Error("label", "give one of label, label1/label2 and label_raw");
+    return;
+  }
+  if (icon.contains("label_raw")) {
+    if (auto raw = RawField(icon, "label_raw", kLabelLength, report)) std::memcpy(record.label.data(), raw->data(), kLabelLength);
+    return;
+  }
+  std::string first;
+  std::string second;
+  if (auto label = StringField(icon, "label", report)) {
+    auto text = TextField("label", *label, kLabelLength, report);
+    if (!text) return;
+    WarnOfMissingGlyphs("label", *text, report);
+    LabelLines lines = WrapLabel(*text);
+    if (lines.cut) {
+      report.Warning("label", "\"" + *label + "\" has no blank where it could be split, so its lines are \"" +
+                                  *ReadableText(lines.first) + "\" and \"" + ReadableText(lines.second).value_or("") +
+                                  "\" (give label1 and label2 to choose)");
+    }
+    first = lines.first;
+    second = lines.second;
+  } else {
+    for (const char* key : {"label1", "label2"}) {
+      if (auto line = StringField(icon, key, report)) {
+        auto text = TextField(key, *line, kLineLength, report);
+        if (!text) return;
+        WarnOfMissingGlyphs(key, *text, report);
+        (std::string_view(key) == "label1" ? first : second) = *text;
+      }
+    }
+  }
+  Place(record.label.data(), kLineLength, first, padding);
+  Place(record.label.data() + kLineLength, kLineLength, second, padding);
+}
+
+void BuildTarget(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
+  if (CountPresent(icon, {"target", "command", "submenu", "target_raw"}) > 1) {
+    report.Error("target", "give one of command, submenu, target and target_raw");
+    return;
+  }
+  Place(record.target.data(), kTargetLength, "", padding);
+  if (icon.contains("target_raw")) {
+    if (auto raw = RawField(icon, "target_raw", kTargetLength, report)) std::memcpy(record.target.data(), raw->data(), kTargetLength);
+    return;
+  }
+  std::string key;
+  std::optional<std::string> value;
+  for (const char* candidate : {"command", "submenu", "target"}) {
+    if (icon.contains(candidate)) {
+      key = candidate;
+      value = StringField(icon, candidate, report);
+    }
+  }
+  if (key.empty()) {
+    report.Warning("target", "none given: choosing this icon does nothing (give command or submenu)");
+    return;
+  }
+  if (!value) return;
+  auto text = TextField(key, *value, kTargetLength, report);
+  if (!text) return;
+  const bool hasDot = text->find('.') != std::string::npos;
+  if (key == "command" && hasDot) {
+    report.Error(key, "\"" + *value + "\" contains a \".\", so Kestran would open it as a sub-menu file");
+    return;
+  }
+  if (key == "submenu" && !hasDot) {
+    report.Error(key, "\"" + *value + "\" contains no \".\", so Kestran would run it as a command (name the file "
+                                      "with its extension, such as TOOLS.MNU)");
+    return;
+  }
+  if (TrimRight(*text).size() != text->size()) {
+    report.Error(key, "\"" + *value + "\" ends in a blank, which Kestran removes");
+    return;
+  }
+  if (text->empty()) report.Warning(key, "is empty: choosing this icon does nothing");
+  if (text->size() == kTargetLength) {
+    report.Warning(key, hasDot ? "is 15 characters long; Kestran opens a sub-menu by its first 14"
+                               : "is 15 characters long; with its Enter that is one key more than the keyboard "
+                                 "buffer holds");
+  }
+  Place(record.target.data(), kTargetLength, *text, padding);
+}
+
+void BuildPassword(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
+  if (CountPresent(icon, {"password", "password_raw"}) > 1) {
+    report.Error("password", "give one of password and password_raw");
+    return;
+  }
+  Place(record.password.data(), kPasswordLength, "", padding);
+  if (icon.contains("password_raw")) {
+    if (auto raw = RawField(icon, "password_raw", kPasswordLength, report)) std::memcpy(record.password.data(), raw->data(), kPasswordLength);
+    return;
+  }
+  auto value = StringField(icon, "password", report);
+  if (!value) return;
+  auto text = TextField("password", *value, kPasswordLength, report);
+  if (!text) return;
+  if (TrimRight(*text).size() != text->size()) {
+    report.Error("password", "\"" + *value + "\" ends in a blank, which Kestran removes");
+    return;
+  }
+  Place(record.password.data(), kPasswordLength, *text, padding);
+}
+
+void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dither dither, IconRecord& record,
+                IconReport& report) {
+  if (CountPresent(icon, {"icon", "image_raw"}) != 1) {
+    report.Error("icon", "give one picture: icon = \"FILE.png\" (or image_raw)");
+    return;
+  }
+  if (icon.contains("image_raw")) {
+    if (auto raw = RawField(icon, "image_raw", TileImage::kSize, report)) std::memcpy(record.image.bytes.data(), raw->data(), TileImage::kSize);
+    return;
+  }
+  auto file = StringField(icon, "icon", report);
+  if (!file) return;
+  const std::filesystem::path path = base / *file;
+  bool scaled = false;
+  if (std::string reason = TileFromPng(path.string(), dither, record.image, scaled); !reason.empty()) {
+    report.Error("icon", path.string() + ": " + reason);
+    return;
+  }
+  if (scaled) report.Warning("icon", path.string() + " is not 32x32 pixels; scaled to 32x32");
+}
+
+}  // namespace
+
+bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file, Diagnostics& diagnostics) {
+  toml::table description;
+  try {
+    description = toml::parse_file(path);
+  } catch (const toml::parse_error& error) {
+    std::ostringstream message;
+    message << path << ":" << error.source().begin.line << ": " << error.description();
+    diagnostics.errors.push_back(message.str());
+    return false;
+  }
+  const std::filesystem::path base = std::filesystem::path(path).parent_path();
+  file = MenuFile{};
+  for (auto&& [key, node] : description) {
+    if (key.str() == "icon") continue;
+    if (key.str() == "spare_byte") {
+      const auto* value = node.as_integer();
+      if (value == nullptr || value->get() < 0 || value->get() > 255) {
+        diagnostics.errors.push_back(path + ": spare_byte must be a number from 0 to 255");
+      } else {
+        file.spareByte = static_cast<std::uint8_t>(value->get());
+      }
+      continue;
+    }
+    diagnostics.errors.push_back(path + ": unknown setting \"" + std::string(key.str()) +
+                                 "\" (a menu is a list of [[icon]] tables)");
+  }
+  const toml::array* icons = nullptr;
+  if (const toml::node* node = description.get("icon")) {
+    icons = node->as_array();
+    if (icons == nullptr || !icons->is_array_of_tables()) {
+      diagnostics.errors.push_back(path + ": icon must be a list of [[icon]] tables");
+      return false;
+    }
+  }
+  if ((icons == nullptr || icons->empty()) && !file.spareByte) {
+    diagnostics.errors.push_back(path + ": there is no [[icon]], and Kestran refuses an empty menu file");
+    return false;
+  }
+  const std::size_t count = icons == nullptr ? 0 : icons->size();
+  if (count > kMostIcons) {
+    diagnostics.errors.push_back(path + ": " + std::to_string(count) + " icons; Kestran shows at most " +
+                                 std::to_string(kMostIcons));
+    return false;
+  }
+  file.records.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const toml::table& icon = *(*icons)[i].as_table();
+    IconReport report(diagnostics, path, i + 1);
+    if (auto label = icon.get_as<std::string>("label")) report.Name(label->get());
+    else if (auto line = icon.get_as<std::string>("label1")) report.Name(line->get());
+    for (auto&& [key, node] : icon) {
+      if (!kIconFields.contains(std::string(key.str()))) report.Error(std::string(key.str()), "unknown field");
+    }
+    char padding = ' ';
+    if (auto value = StringField(icon, "padding", report)) {
+      if (*value == "nul") padding = '\0';
+      else if (*value != "blanks") report.Error("padding", "must be \"blanks\" or \"nul\"");
+    }
+    IconRecord& record = file.records[i];
+    BuildImage(icon, base, dither, record, report);
+    BuildLabel(icon, record, padding, report);
+    BuildTarget(icon, record, padding, report);
+    BuildPassword(icon, record, padding, report);
+  }
+  return diagnostics.errors.empty();
+}
+
+// --- The description of a file ---------------------------------------------------
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (code < 0x20 || code == 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04X", code);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A field as its text and padding: readable when the text maps to UTF-8 and
+// back and every byte after it is the padding character.
+std::optional<std::string> Readable(std::string_view field, char padding) {
+  const std::string_view text = TrimRight(field);
+  for (std::size_t i = text.size(); i < field.size(); ++i) {
+    if (field[i] != padding) return std::nullopt;
+  }
+  return ReadableText(text);
+}
+
+struct Fields {
+  std::optional<std::string> first, second, target, password;
+  int rawCount() const {
+    return (first ? 0 : 1) + (second ? 0 : 1) + (target ? 0 : 1) + (password ? 0 : 1);
+  }
+};
+
+Fields ReadableFields(const IconRecord& record, char padding) {
+  const std::string_view label = FieldText(record.label);
+  Fields fields{Readable(label.substr(0, kLineLength), padding), Readable(label.substr(kLineLength), padding),
+                Readable(FieldText(record.target), padding), Readable(FieldText(record.password), padding)};
+  return fields;
+}
+
+}  // namespace
+
+std::string DescribeMenu(const MenuFile& file, const std::vector<std::string>& iconPaths, const std::string& source) {
+  std::ostringstream out;
+  out << "# The icons of " << source << ", one [[icon]] per record, in page order (56 a page).\n"
+      << "# Build it again with: kestran-menu build THIS.toml -o " << source << "\n";
+  if (file.spareByte) out << "spare_byte = " << static_cast<int>(*file.spareByte) << "\n";
+  for (std::size_t r = 0; r < file.records.size(); ++r) {
+    const IconRecord& record = file.records[r];
+    if (r % 56 == 0) out << "\n# Page " << r / 56 + 1 << "\n";
+    out << "\n[[icon]]\n";
+    if (!iconPaths[r].empty()) {
+      out << "icon = " << Quoted(iconPaths[r]) << "\n";
+    } else {
+      out << "image_raw = \"" << Hex({reinterpret_cast<const char*>(record.image.bytes.data()), TileImage::kSize})
+          << "\"\n";
+    }
+    Fields blanks = ReadableFields(record, ' ');
+    Fields nuls = ReadableFields(record, '\0');
+    const bool useNul = nuls.rawCount() < blanks.rawCount();
+    const Fields& fields = useNul ? nuls : blanks;
+    if (useNul) out << "padding = \"nul\"\n";
+    const std::string_view label = FieldText(record.label);
+    if (fields.first && fields.second) {
+      if (!fields.first->empty()) out << "label1 = " << Quoted(*fields.first) << "\n";
+      if (!fields.second->empty()) out << "label2 = " << Quoted(*fields.second) << "\n";
+    } else {
+      out << "label_raw = \"" << Hex(label) << "\"\n";
+    }
+    const std::string_view target = FieldText(record.target);
+    if (!fields.target) {
+      out << "target_raw = \"" << Hex(target) << "\"\n";
+    } else if (!fields.target->empty()) {
+      const bool isSubmenu = target.find('.') != std::string_view::npos;
+      out << (isSubmenu ? "submenu = " : "command = ") << Quoted(*fields.target) << "\n";
+    }
+    if (fields.password) {
+      if (!fields.password->empty()) out << "password = " << Quoted(*fields.password) << "\n";
+    } else {
+      out << "password_raw = \"" << Hex(FieldText(record.password)) << "\"\n";
+    }
+  }
+  return out.str();
+}
+
+}  // namespace kestran::menu

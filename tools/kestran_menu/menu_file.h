@@ -1,0 +1,32 @@
+#pragma once
+// Icon menu files and wallpaper files as records in memory.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/types.h"
+
+namespace kestran::menu {
+
+// The most records the shell shows of one file (its size limit over 555).
+inline constexpr std::size_t kMostIcons = 32471;
+// Wallpaper numbers are signed 16-bit.
+inline constexpr std::size_t kMostTiles = 32767;
+
+struct MenuFile {
+  std::vector<IconRecord> records;
+  std::optional<std::uint8_t> spareByte;  // the one byte after the last record the shell tolerates
+};
+
+// Returns an empty string when the bytes are a sequence of whole records with
+// at most one spare byte, else what is wrong with them.
+std::string ParseMenuFile(std::string_view bytes, MenuFile& file);
+std::string SerializeMenuFile(const MenuFile& file);
+
+std::string_view FieldText(const std::array<char, 20>& field);
+std::string_view FieldText(const std::array<char, 15>& field);
+std::string_view FieldText(const std::array<char, 4>& field);
+
+}  // namespace kestran::menu
