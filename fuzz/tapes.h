@@ -11,9 +11,7 @@ inline const std::string kEveryPageAndCommand = [] {
   std::string tape = "key Enter\nkey End\nkey Right\nkey Down\n";
   for (int page = 0; page < 130; ++page) tape += "key PgDn\nkey End\n";
   tape += "key PgUp\nkey Home\n";
-  // Show Paper (Alt+S) is left out: headless, a key never reaches it yet
-  // (the show checks the keyboard without asking the host for the next step).
-  tape += "key Alt+W\nkey Alt+W\nkey Alt+F\nkey Alt+R\n";
+  tape += "key Alt+W\nkey Alt+W\nkey Alt+F\nkey Alt+R\nkey Alt+S\nwait 40t\nkey a\n";
   tape += "key Tab\nwait 100t\nkey a\nwait 270s\nkey a\n";
   tape += "key Esc\n";
   return tape;

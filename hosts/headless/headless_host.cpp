@@ -46,6 +46,7 @@ void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
     } else if (step.kind == StepKind::Wait) {
       ++next_;
       waitLeft_ = step.ticks;
+      pollsSinceStep_ = 0;
     } else {
       return;
     }

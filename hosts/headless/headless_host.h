@@ -31,7 +31,8 @@ struct HeadlessOptions {
   // Called after each tape step has been given to the machine (fuzzing and
   // soak tests check the shell's invariants here).
   std::function<void(pc::Machine&, const TapeStep&)> afterStep;
-  // A bound on the polls (ticks) from one tape step to the next, after which
+  // A bound on the polls (ticks) from one tape step to the next (a wait's
+  // ticks counted from its start), after which
   // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
   // use it so that a shell that never takes its next step cannot hang them.
   std::uint64_t mostPollsPerStep = 0;

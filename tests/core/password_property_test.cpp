@@ -23,7 +23,6 @@ TEST(PasswordProperty, RandomTapesThatNeverTypeThePasswordNeverLeave) {
 
   // No "T" is ever typed, so SECRET cannot be; nor any W, so the icon password cannot.
   RandomTape random(2026, "TtWw");
-  random.OmitKey("Alt+S");  // headless, a key does not reach Show Paper yet
   constexpr int kSessions = 50;
   constexpr int kStepsPerSession = 2000;  // 100,000 steps in all
   int launches = 0;

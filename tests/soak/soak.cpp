@@ -1,6 +1,6 @@
 // The soak run: random input steps (tests/support/random_tape.h) played into
 // the whole shell headless, session after session (a launched icon or EXIT
-// ends one, the next starts), over a menu of three pages with a sub-menu and
+// ends one, the next starts; every other one with an access password), over a menu of three pages with a sub-menu and
 // a PAPER.ICN. Fails when a session throws, when the run takes longer than its
 // bound, or when the peak memory grows by more than 1 MiB after the first
 // thousand steps.
@@ -43,10 +43,6 @@ int main(int argc, char** argv) {
   for (int n = 1; n <= 6; ++n) tiles.push_back(testing::MakeRecord(testing::NumberedImage(n * 2), {"", "", "    "}));
 
   testing::RandomTape random(seed, "Tt");
-  // Headless, a key does not reach Show Paper yet (the show checks the
-  // keyboard without asking the host for the next step): its key is left out,
-  // and a show opened from the pop-up menu ends its session at the bound.
-  random.OmitKey("Alt+S");
   long done = 0;
   long peakAfterFirstThousand = 0;
   int sessions = 0;
@@ -75,7 +71,9 @@ int main(int argc, char** argv) {
       if (done + taken == 1000) peakAfterFirstThousand = PeakKiB();
     };
     headless::Session session(std::move(options));
-    const headless::SessionResult result = session.Run("C:\\MAIN /SECRET");
+    // Every other session has an access password, which keeps EXIT and the
+    // screen saver shut (no T is ever typed); the others end at EXIT too.
+    const headless::SessionResult result = session.Run(sessions % 2 == 0 ? "C:\\MAIN /SECRET" : "C:\\MAIN");
     if (result.commandComplete) ++launches;
     if (result.tapeRanOut && session.Host().StepsLeft() > 0) {
       ++stuck;
