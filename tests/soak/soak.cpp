@@ -21,6 +21,19 @@ using namespace kestran;
 
 constexpr int kStepsPerSession = 10000;
 constexpr long kAllowedGrowthKiB = 1024;
+// AddressSanitizer keeps freed memory in quarantine, so the peak grows by
+// design; its leak check covers that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMeansSomething = false;
+#else
+constexpr bool kPeakMeansSomething = true;
+#endif
+#else
+constexpr bool kPeakMeansSomething = true;
+#endif
 constexpr std::uint64_t kMostPollsPerStep = 8000;
 
 long PeakKiB() {
@@ -97,7 +110,7 @@ int main(int argc, char** argv) {
               done, sessions, launches, stuck, seconds, static_cast<double>(done) / seconds);
   std::printf("peak memory: %ld KiB after the first thousand steps, %ld KiB at the end (growth %ld KiB)\n",
               peakAfterFirstThousand, peakAtEnd, peakAtEnd - peakAfterFirstThousand);
-  if (peakAtEnd - peakAfterFirstThousand > kAllowedGrowthKiB) {
+  if (kPeakMeansSomething && peakAtEnd - peakAfterFirstThousand > kAllowedGrowthKiB) {
     std::printf("FAIL: memory grew by more than %ld KiB\n", kAllowedGrowthKiB);
     return 1;
   }
