@@ -31,6 +31,11 @@ struct HeadlessOptions {
   // Called after each tape step has been given to the machine (fuzzing and
   // soak tests check the shell's invariants here).
   std::function<void(pc::Machine&, const TapeStep&)> afterStep;
+  // A bound on the polls (ticks) from one tape step to the next (a wait's
+  // ticks counted from its start), after which
+  // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
+  // use it so that a shell that never takes its next step cannot hang them.
+  std::uint64_t mostPollsPerStep = 0;
 };
 
 class HeadlessHost : public pc::HostPort {
@@ -66,6 +71,7 @@ class HeadlessHost : public pc::HostPort {
   HeadlessOptions options_;
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
+  std::uint64_t pollsSinceStep_ = 0;
   std::uint32_t ticksAfterEnd_ = 0;
   // A wait has just ended: the shots after it are taken at the shell's next
   // wait, once it has seen the last tick and before another one.
