@@ -70,7 +70,9 @@ TEST(NearestColourTest, PaletteColoursAreThemselvesAndOthersGoToTheClosest) {
   EXPECT_EQ(menu::NearestColour({0xFF, 0x00, 0x00}), colour::kRed);        // 0xAA away, not two steps
   EXPECT_EQ(menu::NearestColour({0xF0, 0xF0, 0x40}), colour::kYellow);
   EXPECT_EQ(menu::NearestColour({0x30, 0x30, 0x30}), colour::kDarkGrey);
-  EXPECT_EQ(menu::NearestColour({0x2A, 0x2A, 0x2A}), colour::kBlack);      // a tie goes to the lower number
+  EXPECT_EQ(menu::NearestColour({0x2A, 0x2A, 0x2A}), colour::kBlack);
+  // Orange lies as far from brown as from light red: the lower number wins.
+  EXPECT_EQ(menu::NearestColour({0xFF, 0xA5, 0x00}), colour::kBrown);
 }
 
 TEST(DitherTest, AMiddleGreyBecomesAMixWhoseAverageIsTheGrey) {
