@@ -1,5 +1,5 @@
 # The demo: the notice, the desktop, a walk over the icons, page two, the
-# pop-up menu, the calendar, the calculator, another wallpaper, and EXIT.
+# pop-up menu, the calendar (paged by clicks), the calculator, another wallpaper, and EXIT.
 shot notice
 key Enter
 shot desktop
@@ -18,6 +18,10 @@ shot popup-menu
 key Esc
 key Alt+C
 shot calendar
+# Back a month on the month name, on a year on the year (right button).
+click left 250 165
+click right 370 165
+shot calendar-clicked
 key Esc
 key Alt+N
 shot calculator

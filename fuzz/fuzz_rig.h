@@ -98,6 +98,11 @@ class InvariantChecker {
   std::array<HotSpot, kHotSpotCapacity> desktop_{};
 };
 
+// A run ends when this many polls (ticks, about 7 virtual minutes) pass
+// between two steps: the tapes' waits are shorter; a shell that never takes
+// its next step (a finding of its own) ends there instead of hanging the fuzzer.
+inline constexpr std::uint64_t kMostPollsPerStep = 8000;
+
 // Runs the shell with this command tail on this tape (false when the tape
 // does not parse), checking the invariants after every step.
 inline bool RunChecked(const std::string& tape, const std::string& tail) {
@@ -105,6 +110,7 @@ inline bool RunChecked(const std::string& tape, const std::string& tail) {
   options.tape = tape;
   options.machine.drives = {{'C', DriveDirectory().string(), pc::DriveAccess::ReadWrite}};
   options.host.shotsDirectory = DriveDirectory().string();
+  options.host.mostPollsPerStep = kMostPollsPerStep;
   options.machine.date = {2026, 12, 21};
   options.machine.ticksSinceMidnight = 10 * 65543;
   std::unique_ptr<headless::Session> session;

@@ -1,13 +1,14 @@
 // A tape as arbitrary bytes driving the whole shell on the virtual clock, over
 // a menu of two pages with a protected icon and a sub-menu, and a PAPER.ICN;
 // the invariants are checked after every step. Tapes asking for more virtual
-// time or steps than a bounded run has are skipped.
+// time or steps than a bounded run has, or a wait longer than 6000 ticks, are skipped.
 //   build-fuzz/fuzz/tape_fuzzer fuzz/corpus/tape -max_len=2000
 #include "fuzz/fuzz_rig.h"
 #include "hosts/headless/tape.h"
 
 namespace {
-constexpr std::uint64_t kMostTicks = 40000;  // about 37 minutes of virtual time
+constexpr std::uint64_t kMostTicks = 40000;      // about 37 minutes of virtual time
+constexpr std::uint32_t kLongestWait = 6000;     // shorter than the rig's bound between steps
 constexpr std::size_t kMostSteps = 3000;
 
 void WriteFixture() {
@@ -36,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto tape = headless::ParseTape(text, error);
   if (!tape || tape->steps.size() > kMostSteps) return 0;
   std::uint64_t ticks = 0;
-  for (const headless::TapeStep& step : tape->steps) ticks += step.ticks;
+  for (const headless::TapeStep& step : tape->steps) {
+    if (step.ticks > kLongestWait) return 0;
+    ticks += step.ticks;
+  }
   if (ticks > kMostTicks) return 0;
   fuzz::RunChecked(text, "C:\\MAIN /SECRET");
   return 0;

@@ -73,6 +73,14 @@ DosFault DosFault::ShortTransfer(std::uint8_t function, std::uint16_t bytes) {
   return fault;
 }
 
+DosFault DosFault::Host(std::uint8_t function, int hostError) {
+  DosFault fault;
+  fault.kind = Kind::HostError;
+  fault.function = function;
+  fault.hostError = hostError;
+  return fault;
+}
+
 int GregorianWeekday(int year, int month, int day) {
   // Sakamoto's method: 0 is Sunday.
   static constexpr int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
@@ -164,6 +172,10 @@ std::optional<DosFault> Dos::Strike(std::uint8_t function, Moves moves) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->function && *it->function != function) continue;
     if (it->kind == DosFault::Kind::ShortTransfer && moves != Moves::Bytes) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
     DosFault struck = *it;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     return struck;
@@ -225,8 +237,10 @@ Dos::Outcome Dos::Perform(std::uint8_t function, Moves moves, Body&& body) {
       outcome.extendedError = fault->extendedError;
     } else {
       std::optional<std::uint16_t> limit;
-      if (fault) limit = fault->bytes;
+      if (fault && fault->kind == DosFault::Kind::ShortTransfer) limit = fault->bytes;
+      pendingHostError_ = fault && fault->kind == DosFault::Kind::HostError ? fault->hostError : 0;
       outcome = body(limit);
+      pendingHostError_ = 0;
     }
     if (outcome.critical) {
       RecordError(static_cast<std::uint16_t>(kCriticalErrorBase + static_cast<std::uint16_t>(*outcome.critical)),
@@ -245,6 +259,13 @@ Dos::Outcome Dos::Perform(std::uint8_t function, Moves moves, Body&& body) {
     if (outcome.carry) RecordError(static_cast<std::uint16_t>(outcome.value), outcome.extendedError);
     return outcome;
   }
+}
+
+bool Dos::HostCallFails() {
+  if (pendingHostError_ == 0) return false;
+  errno = pendingHostError_;
+  pendingHostError_ = 0;
+  return true;
 }
 
 Dos::OpenFile* Dos::FileFor(std::uint16_t handle) {
@@ -320,7 +341,7 @@ Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   while (handle < handles_.size() && handles_[handle]) ++handle;
   if (handle >= handles_.size()) return Outcome::Failure(dos_error::kTooManyOpenFiles);
   const int flags = (access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-  const int descriptor = OpenBeneath(drive.root, path, flags);
+  const int descriptor = HostCallFails() ? -1 : OpenBeneath(drive.root, path, flags);
   if (descriptor < 0) return Outcome::Failure(ErrorOfHost(errno));
   handles_[handle] = OpenFile{descriptor, access, location.drive};
   return Outcome::Success(static_cast<std::uint32_t>(handle));
@@ -341,8 +362,12 @@ DosResult Dos::Close(std::uint16_t handle) {
   return Perform(dos_function::kClose, Moves::Nothing, [&](std::optional<std::uint16_t>) {
            OpenFile* file = FileFor(handle);
            if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
-           if (file->descriptor >= 0) ::close(file->descriptor);
+           // The handle is gone whatever the host says; a failing close (the
+           // data may not have reached the disk) is reported.
+           const bool failed = file->descriptor >= 0 && (HostCallFails() || ::close(file->descriptor) != 0);
+           const int error = errno;
            handles_[handle].reset();
+           if (failed) return Outcome::Failure(ErrorOfHost(error));
            return Outcome::Success(0);
          })
       .Result();
@@ -358,7 +383,7 @@ DosResult Dos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
            if (file->descriptor < 0) return Outcome::Success(0);  // the devices have nothing to give
            std::size_t done = 0;
            while (done < count) {
-             const ssize_t got = ::pread(file->descriptor, buffer.data() + done, count - done,
+             const ssize_t got = HostCallFails() ? -1 : ::pread(file->descriptor, buffer.data() + done, count - done,
                                          static_cast<off_t>(file->position + done));
              if (got < 0 && errno == EINTR) continue;
              if (got < 0) return Outcome::Critical(CriticalError::ReadFault);
@@ -384,14 +409,14 @@ DosResult Dos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
              return Outcome::Critical(CriticalError::WriteProtected);
            }
            if (data.empty()) {
-             if (::ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0) {
+             if (HostCallFails() || ::ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0) {
                return Outcome::Critical(CriticalError::WriteFault);
              }
              return Outcome::Success(0);
            }
            std::size_t done = 0;
            while (done < count) {
-             const ssize_t put = ::pwrite(file->descriptor, data.data() + done, count - done,
+             const ssize_t put = HostCallFails() ? -1 : ::pwrite(file->descriptor, data.data() + done, count - done,
                                           static_cast<off_t>(file->position + done));
              if (put < 0 && errno == EINTR) continue;
              if (put < 0 && errno == ENOSPC) break;  // a full disk: DOS reports fewer bytes written
@@ -410,6 +435,7 @@ DosSeekResult Dos::Seek(std::uint16_t handle, std::uint8_t method, std::uint32_t
     if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
     if (method > 2) return Outcome::Failure(dos_error::kInvalidFunction);
     if (file->descriptor < 0) return Outcome::Success(0);
+    if (HostCallFails()) return Outcome::Critical(CriticalError::SeekError);
     std::uint64_t base = 0;
     if (method == 1) base = file->position;
     if (method == 2) {

@@ -174,19 +174,23 @@ struct DosFault {
     Error,          // the call returns with carry set and `error`
     Critical,       // DOS meets the critical error `critical` and calls the handler
     ShortTransfer,  // a read or write moves at most `bytes` bytes
+    HostError,      // the function runs, but its first host call fails with errno `hostError`
   };
   Kind kind = Kind::Error;
   std::optional<std::uint8_t> function;  // empty: any function that can fail (reads and writes for ShortTransfer)
   int count = 1;                         // how many calls it strikes; negative: every call
+  int skip = 0;                          // how many of those calls it lets pass first
   std::uint16_t error = 0;
   std::uint16_t extendedError = 0;  // what 59h reports afterwards; 0: the natural one
   CriticalError critical = CriticalError::DriveNotReady;
   std::uint16_t bytes = 0;
+  int hostError = 0;
 
   static DosFault Error(std::uint8_t function, std::uint16_t error, std::uint16_t extendedError = 0);
   static DosFault Critical(std::uint8_t function, CriticalError critical);
   static DosFault SharingViolation(std::uint8_t function);
   static DosFault ShortTransfer(std::uint8_t function, std::uint16_t bytes);
+  static DosFault Host(std::uint8_t function, int hostError);
 };
 
 class Dos {
@@ -309,6 +313,9 @@ class Dos {
   std::map<std::uint32_t, CriticalErrorCallback> criticalHandlers_;
   DosExtendedError extendedError_{};
   std::vector<DosFault> faults_;
+  int pendingHostError_ = 0;  // a HostError fault waiting for the function's first host call
+  // Whether the host call about to be made fails by an injected fault (errno is then set).
+  bool HostCallFails();
   mutable std::array<std::uint64_t, 256> calls_{};
 };
 

@@ -41,11 +41,13 @@ void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
     const TapeStep& step = tape_.steps[next_];
     if (step.kind == StepKind::Shot) {
       if (!shotsToo) return;
+      StopIfSignalled();
       ++next_;
       Shot(machine, step.name);
     } else if (step.kind == StepKind::Wait) {
       ++next_;
       waitLeft_ = step.ticks;
+      pollsSinceStep_ = 0;
     } else {
       return;
     }
@@ -70,6 +72,7 @@ bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   const TapeStep& step = tape_.steps[next_];
   if (!pc::PointTakes(point, KindOf(step))) return false;
   ++next_;
+  pollsSinceStep_ = 0;
   Apply(machine, step);
   if (options_.afterStep) options_.afterStep(machine, step);
   return true;
@@ -83,6 +86,7 @@ void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
 void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
   StopIfSignalled();
   ++idleCalls_;
+  if (options_.mostPollsPerStep != 0 && ++pollsSinceStep_ > options_.mostPollsPerStep) throw TapeRanOut{};
   // Time passes only while the shell waits: one tick per wait, or the quiet
   // ticks of a `wait` at once.
   if (shotsAfterWait_) {

@@ -34,6 +34,11 @@ struct HeadlessOptions {
   // Called each time the shell gives its time slice away and no input was
   // given, before time passes (tests check what it shows at each tick here).
   std::function<void(pc::Machine&)> onIdle;
+  // A bound on the polls (ticks) from one tape step to the next (a wait's
+  // ticks counted from its start), after which
+  // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
+  // use it so that a shell that never takes its next step cannot hang them.
+  std::uint64_t mostPollsPerStep = 0;
 };
 
 class HeadlessHost : public pc::HostPort {
@@ -72,6 +77,7 @@ class HeadlessHost : public pc::HostPort {
   HeadlessOptions options_;
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
+  std::uint64_t pollsSinceStep_ = 0;
   std::uint32_t ticksAfterEnd_ = 0;
   std::uint64_t idleCalls_ = 0;
   // A wait has just ended: the shots after it are taken at the shell's next

@@ -429,5 +429,25 @@ TEST(Calculator, TheErrorTextSwallowsAClickWithoutFramingItsKey) {
   EXPECT_EQ(released.State().hotSpotCount, 22);
 }
 
+// Tab, or the idle limit inside the calculator's input wait, starts the screen
+// saver, which ends on the desktop; the registers stay as they were, so the
+// next opening goes on with the pending 7.00 + and the memory.
+TEST(Calculator, TheScreenSaverLeavesItsRegistersAsTheyWere) {
+  for (const char* saver : {"key Tab\nwait 30t\n", "wait 300s\n"}) {
+    Calculator calculator;
+    calculator.Play(std::string("type 2.5M7+3\n") + saver + "key a\nwait 2t\n");
+    EXPECT_TRUE(DesktopHotSpots(calculator.State())) << saver;
+    EXPECT_NE(CellText(calculator.Machine(), 12, 34, 13, kFrame), "         3.00") << saver;
+
+    Calculator reopened;
+    reopened.Play(std::string("type 2.5M7+3\n") + saver + "key a\nwait 2t\nkey Alt+N\n");
+    EXPECT_EQ(reopened.Display(), "         3.00") << saver;
+    EXPECT_EQ(reopened.MemoryMark(), '*') << saver;
+    Calculator computed;
+    computed.Play(std::string("type 2.5M7+3\n") + saver + "key a\nwait 2t\nkey Alt+N\ntype =\n");
+    EXPECT_EQ(computed.Display(), "        10.00") << saver;
+  }
+}
+
 }  // namespace
 }  // namespace kestran::testing
