@@ -28,6 +28,9 @@ constexpr std::int64_t kFrameNs = 16 * kMillisecond;
 constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
 // Without an efficient wait for events, the host looks for them this often.
 constexpr int kPollMs = 20;
+// The longest sleep: a little over the clock's second (19 ticks), so that a
+// shell waiting for its next redraw wakes once for it.
+constexpr int kLongestSleepMs = 1100;
 // The window system is asked for events at most this often outside a wait.
 constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
@@ -277,7 +280,7 @@ void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   const std::int64_t left = deadlineNs - Now();
   if (left <= 0) return;
-  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, 1000));
+  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, kLongestSleepMs));
   if (UsesTerminalKeys(machine)) {
     std::vector<std::uint16_t> words;
     terminal_.Read(ms, words);
