@@ -52,6 +52,9 @@ void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
 }
 
 bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
+  // A shell fed a step at every look may never idle: an ending signal is
+  // seen here too.
+  StopIfSignalled();
   // A `wait` lasts its time whatever the shell does meanwhile; it may begin
   // where the shell waits on the clock, so a tape can photograph what a tick
   // wait shows.
