@@ -7,7 +7,6 @@
 #include <string>
 
 #include "accessories/date_services.h"
-#include "platform/usage.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
@@ -16,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "platform/usage.h"
 #include "state/forbidden.h"
 
 namespace kestran {

@@ -358,12 +358,14 @@ DosResult Dos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
            if (file->descriptor < 0) return Outcome::Success(0);  // the devices have nothing to give
            std::size_t done = 0;
            while (done < count) {
-             const ssize_t got = ::read(file->descriptor, buffer.data() + done, count - done);
+             const ssize_t got = ::pread(file->descriptor, buffer.data() + done, count - done,
+                                         static_cast<off_t>(file->position + done));
              if (got < 0 && errno == EINTR) continue;
              if (got < 0) return Outcome::Critical(CriticalError::ReadFault);
              if (got == 0) break;
              done += static_cast<std::size_t>(got);
            }
+           file->position += done;
            return Outcome::Success(static_cast<std::uint32_t>(done));
          })
       .Result();
@@ -382,20 +384,21 @@ DosResult Dos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
              return Outcome::Critical(CriticalError::WriteProtected);
            }
            if (data.empty()) {
-             const off_t here = ::lseek(file->descriptor, 0, SEEK_CUR);
-             if (here < 0 || ::ftruncate(file->descriptor, here) != 0) {
+             if (::ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0) {
                return Outcome::Critical(CriticalError::WriteFault);
              }
              return Outcome::Success(0);
            }
            std::size_t done = 0;
            while (done < count) {
-             const ssize_t put = ::write(file->descriptor, data.data() + done, count - done);
+             const ssize_t put = ::pwrite(file->descriptor, data.data() + done, count - done,
+                                          static_cast<off_t>(file->position + done));
              if (put < 0 && errno == EINTR) continue;
              if (put < 0 && errno == ENOSPC) break;  // a full disk: DOS reports fewer bytes written
              if (put < 0) return Outcome::Critical(CriticalError::WriteFault);
              done += static_cast<std::size_t>(put);
            }
+           file->position += done;
            return Outcome::Success(static_cast<std::uint32_t>(done));
          })
       .Result();
@@ -407,15 +410,16 @@ DosSeekResult Dos::Seek(std::uint16_t handle, std::uint8_t method, std::uint32_t
     if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);
     if (method > 2) return Outcome::Failure(dos_error::kInvalidFunction);
     if (file->descriptor < 0) return Outcome::Success(0);
-    off_t base = 0;
-    if (method == 1) base = ::lseek(file->descriptor, 0, SEEK_CUR);
-    if (method == 2) base = ::lseek(file->descriptor, 0, SEEK_END);
-    if (base < 0) return Outcome::Critical(CriticalError::SeekError);
-    // DX:CX is added modulo 2^32, so a negative offset from the end moves back.
-    const auto target = static_cast<std::uint32_t>(static_cast<std::uint64_t>(base) + offset);
-    if (::lseek(file->descriptor, static_cast<off_t>(target), SEEK_SET) < 0) {
-      return Outcome::Critical(CriticalError::SeekError);
+    std::uint64_t base = 0;
+    if (method == 1) base = file->position;
+    if (method == 2) {
+      struct stat info {};
+      if (::fstat(file->descriptor, &info) != 0) return Outcome::Critical(CriticalError::SeekError);
+      base = static_cast<std::uint64_t>(info.st_size);
     }
+    // DX:CX is added modulo 2^32, so a negative offset from the end moves back.
+    const auto target = static_cast<std::uint32_t>(base + offset);
+    file->position = target;
     return Outcome::Success(target);
   });
   if (outcome.carry) return {true, static_cast<std::uint16_t>(outcome.value), 0};

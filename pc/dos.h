@@ -276,6 +276,9 @@ class Dos {
     int descriptor = -1;  // -1 for the standard devices
     std::uint8_t access = 0;
     std::uint8_t drive = 0;
+    // The file pointer, kept here: reads and writes go to it directly, so a
+    // seek costs the host nothing.
+    std::uint64_t position = 0;
   };
   struct Outcome;
   struct Location;

@@ -35,12 +35,21 @@ void Vga::Reset() {
 }
 
 void Vga::Touch(int first, int last) {
-  ++generation_;
+  if (looked_) {
+    ++generation_;
+    looked_ = false;
+    stampedFirst_ = 0;
+    stampedLast_ = -1;
+  }
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
-  for (int row = first / kRowBytes; row <= last / kRowBytes && first <= last; ++row) {
-    rowGenerations_[static_cast<std::size_t>(row)] = generation_;
-  }
+  if (first > last) return;
+  const int firstRow = first / kRowBytes;
+  const int lastRow = last / kRowBytes;
+  if (firstRow >= stampedFirst_ && lastRow <= stampedLast_) return;
+  std::fill(rowGenerations_.begin() + firstRow, rowGenerations_.begin() + lastRow + 1, generation_);
+  stampedFirst_ = firstRow;
+  stampedLast_ = lastRow;
 }
 
 std::uint8_t Vga::Read(std::uint16_t offset) {
@@ -95,7 +104,7 @@ void Vga::Write(std::uint16_t offset, std::uint8_t data) {
     }
     planes_[plane][offset] = result;
   }
-  rowGenerations_[offset / kRowBytes] = ++generation_;
+  Touch(offset, offset);
 }
 
 void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
@@ -194,6 +203,39 @@ void BlendPlaneWith(int function, const VideoBlock& block, const PlaneWrite& wri
   }
 }
 
+// All four planes painted in one pass with constants, each byte read first,
+// the function replace: what drawing in a colour does (write mode 2, or
+// set/reset), a mask at a time.
+template <bool Masks>
+void PaintFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+                     std::array<std::uint8_t, 4> constants, std::uint8_t fixedMask) {
+  const int width = block.width;
+  const int rows = block.rows;
+  const int stride = block.stride;
+  const int maskStride = block.maskStride;
+  const std::uint8_t* masks = block.masks;
+  std::uint8_t* p0 = planes[0] + block.offset;
+  std::uint8_t* p1 = planes[1] + block.offset;
+  std::uint8_t* p2 = planes[2] + block.offset;
+  std::uint8_t* p3 = planes[3] + block.offset;
+  const std::uint8_t k0 = constants[0], k1 = constants[1], k2 = constants[2], k3 = constants[3];
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const std::uint8_t m = Masks ? masks[c] : fixedMask;
+      const auto keep = static_cast<std::uint8_t>(~m);
+      p0[c] = static_cast<std::uint8_t>((p0[c] & keep) | (k0 & m));
+      p1[c] = static_cast<std::uint8_t>((p1[c] & keep) | (k1 & m));
+      p2[c] = static_cast<std::uint8_t>((p2[c] & keep) | (k2 & m));
+      p3[c] = static_cast<std::uint8_t>((p3[c] & keep) | (k3 & m));
+    }
+    p0 += stride;
+    p1 += stride;
+    p2 += stride;
+    p3 += stride;
+    if constexpr (Masks) masks += maskStride;
+  }
+}
+
 // (The block's fields are copied into locals first: a store into the plane
 // could alias them, and the loops would read them again after every store.)
 void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
@@ -205,6 +247,11 @@ void CopyRows(const VideoBlock& block, std::uint8_t* plane) {
   const std::uint8_t* from = block.data;
   if (stride == width && dataStride == width) {  // one run on both sides
     std::memcpy(to, from, static_cast<std::size_t>(width * rows));
+    return;
+  }
+  if (width == 4 && stride == 80 && dataStride == 16) {
+    // A tile's plane on the 640-pixel screen: fixed steps the compiler can unroll.
+    for (int r = 0; r < rows; ++r, to += 80, from += 16) std::memcpy(to, from, 4);
     return;
   }
   if (width == 4) {  // a tile's row: one store
@@ -264,38 +311,56 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
   }
   const std::uint8_t rotatedValue = RotateRight(block.value, graphics_[kDataRotate] & 7);
-  for (int p = 0; p < kPlanes; ++p) {
-    if ((mapMask_ >> p & 1) == 0) continue;
-    const auto plane = static_cast<std::size_t>(p);
-    PlaneWrite write{planes_[plane].data(), 0, p, latches_[plane], graphics_[kBitMask]};
-    Source from = Source::Constant;
-    if (writeMode == 0) {
-      if ((graphics_[kEnableSetReset] >> p & 1) != 0) {
-        write.constant = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
-      } else if (block.data != nullptr) {
-        from = Source::Bytes;
-      } else {
-        write.constant = rotatedValue;
-      }
-    } else if (block.data != nullptr) {
-      from = Source::BytePlaneBit;
-    } else {
-      write.constant = (block.value >> p & 1) ? 0xFF : 0x00;
+  if (mapMask_ == 0x0F && block.data == nullptr && function == 0 && block.readFirst) {
+    // Drawing in a colour: every plane takes a constant through the masks.
+    std::array<std::uint8_t, kPlanes> constants{};
+    for (int p = 0; p < kPlanes; ++p) {
+      const bool setReset = writeMode == 2 || (graphics_[kEnableSetReset] >> p & 1) != 0;
+      const std::uint8_t bits = writeMode == 2 ? block.value : graphics_[kSetReset];
+      constants[static_cast<std::size_t>(p)] =
+          setReset ? ((bits >> p & 1) ? 0xFF : 0x00) : rotatedValue;
     }
-    const bool fullMask = block.masks == nullptr && write.mask == 0xFF;
-    if (from == Source::Bytes && function == 0 && fullMask) {
-      CopyRows(block, write.plane);
-    } else if (from == Source::Constant && block.masks == nullptr && !block.readFirst) {
-      // Every byte becomes the same: the data where the mask lets it through, the latch elsewhere.
-      const std::uint8_t combined = Combine(p, write.constant);
-      FillRows(block, write.plane,
-               static_cast<std::uint8_t>((combined & write.mask) | (write.latch & ~write.mask)));
-    } else if (from == Source::Constant && function == 0 && fullMask) {
-      FillRows(block, write.plane, write.constant);
-    } else if (block.readFirst) {
-      BlendPlaneWith<true>(function, block, write, from);
+    std::array<std::uint8_t*, kPlanes> planes{planes_[0].data(), planes_[1].data(), planes_[2].data(),
+                                             planes_[3].data()};
+    if (block.masks != nullptr) {
+      PaintFourPlanes<true>(block, planes, constants, graphics_[kBitMask]);
     } else {
-      BlendPlaneWith<false>(function, block, write, from);
+      PaintFourPlanes<false>(block, planes, constants, graphics_[kBitMask]);
+    }
+  } else {
+    for (int p = 0; p < kPlanes; ++p) {
+      if ((mapMask_ >> p & 1) == 0) continue;
+      const auto plane = static_cast<std::size_t>(p);
+      PlaneWrite write{planes_[plane].data(), 0, p, latches_[plane], graphics_[kBitMask]};
+      Source from = Source::Constant;
+      if (writeMode == 0) {
+        if ((graphics_[kEnableSetReset] >> p & 1) != 0) {
+          write.constant = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
+        } else if (block.data != nullptr) {
+          from = Source::Bytes;
+        } else {
+          write.constant = rotatedValue;
+        }
+      } else if (block.data != nullptr) {
+        from = Source::BytePlaneBit;
+      } else {
+        write.constant = (block.value >> p & 1) ? 0xFF : 0x00;
+      }
+      const bool fullMask = block.masks == nullptr && write.mask == 0xFF;
+      if (from == Source::Bytes && function == 0 && fullMask) {
+        CopyRows(block, write.plane);
+      } else if (from == Source::Constant && block.masks == nullptr && !block.readFirst) {
+        // Every byte becomes the same: the data where the mask lets it through, the latch elsewhere.
+        const std::uint8_t combined = Combine(p, write.constant);
+        FillRows(block, write.plane,
+                 static_cast<std::uint8_t>((combined & write.mask) | (write.latch & ~write.mask)));
+      } else if (from == Source::Constant && function == 0 && fullMask) {
+        FillRows(block, write.plane, write.constant);
+      } else if (block.readFirst) {
+        BlendPlaneWith<true>(function, block, write, from);
+      } else {
+        BlendPlaneWith<false>(function, block, write, from);
+      }
     }
   }
   // What the byte loop leaves behind: the latches of its last read, the last mask.

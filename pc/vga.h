@@ -68,12 +68,18 @@ class Vga {
   std::uint8_t* MutablePlane(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
   std::uint8_t GraphicsRegister(int index) const { return graphics_[static_cast<std::size_t>(index & 15)]; }
   std::uint8_t MapMask() const { return mapMask_; }
-  // Grows whenever video memory may have changed.
-  std::uint64_t Generation() const { return generation_; }
+  // Grows whenever video memory may have changed since it was last looked at.
+  std::uint64_t Generation() const {
+    looked_ = true;
+    return generation_;
+  }
   // The generation at which a row of 80 bytes (a row of the 640-pixel
   // modes) last changed, so that a host redraws only the rows that did.
   static constexpr int kRowBytes = 80;
-  std::uint64_t RowGeneration(int row) const { return rowGenerations_[static_cast<std::size_t>(row)]; }
+  std::uint64_t RowGeneration(int row) const {
+    looked_ = true;
+    return rowGenerations_[static_cast<std::size_t>(row)];
+  }
   // Video memory changed behind the registers' back: all of it, or the bytes first..last.
   void Touch() { Touch(0, kPlaneSize - 1); }
   void Touch(int first, int last);
@@ -90,6 +96,11 @@ class Vga {
   std::uint8_t mapMask_ = 0x0F;
   std::uint64_t generation_ = 0;
   std::array<std::uint64_t, kPlaneSize / kRowBytes + 1> rowGenerations_{};
+  // Writes between two looks share one generation, and a row already stamped
+  // with it is not stamped again (a put writes the same rows in four planes).
+  mutable bool looked_ = true;
+  int stampedFirst_ = 0;  // the rows stamped with the current generation
+  int stampedLast_ = -1;
 };
 
 }  // namespace kestran::pc

@@ -27,8 +27,11 @@ void VideoBios::SetMode(std::uint8_t mode) {
   } else {
     m.Write8(kBiosDataSegment, kVideoMode, kTextMode);
     m.Write8(kBiosDataSegment, kVideoRows, kTextRows - 1);
-    for (std::uint16_t cell = 0; cell < 0x4000; ++cell) {
-      m.Write16(kTextSegment, static_cast<std::uint16_t>(cell * 2), 0x0720);
+    // The whole 32 KiB text buffer: blanks in light grey on black.
+    std::uint8_t* text = m.MutableMemory() + Linear(kTextSegment, 0);
+    for (std::size_t cell = 0; cell < 0x4000; ++cell) {
+      text[2 * cell] = 0x20;
+      text[2 * cell + 1] = 0x07;
     }
   }
   m.Write16(kBiosDataSegment, kVideoColumns, kColumns);

@@ -1,5 +1,6 @@
 // Writes the menu the whole-program figures run on into a directory:
-// MAIN.MNU, three pages of numbered icons whose labels fill both lines.
+// MAIN.MNU, three pages of numbered icons whose labels fill both lines, and
+// PAPER.ICN, three wallpaper tiles.
 //
 //   make_bench_menus DIRECTORY
 #include <cstdio>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
       records.push_back(testing::MakeRecord(testing::NumberedImage(n), {label, "RUN" + std::to_string(n), ""}));
     }
     testing::WriteMenuFile(std::filesystem::path(argv[1]) / "MAIN.MNU", records);
+    testing::WriteNumberedMenu(std::filesystem::path(argv[1]) / "PAPER.ICN", 3);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_bench_menus: %s\n", error.what());
     return 1;

@@ -52,8 +52,8 @@ void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
 }
 
 bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
-  // A shell fed a step at every look may never idle: an ending signal is
-  // seen here too.
+  // A tape of many steps is played at looks and input waits without a tick
+  // between them: an ending signal is heeded here too.
   StopIfSignalled();
   // A `wait` lasts its time whatever the shell does meanwhile; it may begin
   // where the shell waits on the clock, so a tape can photograph what a tick

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/menu_files.h"
+#include "fixtures/menu_files.h"
 #include "support/run_program.h"
 
 extern char** environ;

@@ -1,4 +1,5 @@
 // The wallpaper as a user meets it: the first wallpaper at start-up, Alt+W,
+// Show Paper (Alt+S) ended by a key or a left click,
 // Alt+F kept over a restart, Alt+R clearing the stored choice, and runs with
 // a fixed clock that are the same shot for shot.
 #include <gtest/gtest.h>
@@ -107,13 +108,47 @@ TEST(Wallpaper, RandomPaperClearsTheStoredChoiceSoTheNextStartChoosesFromItsTick
   }
 }
 
+TEST(Wallpaper, ShowPaperLaysTheFollowingWallpapersUntilAKeyThatDoesNothingElse) {
+  PaperDesktop desktop(4, "1   ");
+  // Wallpapers 2 and 3 are laid at the show's ticks 0 and 16; the key is seen after the second pause.
+  desktop.Play("key Alt+S\nwait 20t\nshot show\nkey Alt+W\n");
+  EXPECT_EQ(desktop.State().wallpaperNumber, 3) << "Alt+W ended the show and did nothing else";
+  EXPECT_TRUE(desktop.PlaceShows(19, 13, 3));
+  EXPECT_FALSE(desktop.PlaceShows(0, 0, 3)) << "the page with its icon is drawn again";
+  EXPECT_EQ(desktop.StoredChoice(), "1   ");
+
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  ASSERT_TRUE(ReadPalettePng(desktop.directory.File("show.png").string(), width, height, pixels));
+  const TileImage tile = NumberedImage(3);
+  int wrong = 0;
+  for (int y = 16; y < 464; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (pixels[static_cast<std::size_t>(y * width + x)] != TilePixel(tile, x % 32, (y - 16) % 32)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "during the show the whole desktop area is the wallpaper, icons and all covered";
+}
+
+TEST(Wallpaper, ShowPaperEndsOnALeftClickAndGoesRoundAfterTheLast) {
+  PaperDesktop desktop(3, "2   ");
+  // Laid at ticks 0 (3), 16 (1), 32 (2) and, as a right click does not end
+  // the show, 48 (3); the left click is seen after the fourth pause.
+  desktop.Play("key Alt+S\nwait 40t\nclick right 300 300\nwait 10t\nclick left 300 300\n");
+  EXPECT_EQ(desktop.State().wallpaperNumber, 3);
+  EXPECT_TRUE(desktop.PlaceShows(19, 13, 3));
+}
+
 // The shots of one run of the tape, as bytes.
 std::vector<std::vector<std::uint8_t>> ShotsOf(const std::string& clock, const std::string& choice) {
   PaperDesktop desktop(6, choice);
   desktop.clock = clock;
-  desktop.Play("shot a\nkey Alt+W\nshot b\nkey Alt+R\nshot c\nkey Alt+W\nshot d\n");
+  desktop.Play("shot a\nkey Alt+W\nshot b\nkey Alt+R\nshot c\nkey Alt+W\nshot d\n"
+               "key Alt+S\nwait 8t\nshot e\nwait 30t\nshot f\nkey Space\nshot g\n");
   std::vector<std::vector<std::uint8_t>> shots;
-  for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) shots.push_back(ReadBytes(desktop.directory.File(name)));
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"}) {
+    shots.push_back(ReadBytes(desktop.directory.File(name)));
+  }
   return shots;
 }
 

@@ -48,8 +48,8 @@ void SameStart(pc::Vga& a, pc::Vga& b, std::mt19937& random) {
       vga->OutPort(0x3CF, value);
     }
   }
-  const std::uint8_t mapMasks[] = {0x0F, 0x01, 0x02, 0x04, 0x08, static_cast<std::uint8_t>(random() & 15)};
-  const std::uint8_t mapMask = mapMasks[random() % 6];
+  const std::uint8_t mapMasks[] = {0x0F, 0x0F, 0x0F, 0x01, 0x02, 0x04, 0x08, static_cast<std::uint8_t>(random() & 15)};
+  const std::uint8_t mapMask = mapMasks[random() % 8];
   for (pc::Vga* vga : {&a, &b}) {
     vga->OutPort(0x3C4, 2);
     vga->OutPort(0x3C5, mapMask);
