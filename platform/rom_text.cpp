@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "pc/machine.h"
@@ -51,12 +52,19 @@ void DrawRomText(ShellState& state, std::string_view text, std::int16_t& x, std:
   int lastByte = -1;
   std::int16_t at = x;
   pc::Machine& machine = *state.machine;
+  // The ROM font where it lies in memory (each glyph is read if it did not).
+  const std::uint8_t* font = machine.PlainMemory(pc::kRomFontSegment, pc::kRomFontOffset, kRomGlyphs * kGlyphRows);
   for (const char character : text) {
     const auto code = static_cast<unsigned char>(character);
     if (code < kRomGlyphs) {
       if (at > std::numeric_limits<std::int16_t>::max() - 8) return DrawAsLines(state, text, x, y, colour, step);
-      std::array<std::uint8_t, kGlyphRows> glyph{};
-      machine.ReadBlock(pc::kRomFontSegment, static_cast<std::uint16_t>(pc::kRomFontOffset + code * kGlyphRows), glyph);
+      std::array<std::uint8_t, kGlyphRows> glyph;
+      if (font != nullptr) {
+        std::memcpy(glyph.data(), font + code * kGlyphRows, kGlyphRows);
+      } else {
+        machine.ReadBlock(pc::kRomFontSegment, static_cast<std::uint16_t>(pc::kRomFontOffset + code * kGlyphRows),
+                          glyph);
+      }
       const int pixel = at + 1;
       const int byte = FloorDivide8(pixel);
       const int shift = pixel - byte * 8;
@@ -87,7 +95,7 @@ void DrawRomText(ShellState& state, std::string_view text, std::int16_t& x, std:
   }
   // The band's masks, compacted to the bytes that hold pixels.
   const int width = lastByte - firstByte + 1;
-  std::array<std::uint8_t, kGlyphRows * kScreenBytes> band{};
+  std::array<std::uint8_t, kGlyphRows * kScreenBytes> band;  // filled before it is read
   for (int row = top; row <= bottom; ++row) {
     const std::uint8_t* from = masks.data() + (row - y) * kScreenBytes + firstByte;
     std::copy_n(from, width, band.data() + (row - top) * width);

@@ -558,3 +558,44 @@ TEST_F(VirtualDosTest, CallsAreCountedPerFunction) {
 
 }  // namespace
 }  // namespace kestran::testing
+
+namespace kestran::testing {
+namespace {
+
+// Each handle keeps its own file pointer: seeks from the start, from the
+// pointer and from the end, reads and writes at it, and a cut there.
+TEST_F(DosDriveTest, EachHandleReadsAndWritesAtItsOwnPointer) {
+  Put("DATA.BIN", "abcdefgh");
+  const pc::DosResult first = Dos().Open("C:\\DATA.BIN", 2);
+  const pc::DosResult second = Dos().Open("C:\\DATA.BIN", 0);
+  ASSERT_FALSE(first.carry);
+  ASSERT_FALSE(second.carry);
+  std::array<std::uint8_t, 3> bytes{};
+  auto text = [&](std::size_t count) { return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count)); };
+
+  EXPECT_EQ(Dos().Seek(first.value, 2, 0xFFFFFFFDu).position, 5u);  // three back from the end
+  EXPECT_EQ(Dos().Read(first.value, bytes).value, 3);
+  EXPECT_EQ(text(3), "fgh");
+  EXPECT_EQ(Dos().Read(first.value, bytes).value, 0);  // at the end
+  EXPECT_EQ(Dos().Seek(first.value, 1, 0xFFFFFFFAu).position, 2u);  // six back from the pointer
+  const std::uint8_t put[] = {'X', 'Y'};
+  EXPECT_EQ(Dos().Write(first.value, put).value, 2);
+  EXPECT_EQ(Dos().Seek(first.value, 1, 0).position, 4u);
+
+  // The other handle's pointer did not move.
+  EXPECT_EQ(Dos().Read(second.value, bytes).value, 3);
+  EXPECT_EQ(text(3), "abX");
+
+  EXPECT_EQ(Dos().Seek(first.value, 0, 6).position, 6u);
+  EXPECT_EQ(Dos().Write(first.value, std::span<const std::uint8_t>()).value, 0);  // cut here
+  EXPECT_EQ(ReadHostFile(Host("DATA.BIN")), "abXYef");
+  EXPECT_EQ(Dos().Seek(first.value, 0, 10).position, 10u);  // past the end is allowed
+  EXPECT_EQ(Dos().Read(first.value, bytes).value, 0);
+  EXPECT_EQ(Dos().Write(first.value, put).value, 2);  // and writing there fills the gap
+  EXPECT_EQ(ReadHostFile(Host("DATA.BIN")), std::string("abXYef\0\0\0\0XY", 12));
+  Dos().Close(first.value);
+  Dos().Close(second.value);
+}
+
+}  // namespace
+}  // namespace kestran::testing
