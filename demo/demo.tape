@@ -1,5 +1,6 @@
 # The demo: the notice, the desktop, a walk over the icons, page two, the
-# pop-up menu, the calendar (paged by clicks), the calculator, another wallpaper, and EXIT.
+# Tools sub-menu and back, the pop-up menu, the calendar (paged by clicks),
+# the calculator, another wallpaper, and EXIT.
 shot notice
 key Enter
 shot desktop
@@ -13,6 +14,10 @@ click left 612 8
 shot page-one
 key End
 shot last-icon
+click left 40 40
+shot tools-sub-menu
+key Enter
+shot back-to-main
 key F1
 shot popup-menu
 key Esc

@@ -23,7 +23,7 @@ done
 for program in bin/kestran bin/kestran-menu bin/kestran-demo; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
-grep -q '^Exec=kestran-demo' "$prefix/share/applications/kestran.desktop" || fail "the desktop entry does not run kestran-demo"
+grep -q "^Exec=kestran-demo --loop" "$prefix/share/applications/kestran.desktop" || fail "the desktop entry does not run kestran-demo"
 
 # The installed demo, run as a user: from a copy in ~/.local/share/kestran/demo.
 mkdir "$work/home"

@@ -77,14 +77,6 @@ fi
 
 # --- The launcher ---------------------------------------------------------------------
 launcher=$(snippet "A launcher of your own")
-# Until icon activation has landed, opening an icon hands nothing over, and
-# the launcher has nothing to run.
-probe=$(cd "$work/home/my-menu" && printf 'key Enter\nkey Enter\n' |
-  kestran --headless --tape - --clock '2026-12-21 10:00:00' --handoff print MAIN.MNU 2>/dev/null | tail -n1)
-if [ "$probe" != "date" ]; then
-  echo "SKIP: the launcher: this build hands no command over yet"
-  exit 77
-fi
 [ -n "$launcher" ] || { echo "FAIL: no launcher snippet in $readme"; exit 1; }
 printf '%s\n' "$launcher" >"$work/launcher.sh"
 # A kestran that plays a tape instead of waiting for a user: the first time

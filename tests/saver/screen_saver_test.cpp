@@ -170,6 +170,23 @@ TEST(ScreenSaver, TheIdleLimitStartsItAfterAbout263Seconds) {
   EXPECT_FALSE(DesktopShown(moving.Machine()));
 }
 
+// The idle limit is looked at only when the clock is redrawn: the first
+// redraw comes at once, each later one on the first tick past the 18 that the
+// one before allowed, so every 19 ticks; the saver comes at the first redraw
+// whose next one would lie more than 4800 ticks after the wait began, the one
+// 252 x 19 = 4788 ticks in.
+TEST(ScreenSaver, TheIdleLimitFallsOnTheClockRedraw4788TicksIntoTheWait) {
+  const struct {
+    int ticks;
+    bool desktop;
+  } cases[] = {{4787, true}, {4789, false}};
+  for (const auto& c : cases) {
+    Saver rig;
+    rig.Play("wait " + std::to_string(c.ticks) + "t\n");
+    EXPECT_EQ(DesktopShown(rig.Machine()), c.desktop) << c.ticks << " ticks";
+  }
+}
+
 TEST(ScreenSaver, WithAnAccessPasswordOnlyTheRightOneEndsIt) {
   Saver rig;
   // A key: the prompt; a wrong password: black again for 16 ticks and the
