@@ -16,9 +16,6 @@ rank_of() {
   esac
 }
 
-# The fatal-message module still lives in core/ and is seen from below until it moves.
-allowed_upward() { [ "$1" = "core/usage.h" ] && [ "$2" -eq 3 ]; }
-
 for folder in state pc platform desktop accessories saver core; do
   own=$(rank_of "$folder")
   for file in "$top/$folder"/*.h "$top/$folder"/*.cpp; do
@@ -27,7 +24,7 @@ for folder in state pc platform desktop accessories saver core; do
       target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$included")
       layer=${target%%/*}
       [ "$layer" = "$target" ] && continue  # a file beside it
-      if [ "$(rank_of "$layer")" -gt "$own" ] && ! allowed_upward "$target" "$own"; then
+      if [ "$(rank_of "$layer")" -gt "$own" ]; then
         echo "${file#$top/}:$line: includes $target, a layer above it"
         exit 1
       fi
