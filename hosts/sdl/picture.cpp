@@ -22,6 +22,26 @@ constexpr std::uint8_t kInside = 15;
 constexpr int kScreenMargin = 64;
 // Changed rows closer than this are painted as one area.
 constexpr int kRowGap = 8;
+
+// Row y of two pictures: where it differs, it joins the last area when that
+// ended less than kRowGap rows above, else it starts an area of its own.
+void AddChangedRow(std::vector<PictureArea>& areas, const std::uint8_t* before, const std::uint8_t* now, int y) {
+  const std::uint8_t* a = before + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
+  const std::uint8_t* b = now + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
+  if (std::memcmp(a, b, kPictureWidth) == 0) return;
+  int left = 0;
+  while (a[left] == b[left]) ++left;
+  int right = kPictureWidth;
+  while (a[right - 1] == b[right - 1]) --right;
+  if (!areas.empty() && y - areas.back().bottom < kRowGap) {
+    PictureArea& last = areas.back();
+    last.bottom = y + 1;
+    last.left = std::min(last.left, left);
+    last.right = std::max(last.right, right);
+  } else {
+    areas.push_back({y, y + 1, left, right});
+  }
+}
 }  // namespace
 
 PictureLayout LayoutFor(int pixelWidth, int pixelHeight) {
@@ -146,21 +166,7 @@ std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVi
   std::vector<PictureArea> areas;
   for (int y = 0; y < kPictureHeight; ++y) {
     if (!again[static_cast<std::size_t>(y)]) continue;
-    const std::uint8_t* a = before_.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-    const std::uint8_t* b = pixels_.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-    if (std::memcmp(a, b, kPictureWidth) == 0) continue;
-    int left = 0;
-    while (a[left] == b[left]) ++left;
-    int right = kPictureWidth;
-    while (a[right - 1] == b[right - 1]) --right;
-    if (!areas.empty() && y - areas.back().bottom < kRowGap) {
-      PictureArea& last = areas.back();
-      last.bottom = y + 1;
-      last.left = std::min(last.left, left);
-      last.right = std::max(last.right, right);
-    } else {
-      areas.push_back({y, y + 1, left, right});
-    }
+    AddChangedRow(areas, before_.data(), pixels_.data(), y);
   }
   return areas;
 }
@@ -168,21 +174,7 @@ std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVi
 std::vector<PictureArea> ChangedAreas(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& now) {
   std::vector<PictureArea> areas;
   for (int y = 0; y < kPictureHeight; ++y) {
-    const std::uint8_t* a = before.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-    const std::uint8_t* b = now.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-    if (std::memcmp(a, b, kPictureWidth) == 0) continue;
-    int left = 0;
-    while (a[left] == b[left]) ++left;
-    int right = kPictureWidth;
-    while (a[right - 1] == b[right - 1]) --right;
-    if (!areas.empty() && y - areas.back().bottom < kRowGap) {
-      PictureArea& last = areas.back();
-      last.bottom = y + 1;
-      last.left = std::min(last.left, left);
-      last.right = std::max(last.right, right);
-    } else {
-      areas.push_back({y, y + 1, left, right});
-    }
+    AddChangedRow(areas, before.data(), now.data(), y);
   }
   return areas;
 }
