@@ -229,9 +229,17 @@ TEST_F(HostFiles, AnEndingSignalEndsTheRunCleanlyWithTheShellConventionsStatus) 
     int delayMs;
   };
   for (const Case& sent : std::vector<Case>{{SIGTERM, 150}, {SIGINT, 250}, {SIGHUP, 350}, {SIGTERM, 600}}) {
+    std::filesystem::remove_all(directory.File("shots"));
+    std::filesystem::create_directories(directory.File("shots"));
     const pid_t pid = Start(directory.Path(), {"--headless", "--tape", "steps.tape", "--shots", "shots",
                                                "--sound-log", "sounds.log", "--clock", "2024-12-20 10:00:00", "MAIN"});
     ASSERT_GT(pid, 0);
+    // The signal is meant for a run under way: the first shot shows the run has
+    // begun, however slowly the program starts (a sanitizer build starts slowly).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::is_empty(directory.File("shots")) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(sent.delayMs));
     kill(pid, sent.signalNumber);
     int status = 0;
