@@ -52,6 +52,10 @@ class Machine {
   // A block of the A000h window written byte by byte, the bit mask set and
   // the latches loaded before each byte as the block asks (see VideoBlock).
   void WriteVideoBlock(const VideoBlock& block) { vga_.WriteBlock(block); }
+  // The block written into each plane by itself, planes 0 to 3, each with its
+  // own data `planeStep` bytes on: the map mask set to the plane, then the
+  // block (see Vga::WritePlanes).
+  void WriteVideoPlanes(const VideoBlock& block, int planeStep) { vga_.WritePlanes(block, planeStep); }
 
   // I/O ports.
   std::uint8_t In(std::uint16_t port);

@@ -44,6 +44,16 @@ class Vga {
   void WriteBlock(const VideoBlock& block);
   // The byte-by-byte loop that WriteBlock stands for (for tests).
   void WriteBlockByBytes(const VideoBlock& block);
+  // A block with data of its own for each plane (a planar image): written
+  // into planes 0 to 3 in turn, each by itself, as a program does it: the
+  // map mask set to that plane alone through the sequencer (index 2), then
+  // the block written with the plane's data, `planeStep` bytes on from the
+  // plane before's. The same planes, latches and registers afterwards as
+  // that loop, but all four planes a row at a time for the states images
+  // are put in (write mode 0, no rotation, no set/reset).
+  void WritePlanes(const VideoBlock& block, int planeStep);
+  // The loop that WritePlanes stands for, byte by byte (for tests).
+  void WritePlanesByBytes(const VideoBlock& block, int planeStep);
 
   // Ports 3C4h/3C5h and 3CEh/3CFh.
   void OutPort(std::uint16_t port, std::uint8_t value) {
@@ -87,6 +97,8 @@ class Vga {
  private:
   std::uint8_t Combine(int plane, std::uint8_t value) const;
   bool WriteBlockByRows(const VideoBlock& block);
+  bool WritePlanesByRows(const VideoBlock& block, int planeStep);
+  void SelectPlane(int plane);
 
   std::array<std::array<std::uint8_t, kPlaneSize>, kPlanes> planes_{};
   std::array<std::uint8_t, kPlanes> latches_{};

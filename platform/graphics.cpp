@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <utility>
 
@@ -167,32 +169,48 @@ void DrawSloped(PaintMode& paint, int x1, int y1, int x2, int y2, LineStyle styl
   }
 }
 
-// The image row's 32 pixels of one plane, leftmost pixel in bit 47.
-std::uint64_t PlaneRowBits(const TileImage& image, int row, int plane) {
-  const std::uint8_t* bytes = image.Row(row) + plane * TileImage::kPlaneRowBytes;
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-                             static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-  return static_cast<std::uint64_t>(bits) << 16;
-}
-
-// The screen byte whose leftmost pixel is image column `column` (-7..31).
-std::uint8_t ImageByte(std::uint64_t rowBits, int column) {
-  return static_cast<std::uint8_t>(rowBits >> (40 - column) & 0xFF);
-}
-
-// A byte-aligned Replace wholly on the screen: each plane row is copied as it is.
+// A byte-aligned Replace wholly on the screen: each plane row is copied as
+// it is, plane 0 to 3 (the image's rows hold the four plane rows side by side).
 void CopyAligned(pc::Machine& machine, int x, int y, const TileImage& image) {
-  for (int plane = 0; plane < 4; ++plane) {
-    vga::SetMapMask(machine, static_cast<std::uint8_t>(1u << plane));
-    pc::VideoBlock block;
-    block.offset = ByteOffset(x, y);
-    block.width = TileImage::kPlaneRowBytes;
-    block.rows = TileImage::kSide;
-    block.stride = vga::kBytesPerRow;
-    block.data = image.Row(0) + plane * TileImage::kPlaneRowBytes;
-    block.dataStride = TileImage::kRowBytes;
-    machine.WriteVideoBlock(block);
+  pc::VideoBlock block;
+  block.offset = ByteOffset(x, y);
+  block.width = TileImage::kPlaneRowBytes;
+  block.rows = TileImage::kSide;
+  block.stride = vga::kBytesPerRow;
+  block.data = image.Row(0);
+  block.dataStride = TileImage::kRowBytes;
+  machine.WriteVideoPlanes(block, TileImage::kPlaneRowBytes);
+}
+
+// Screen byte k (0..7) of a row of 32 pixels that starts `shift` pixels into
+// its first byte, from the row's bits with the leftmost pixel in bit 31.
+// Byte k is bits 56 - 8k.. of the result.
+constexpr std::uint64_t ShiftedRow(std::uint32_t bits, int shift) {
+  return static_cast<std::uint64_t>(bits) << (32 - shift);
+}
+
+// The bit masks of the image's own pixels in screen bytes 0..7 of a row, for each shift.
+constexpr std::array<std::array<std::uint8_t, 8>, 8> kShiftedMasks = [] {
+  std::array<std::array<std::uint8_t, 8>, 8> masks{};
+  for (int shift = 0; shift < 8; ++shift) {
+    const std::uint64_t row = ShiftedRow(0xFFFFFFFFu, shift);
+    for (int k = 0; k < 8; ++k) {
+      masks[static_cast<std::size_t>(shift)][static_cast<std::size_t>(k)] =
+          static_cast<std::uint8_t>(row >> (56 - 8 * k));
+    }
   }
+  return masks;
+}();
+
+// Eight bytes in memory order, the first from the top of `value`.
+void StoreBigEndian(std::uint8_t* to, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  std::memcpy(to, &value, sizeof value);
+}
+
+std::uint32_t LoadBigEndian(const std::uint8_t* from) {
+  return static_cast<std::uint32_t>(from[0]) << 24 | static_cast<std::uint32_t>(from[1]) << 16 |
+         static_cast<std::uint32_t>(from[2]) << 8 | from[3];
 }
 
 // Any position and either mode: one plane at a time, each screen byte
@@ -200,41 +218,40 @@ void CopyAligned(pc::Machine& machine, int x, int y, const TileImage& image) {
 // loads the latches, so the neighbours of an unaligned image keep their
 // colours. Xor lets the graphics controller combine the data with the latches.
 void MergeAnywhere(pc::Machine& machine, int x, int y, const TileImage& image, PutMode mode) {
-  constexpr std::uint64_t kImageBits = 0xFFFFFFFFull << 16;
-  constexpr int kMostBytes = 5;  // a row of 32 pixels covers at most five screen bytes
-  const int firstByte = std::max(x >= 0 ? x / 8 : -((7 - x) / 8), 0);  // rounds down
-  const int lastByte = std::min((x + TileImage::kSide - 1) >= 0 ? (x + TileImage::kSide - 1) / 8 : -1,
-                                vga::kBytesPerRow - 1);
+  constexpr int kPlaneBytes = 8;  // a plane row's screen bytes (at most five used), eight apart
+  constexpr int kRowStride = 4 * kPlaneBytes;
+  const int imageFirstByte = x >> 3;  // rounds down, also left of the screen
+  const int shift = x & 7;
+  const int firstByte = std::max(imageFirstByte, 0);
+  const int lastByte = std::min((x + TileImage::kSide - 1) >> 3, vga::kBytesPerRow - 1);
   const int firstRow = std::max(0, -y);
   const int lastRow = std::min(TileImage::kSide - 1, kMaxY - y);
   const int width = lastByte - firstByte + 1;
   const int rows = lastRow - firstRow + 1;
   if (width <= 0 || rows <= 0) return;
-  std::array<std::uint8_t, kMostBytes> masks{};
-  for (int byte = firstByte; byte <= lastByte; ++byte) {
-    masks[static_cast<std::size_t>(byte - firstByte)] = ImageByte(kImageBits, byte * 8 - x);
+  // Each row's four planes shifted into place: plane 0's screen bytes, then plane 1's...
+  alignas(8) std::array<std::uint8_t, kRowStride * TileImage::kSide> bytes;
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* from = image.Row(firstRow + row);
+    std::uint8_t* to = bytes.data() + row * kRowStride;
+    for (int plane = 0; plane < 4; ++plane) {
+      StoreBigEndian(to + plane * kPlaneBytes,
+                     ShiftedRow(LoadBigEndian(from + plane * TileImage::kPlaneRowBytes), shift));
+    }
   }
   if (mode == PutMode::Xor) vga::SetGraphicsRegister(machine, vga::kDataRotate, vga::kFunctionXor);
-  std::array<std::uint8_t, kMostBytes * TileImage::kSide> bytes{};
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int row = firstRow; row <= lastRow; ++row) {
-      const std::uint64_t rowBits = PlaneRowBits(image, row, plane);
-      std::uint8_t* out = bytes.data() + (row - firstRow) * kMostBytes;
-      for (int byte = firstByte; byte <= lastByte; ++byte) out[byte - firstByte] = ImageByte(rowBits, byte * 8 - x);
-    }
-    vga::SetMapMask(machine, static_cast<std::uint8_t>(1u << plane));
-    pc::VideoBlock block;
-    block.offset = static_cast<std::uint16_t>((y + firstRow) * vga::kBytesPerRow + firstByte);
-    block.width = width;
-    block.rows = rows;
-    block.stride = vga::kBytesPerRow;
-    block.data = bytes.data();
-    block.dataStride = kMostBytes;
-    block.masks = masks.data();
-    block.maskStride = 0;  // the same columns of the image in every row
-    block.readFirst = true;
-    machine.WriteVideoBlock(block);
-  }
+  const int skipped = firstByte - imageFirstByte;  // bytes left of the screen
+  pc::VideoBlock block;
+  block.offset = static_cast<std::uint16_t>((y + firstRow) * vga::kBytesPerRow + firstByte);
+  block.width = width;
+  block.rows = rows;
+  block.stride = vga::kBytesPerRow;
+  block.data = bytes.data() + skipped;
+  block.dataStride = kRowStride;
+  block.masks = kShiftedMasks[static_cast<std::size_t>(shift)].data() + skipped;
+  block.maskStride = 0;  // the same columns of the image in every row
+  block.readFirst = true;
+  machine.WriteVideoPlanes(block, kPlaneBytes);
 }
 
 }  // namespace

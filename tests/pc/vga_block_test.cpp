@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/vga.h"
@@ -141,6 +142,134 @@ TEST(VgaBlock, AnEmptyBlockChangesNothing) {
   block.rows = 0;
   vga->WriteBlock(block);
   EXPECT_EQ(vga->Generation(), before);
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) EXPECT_EQ(vga->Plane(p)[0], 0);
+}
+
+// --- WritePlanes: a planar image, each plane by itself -----------------------------
+
+// Everything SameAdapters compares, and the sequencer's index and the rows'
+// generations too (WritePlanes selects the planes through the sequencer).
+::testing::AssertionResult SamePlanarAdapters(pc::Vga& a, pc::Vga& b) {
+  if (a.InPort(0x3C4) != b.InPort(0x3C4)) return ::testing::AssertionFailure() << "sequencer index";
+  if (a.Generation() != b.Generation()) return ::testing::AssertionFailure() << "generation";
+  for (int row = 0; row <= pc::Vga::kPlaneSize / pc::Vga::kRowBytes; ++row) {
+    if (a.RowGeneration(row) != b.RowGeneration(row)) return ::testing::AssertionFailure() << "row generation " << row;
+  }
+  return SameAdapters(a, b);
+}
+
+// A register state by its writes: graphics controller (index, value) pairs.
+struct RegisterState {
+  const char* name;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> graphics;
+};
+
+// Where a block lies and how its data and masks are laid out.
+struct PlanarPlace {
+  const char* name;
+  int offset, width, rows, stride;
+  int dataStride, planeStep;  // planeStep 0: each plane's rows after the plane before's
+  bool masks, readFirst;
+};
+
+const RegisterState kRegisterStates[] = {
+    {"defaults", {}},
+    {"exclusive-or", {{3, 0x18}}},
+    {"and", {{3, 0x08}}},
+    {"or", {{3, 0x10}}},
+    {"partial bit mask", {{8, 0x3C}}},
+    {"empty bit mask, exclusive-or", {{8, 0x00}, {3, 0x18}}},
+    {"rotated", {{3, 0x03}}},
+    {"set/reset in two planes", {{0, 0x05}, {1, 0x06}}},
+    {"set/reset enabled for none", {{0, 0x0F}, {1, 0x00}}},
+    {"write mode 1", {{5, 0x01}}},
+    {"write mode 2", {{5, 0x02}}},
+    {"write mode 3", {{5, 0x03}, {0, 0x09}}},
+    {"read mode 1", {{5, 0x08}, {2, 0x05}, {7, 0x0B}}},
+};
+
+const PlanarPlace kPlanarPlaces[] = {
+    // An image's tile: each row its four plane rows side by side.
+    {"tile at the top left", 0, 4, 32, 80, 16, 4, false, false},
+    {"tile at the bottom right", 479 * 80 - 31 * 80 + 76, 4, 32, 80, 16, 4, false, false},
+    {"tile, read first", 2000, 4, 32, 80, 16, 4, false, true},
+    // An image at any x: each row five bytes through masks, planes eight bytes apart.
+    {"shifted, masks", 64 * 80 + 8, 5, 32, 80, 32, 8, true, true},
+    {"shifted, one mask a row", 64 * 80 + 8, 5, 32, 80, 32, 8, true, true},
+    {"aligned through masks", 100 * 80 + 20, 4, 32, 80, 32, 8, true, true},
+    {"clipped at the left edge", 200 * 80, 3, 32, 80, 32, 8, true, true},
+    {"clipped at the right edge", 300 * 80 + 78, 2, 32, 80, 32, 8, true, true},
+    {"clipped at the top, one byte", 79, 1, 5, 80, 32, 8, true, true},
+    {"clipped at the bottom", 470 * 80 + 40, 5, 10, 80, 32, 8, true, true},
+    {"masks, not read first", 5000, 5, 7, 80, 32, 8, true, false},
+    {"wide, masks", 6000, 12, 3, 80, 12, 0, true, true},
+    {"rows side by side", 7000, 6, 4, 6, 6, 0, false, false},
+    // Blocks the row pass must leave to the loop: past the end of the planes, rows over each other.
+    {"wraps round the planes", 65536 - 2 * 80 + 78, 5, 4, 80, 32, 8, true, true},
+    {"tile wrapping", 65536 - 80 * 10, 4, 32, 80, 16, 4, false, false},
+    {"rows over each other", 9000, 5, 6, 3, 32, 8, true, true},
+};
+
+TEST(VgaPlanes, WritesWhatTheLoopOverThePlanesWritesInEachStateAndPlace) {
+  auto fast = std::make_unique<pc::Vga>();
+  auto bytes = std::make_unique<pc::Vga>();
+  std::mt19937 random(99);
+  for (const RegisterState& registers : kRegisterStates) {
+    for (const PlanarPlace& place : kPlanarPlaces) {
+      SameStart(*fast, *bytes, random);
+      for (pc::Vga* vga : {fast.get(), bytes.get()}) {
+        vga->OutPort(0x3CE, 3);  // no rotation or function unless the state says so
+        vga->OutPort(0x3CF, 0);
+        vga->OutPort(0x3CE, 1);
+        vga->OutPort(0x3CF, 0);
+        vga->OutPort(0x3CE, 5);
+        vga->OutPort(0x3CF, 0);
+        vga->OutPort(0x3CE, 8);
+        vga->OutPort(0x3CF, 0xFF);
+        for (const auto& [index, value] : registers.graphics) {
+          vga->OutPort(0x3CE, index);
+          vga->OutPort(0x3CF, value);
+        }
+        vga->OutPort(0x3C4, 0);  // some other sequencer register selected
+      }
+      const int planeStep = place.planeStep != 0 ? place.planeStep : place.dataStride * place.rows;
+      std::vector<std::uint8_t> data(static_cast<std::size_t>(3 * planeStep + place.dataStride * place.rows));
+      for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+      std::vector<std::uint8_t> masks(static_cast<std::size_t>(place.width * place.rows));
+      for (std::uint8_t& byte : masks) byte = random() % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(random());
+      pc::VideoBlock block;
+      block.offset = static_cast<std::uint16_t>(place.offset);
+      block.width = place.width;
+      block.rows = place.rows;
+      block.stride = place.stride;
+      block.data = data.data();
+      block.dataStride = place.dataStride;
+      block.readFirst = place.readFirst;
+      if (place.masks) {
+        block.masks = masks.data();
+        block.maskStride = std::string(place.name).find("one mask a row") != std::string::npos ? place.width : 0;
+      }
+      static_cast<void>(fast->Generation());  // both looked at: the next write moves the generation on
+      static_cast<void>(bytes->Generation());
+      fast->WritePlanes(block, planeStep);
+      bytes->WritePlanesByBytes(block, planeStep);
+      EXPECT_EQ(fast->MapMask(), 0x08) << registers.name << ", " << place.name;
+      ASSERT_TRUE(SamePlanarAdapters(*fast, *bytes)) << registers.name << ", " << place.name;
+    }
+  }
+}
+
+TEST(VgaPlanes, AnEmptyBlockStillSelectsEachPlaneInTurn) {
+  auto vga = std::make_unique<pc::Vga>();
+  const std::uint64_t before = vga->Generation();
+  const std::uint8_t data[4] = {1, 2, 3, 4};
+  pc::VideoBlock block;
+  block.data = data;
+  block.rows = 0;
+  vga->WritePlanes(block, 1);
+  EXPECT_EQ(vga->Generation(), before);
+  EXPECT_EQ(vga->MapMask(), 0x08);
+  EXPECT_EQ(vga->InPort(0x3C4), 2);
   for (int p = 0; p < pc::Vga::kPlanes; ++p) EXPECT_EQ(vga->Plane(p)[0], 0);
 }
 

@@ -234,5 +234,103 @@ TEST_F(GraphicsTest, PutImagePartlyOffTheScreenDropsTheOuterPixelsWithoutWrappin
   }
 }
 
+// The put as a program's loop writes it, a byte at a time through the ports
+// and the A000h window: an aligned Replace wholly on the screen copies each
+// plane's bytes; any other put takes each screen byte that holds a pixel of
+// the image through the bit mask of those pixels, read first (Xor through
+// the graphics controller's function). Then the registers go back to their defaults.
+void PutByBytes(pc::Machine& machine, int x, int y, const TileImage& image, PutMode mode) {
+  auto graphics = [&](std::uint8_t index, std::uint8_t value) {
+    machine.Out(0x3CE, index);
+    machine.Out(0x3CF, value);
+  };
+  auto pixelBit = [&](int row, int column, int plane) {
+    return image.Row(row)[plane * 4 + column / 8] >> (7 - column % 8) & 1;
+  };
+  const bool copy = mode == PutMode::Replace && x % 8 == 0 && x >= 0 && y >= 0 && x + 31 <= 639 && y + 31 <= 479;
+  if (mode == PutMode::Xor) graphics(3, 0x18);
+  for (int plane = 0; plane < 4; ++plane) {
+    machine.Out(0x3C4, 2);
+    machine.Out(0x3C5, static_cast<std::uint8_t>(1 << plane));
+    for (int screenY = std::max(y, 0); screenY <= std::min(y + 31, 479); ++screenY) {
+      for (int byte = 0; byte < 80; ++byte) {
+        std::uint8_t mask = 0, data = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const int column = byte * 8 + bit - x;
+          if (column < 0 || column > 31) continue;
+          mask = static_cast<std::uint8_t>(mask | 0x80 >> bit);
+          if (pixelBit(screenY - y, column, plane)) data = static_cast<std::uint8_t>(data | 0x80 >> bit);
+        }
+        if (mask == 0) continue;
+        const auto offset = static_cast<std::uint16_t>(screenY * 80 + byte);
+        if (!copy) {
+          graphics(8, mask);
+          static_cast<void>(machine.Read8(pc::kGraphicsSegment, offset));
+        }
+        machine.Write8(pc::kGraphicsSegment, offset, data);
+      }
+    }
+  }
+  graphics(5, 0);
+  graphics(3, 0);
+  graphics(1, 0);
+  graphics(8, 0xFF);
+  machine.Out(0x3C4, 2);
+  machine.Out(0x3C5, 0x0F);
+}
+
+// The same planes, registers and latches (write mode 1 stores the latches as they are).
+::testing::AssertionResult SameMachines(pc::Machine& a, pc::Machine& b) {
+  for (int index = 0; index < 16; ++index) {
+    if (a.VgaAdapter().GraphicsRegister(index) != b.VgaAdapter().GraphicsRegister(index)) {
+      return ::testing::AssertionFailure() << "graphics register " << index;
+    }
+  }
+  for (const std::uint16_t port : {std::uint16_t{0x3C4}, std::uint16_t{0x3C5}, std::uint16_t{0x3CE}}) {
+    if (a.In(port) != b.In(port)) return ::testing::AssertionFailure() << "port " << port;
+  }
+  for (pc::Machine* machine : {&a, &b}) {
+    machine->Out(0x3CE, 5);
+    machine->Out(0x3CF, 0x01);
+    machine->Write8(pc::kGraphicsSegment, 0xFFFF, 0);
+  }
+  for (int plane = 0; plane < 4; ++plane) {
+    const std::uint8_t* left = a.VgaAdapter().Plane(plane);
+    const std::uint8_t* right = b.VgaAdapter().Plane(plane);
+    for (int i = 0; i < pc::Vga::kPlaneSize; ++i) {
+      if (left[i] != right[i]) {
+        return ::testing::AssertionFailure() << (i == 0xFFFF ? "latch of plane " : "plane ") << plane << " byte " << i;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PutImageBytes, LeavesThePlanesLatchesAndRegistersOfTheByteLoop) {
+  struct Place {
+    int x, y;
+  };
+  const Place places[] = {
+      {0, 16},    {64, 64},   {608, 448}, {67, 64},  {1, 0},     {605, 100}, {639, 200}, {-5, -3}, {-8, 40},
+      {-25, 50},  {-31, 60},  {-32, 70},  {640, 80}, {100, -31}, {100, -32}, {200, 470}, {203, 479},
+      {300, 480}, {616, 457}, {0, 448},   {7, 449},
+  };
+  const TileImage image = MakeImage(ImageColour);
+  for (PutMode mode : {PutMode::Replace, PutMode::Xor}) {
+    for (const Place& place : places) {
+      ScreenRig fast, bytes;
+      for (ScreenRig* rig : {&fast, &bytes}) {
+        rig->Graphics();
+        rig->PaintPattern();
+        static_cast<void>(rig->machine.Read8(pc::kGraphicsSegment, 1234));  // latches that are not zero
+      }
+      PutImage(fast.state, static_cast<std::int16_t>(place.x), static_cast<std::int16_t>(place.y), image, mode);
+      PutByBytes(bytes.machine, place.x, place.y, image, mode);
+      EXPECT_TRUE(SameMachines(fast.machine, bytes.machine))
+          << (mode == PutMode::Xor ? "Xor" : "Replace") << " at " << place.x << ", " << place.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestran
