@@ -41,10 +41,15 @@ void CopyFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers&
   if (width == 4 && stride == 80 && dataStride == 16 && planeStep == 4) {
     // A 32-pixel tile on the 640-pixel screen, its four plane rows side by
     // side in each image row: fixed steps the compiler unrolls.
-    for (std::uint8_t* to : {p0, p1, p2, p3}) {
-      const std::uint8_t* f = from;
-      for (int r = 0; r < rows; ++r, f += 16, to += 80) std::memcpy(to, f, 4);
-      from += 4;
+    for (int r = 0; r < rows; ++r, from += 16) {
+      std::memcpy(p0, from, 4);
+      std::memcpy(p1, from + 4, 4);
+      std::memcpy(p2, from + 8, 4);
+      std::memcpy(p3, from + 12, 4);
+      p0 += 80;
+      p1 += 80;
+      p2 += 80;
+      p3 += 80;
     }
     return;
   }
