@@ -100,7 +100,9 @@ class Vga {
   bool WritePlanesByRows(const VideoBlock& block, int planeStep);
   void SelectPlane(int plane);
 
-  std::array<std::array<std::uint8_t, kPlaneSize>, kPlanes> planes_{};
+  // On a cache line's start: rows of the screen then never straddle lines
+  // more than their length needs, wherever the adapter is placed.
+  alignas(64) std::array<std::array<std::uint8_t, kPlaneSize>, kPlanes> planes_{};
   std::array<std::uint8_t, kPlanes> latches_{};
   std::array<std::uint8_t, 16> graphics_{};
   std::uint8_t graphicsIndex_ = 0;
