@@ -75,7 +75,8 @@ class Machine {
   // one; otherwise the host lets time pass. Keys that arrived are moved into
   // the ring around it. `quietTicks` is how many ticks may pass before the
   // waiting shell shows or does anything new unless input comes
-  // (kNoTickWatched: it watches no tick); the host may let them pass at once.
+  // (kNoTickWatched: it watches no tick); for a wait on the clock, the ticks
+  // left of it, which input does not shorten. The host may let them pass at once.
   void ReleaseTimeSlice(WaitKind kind, std::uint32_t quietTicks = 1);
   // During HostPort::Idle: the quiet ticks of the wait that called it.
   std::uint32_t QuietTicks() const { return quietTicks_; }

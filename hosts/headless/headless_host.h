@@ -34,8 +34,8 @@ struct HeadlessOptions {
   // Called each time the shell gives its time slice away and no input was
   // given, before time passes (tests check what it shows at each tick here).
   std::function<void(pc::Machine&)> onIdle;
-  // A bound on the polls (ticks) from one tape step to the next (a wait's
-  // ticks counted from its start), after which
+  // A bound on the polls from one tape step to the next (a wait's counted
+  // from its start; ticks that pass at once count as one poll), after which
   // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
   // use it so that a shell that never takes its next step cannot hang them.
   std::uint64_t mostPollsPerStep = 0;

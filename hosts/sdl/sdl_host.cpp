@@ -325,19 +325,24 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
       Sleep(machine, schedule_.DueNs(quiet));
     }
   }
-  // A tick wait lasts at least a tick of real time even when the PC runs
-  // behind, so that what the shell shows for a few ticks is seen.
-  const std::int64_t earliest = lastTickWaitNs_ + kTickNs;
+  // A tick wait looks at no input before its end: the host sleeps through the
+  // rest of it (events still gathered as they come) and gives its ticks in
+  // one step, when the last of them is due. Each of its ticks lasts at least
+  // a tick of real time even when the PC runs behind, so that what the shell
+  // shows for a few ticks is seen. A text screen's cursor blinks meanwhile,
+  // so there it wakes each tick.
+  const std::uint32_t ticks = machine.VideoModeNumber() == pc::kGraphicsMode ? machine.QuietTicks() : 1;
+  const std::int64_t deadline = std::max(schedule_.DueNs(ticks), lastTickWaitNs_ + ticks * kTickNs);
   for (;;) {
     Gather(machine);
     const std::int64_t now = Now();
-    if (schedule_.Due(now) && now >= earliest) {
-      GiveTick(machine);
+    if (now >= deadline) {
+      GiveTick(machine, ticks);
       lastTickWaitNs_ = now;
       return;
     }
     Settle(machine, now);
-    Sleep(machine, std::max(schedule_.NextDueNs(), earliest));
+    Sleep(machine, deadline);
   }
 }
 
@@ -357,10 +362,16 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws.
   Gather(machine);
-  if (now - presenter_.LastPresentNs() >= kFrameNs) PresentIfChanged(machine, now);
-  while (target - (now = Now()) >= kMillisecond) {
-    Sleep(machine, target);
-    Gather(machine);
+  // The puts sleep to their pace once they are a frame ahead of it, and the
+  // picture is shown before each such sleep: about 60 times a second, as
+  // often as a sleep for each put would show it, without waking for each.
+  // A few puts alone (the screen saver's) are drawn and shown at the next wait.
+  if (target - now >= kFrameNs) {
+    PresentIfChanged(machine, now);
+    while (target - (now = Now()) >= kMillisecond) {
+      Sleep(machine, target);
+      Gather(machine);
+    }
   }
   lastPutNs_ = Now();
 }
