@@ -1,8 +1,10 @@
 #include "hosts/sdl/tape_recorder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "hosts/headless/tape.h"
 #include "pc/key_words.h"
 
 namespace kestran::sdl {
@@ -59,8 +61,12 @@ void TapeRecorder::FlushText() {
 void TapeRecorder::FlushTicks() {
   if (ticks_ == 0) return;
   FlushText();
-  Line("wait " + std::to_string(ticks_) + "t");
-  ticks_ = 0;
+  // A tape's wait lasts a day at most; waits one after the other play as one.
+  while (ticks_ > 0) {
+    const std::uint32_t ticks = std::min(ticks_, headless::kLongestWaitTicks);
+    Line("wait " + std::to_string(ticks) + "t");
+    ticks_ -= ticks;
+  }
 }
 
 void TapeRecorder::Key(std::uint16_t word) {

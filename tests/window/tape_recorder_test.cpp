@@ -99,6 +99,17 @@ TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
   EXPECT_EQ(tape.steps[6].keyWord, 0x2E00);
 }
 
+TEST(TapeRecorderTest, DaysIdleAreWrittenAsWaitsOfADayAtMostThatTheTapeReads) {
+  std::ostringstream out;
+  TapeRecorder recorder(out);
+  recorder.Elapsed(3 * headless::kLongestWaitTicks + 5);
+  recorder.Key(0x1C0D);
+  recorder.Finish(headless::kLongestWaitTicks);
+  const std::string day = "wait " + std::to_string(headless::kLongestWaitTicks) + "t\n";
+  EXPECT_EQ(out.str(), day + day + day + "wait 5t\nkey Enter\n" + day);
+  EXPECT_EQ(Parse(out.str()).steps.size(), 6u);
+}
+
 TEST(TapeRecorderTest, TheHeaderIsCommentsOnly) {
   std::ostringstream out;
   TapeRecorder recorder(out);
