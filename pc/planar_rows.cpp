@@ -111,6 +111,40 @@ __attribute__((target("avx2"))) void ExpandAvx2(const std::uint8_t* plane0, cons
   }
   ExpandPortable(plane0 + i, plane1 + i, plane2 + i, plane3 + i, bytes - i, out + static_cast<std::ptrdiff_t>(i) * 8);
 }
+
+// Eight columns of a plane are 64 bits, one for each pixel, that go straight
+// into a mask register; the bytes come out with each column's pixels in
+// reverse (bit 0 first), which one shuffle puts right.
+alignas(64) constexpr std::uint8_t kReverseColumns[64] = {
+    7,  6,  5,  4,  3,  2,  1,  0,  15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,
+    1,  0,  15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0,  15, 14, 13, 12,
+    11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0,  15, 14, 13, 12, 11, 10, 9,  8};
+
+__attribute__((target("avx512f,avx512bw"))) void ExpandAvx512(const std::uint8_t* plane0,
+                                                              const std::uint8_t* plane1,
+                                                              const std::uint8_t* plane2,
+                                                              const std::uint8_t* plane3, int bytes,
+                                                              std::uint8_t* out) {
+  const __m512i reverse = _mm512_load_si512(kReverseColumns);
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i two = _mm512_set1_epi8(2);
+  const __m512i four = _mm512_set1_epi8(4);
+  const __m512i eight = _mm512_set1_epi8(8);
+  auto bitsOf = [](const std::uint8_t* at) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, at, 8);
+    return bits;
+  };
+  int i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    __m512i pixels = _mm512_maskz_mov_epi8(_cvtu64_mask64(bitsOf(plane0 + i)), one);
+    pixels = _mm512_mask_add_epi8(pixels, _cvtu64_mask64(bitsOf(plane1 + i)), pixels, two);
+    pixels = _mm512_mask_add_epi8(pixels, _cvtu64_mask64(bitsOf(plane2 + i)), pixels, four);
+    pixels = _mm512_mask_add_epi8(pixels, _cvtu64_mask64(bitsOf(plane3 + i)), pixels, eight);
+    _mm512_storeu_si512(out + static_cast<std::ptrdiff_t>(i) * 8, _mm512_shuffle_epi8(pixels, reverse));
+  }
+  ExpandPortable(plane0 + i, plane1 + i, plane2 + i, plane3 + i, bytes - i, out + static_cast<std::ptrdiff_t>(i) * 8);
+}
 #endif
 
 #if KESTRAN_NEON
@@ -143,6 +177,9 @@ std::vector<PlanarRowWay> FindWays() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("ssse3")) ways.push_back({"ssse3", ExpandSsse3});
   if (__builtin_cpu_supports("avx2")) ways.push_back({"avx2", ExpandAvx2});
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    ways.push_back({"avx512", ExpandAvx512});
+  }
 #endif
 #if KESTRAN_NEON
   ways.push_back({"neon", ExpandNeon});

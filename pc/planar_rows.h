@@ -2,7 +2,7 @@
 // Planar bytes to palette indices: for each byte column of the four planes,
 // eight pixels, the leftmost from bit 7, plane n giving bit n of the index.
 // The portable loop is always built; where this build and the processor have
-// a vector unit (SSSE3 or AVX2 on x86-64, NEON on 64-bit ARM) there are
+// a vector unit (SSSE3, AVX2 or AVX-512 on x86-64, NEON on 64-bit ARM) there are
 // faster ways to the same bytes. ExpandPlanarRow (screen_output.h) takes the
 // fastest the processor runs.
 #include <cstdint>

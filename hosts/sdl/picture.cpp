@@ -1,6 +1,7 @@
 #include "hosts/sdl/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -23,28 +24,43 @@ constexpr int kScreenMargin = 64;
 // Changed rows closer than this are painted as one area.
 constexpr int kRowGap = 8;
 
-// Where two rows of the picture first differ from the left, eight pixels a
-// step while they agree: kPictureWidth when they do not differ.
+// Whether 32 pixels of two rows differ, from `x` on (four 8-byte words at once).
+std::uint64_t Word(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b, int x) {
+  return ((Word(a + x) ^ Word(b + x)) | (Word(a + x + 8) ^ Word(b + x + 8)) | (Word(a + x + 16) ^ Word(b + x + 16)) |
+          (Word(a + x + 24) ^ Word(b + x + 24))) != 0;
+}
+constexpr int kBlock = 32;
+static_assert(kPictureWidth % kBlock == 0);
+
+// Where two rows of the picture first differ from the left, a block of
+// pixels a step while they agree: kPictureWidth when they do not differ.
 int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
   int x = 0;
-  for (std::uint64_t wa = 0, wb = 0; x + 8 <= kPictureWidth; x += 8) {
-    std::memcpy(&wa, a + x, 8);
-    std::memcpy(&wb, b + x, 8);
-    if (wa != wb) break;
+  while (x < kPictureWidth && !BlockDiffers(a, b, x)) x += kBlock;
+  if (x == kPictureWidth) return x;
+  while (Word(a + x) == Word(b + x)) x += 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    return x + std::countr_zero(Word(a + x) ^ Word(b + x)) / 8;  // the first byte in memory is the lowest
   }
-  while (x < kPictureWidth && a[x] == b[x]) ++x;
+  while (a[x] == b[x]) ++x;
   return x;
 }
 
 // One past where two rows last differ, from the right: 0 when they do not differ.
 int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b) {
   int x = kPictureWidth;
-  for (std::uint64_t wa = 0, wb = 0; x >= 8; x -= 8) {
-    std::memcpy(&wa, a + x - 8, 8);
-    std::memcpy(&wb, b + x - 8, 8);
-    if (wa != wb) break;
+  while (x > 0 && !BlockDiffers(a, b, x - kBlock)) x -= kBlock;
+  if (x == 0) return x;
+  while (Word(a + x - 8) == Word(b + x - 8)) x -= 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    return x - std::countl_zero(Word(a + x - 8) ^ Word(b + x - 8)) / 8;
   }
-  while (x > 0 && a[x - 1] == b[x - 1]) --x;
+  while (a[x - 1] == b[x - 1]) --x;
   return x;
 }
 
