@@ -35,6 +35,11 @@ constexpr SpreadTables MakeSpreadTables() {
 }
 constexpr SpreadTables kSpread = MakeSpreadTables();
 
+// One look-up a plane and column, as written: GCC would otherwise turn the
+// loop into vector code whose emulated gathers take twice as long.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 void ExpandPortable(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
                     const std::uint8_t* plane3, int bytes, std::uint8_t* out) {
   for (int i = 0; i < bytes; ++i) {
@@ -109,6 +114,8 @@ __attribute__((target("avx2"))) void ExpandAvx2(const std::uint8_t* plane0, cons
       columns = _mm256_add_epi8(columns, four);
     }
   }
+  // Clean upper register halves, else the SSE code after this runs slowly.
+  _mm256_zeroupper();
   ExpandPortable(plane0 + i, plane1 + i, plane2 + i, plane3 + i, bytes - i, out + static_cast<std::ptrdiff_t>(i) * 8);
 }
 
@@ -143,6 +150,8 @@ __attribute__((target("avx512f,avx512bw"))) void ExpandAvx512(const std::uint8_t
     pixels = _mm512_mask_add_epi8(pixels, _cvtu64_mask64(bitsOf(plane3 + i)), pixels, eight);
     _mm512_storeu_si512(out + static_cast<std::ptrdiff_t>(i) * 8, _mm512_shuffle_epi8(pixels, reverse));
   }
+  // Clean upper register halves, else the SSE code after this runs slowly.
+  _mm256_zeroupper();
   ExpandPortable(plane0 + i, plane1 + i, plane2 + i, plane3 + i, bytes - i, out + static_cast<std::ptrdiff_t>(i) * 8);
 }
 #endif

@@ -112,24 +112,9 @@ __attribute__((target("avx2"))) void PaintAvx2(const PaletteTable& table, const 
     _mm256_storeu_si256(to + 2, _mm256_unpacklo_epi16(high01, high23));
     _mm256_storeu_si256(to + 3, _mm256_unpackhi_epi16(high01, high23));
   }
+  // Clean upper register halves, else the SSE code after this runs slowly.
+  _mm256_zeroupper();
   PaintSsse3(table, indices + k, count - k, out + static_cast<std::ptrdiff_t>(k) * 4);
-}
-
-// Sixteen 32-bit entries fill one 512-bit register: each pixel one look-up.
-__attribute__((target("avx512f"))) void PaintAvx512(const PaletteTable& table, const std::uint8_t* indices, int count,
-                                                    std::uint8_t* out) {
-  const __m512i colours = _mm512_loadu_si512(table.colours.data());
-  // All sixteen lanes: the zeroing forms, which this compiler's headers give
-  // without a warning about an undefined source.
-  const __mmask16 all = 0xFFFF;
-  int k = 0;
-  for (; k + 16 <= count; k += 16) {
-    // The look-up takes each entry's low four bits alone.
-    const __m512i index =
-        _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + k)));
-    _mm512_storeu_si512(out + static_cast<std::ptrdiff_t>(k) * 4, _mm512_maskz_permutexvar_epi32(all, index, colours));
-  }
-  PaintPortable(table, indices + k, count - k, out + static_cast<std::ptrdiff_t>(k) * 4);
 }
 #endif
 
@@ -163,7 +148,6 @@ std::vector<PaletteRowWay> FindWays() {
   if (ssse3) ways.push_back({"ssse3", PaintSsse3});
   // The AVX2 way finishes a row's last pixels the SSSE3 way.
   if (ssse3 && __builtin_cpu_supports("avx2")) ways.push_back({"avx2", PaintAvx2});
-  if (__builtin_cpu_supports("avx512f")) ways.push_back({"avx512", PaintAvx512});
 #endif
 #if KESTRAN_NEON
   ways.push_back({"neon", PaintNeon});

@@ -1,9 +1,10 @@
 #pragma once
 // Palette indices to 32-bit pixels through the sixteen colours, a run of
 // pixels at a time; only an index's low four bits count. The portable loop is
-// always built; where this build and the processor have a vector unit
-// (SSSE3, AVX2 or AVX-512 on x86-64, NEON on 64-bit ARM) there are faster ways
-// to the same bytes.
+// always built; where this build and the processor have a vector unit (SSSE3
+// or AVX2 on x86-64, NEON on 64-bit ARM) there are faster ways to the same
+// bytes. (A 512-bit look-up of the sixteen pixels was slower than AVX2 here:
+// the stores bound it.)
 #include <array>
 #include <cstdint>
 #include <span>
