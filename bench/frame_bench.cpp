@@ -57,6 +57,20 @@ void BM_FrameFull(benchmark::State& s) {
 }
 BENCHMARK(BM_FrameFull)->Unit(benchmark::kMicrosecond);
 
+// A full screen of 1920x1080 (scale 2, bars left and right), not a figure of the table.
+void BM_FrameFullScale2(benchmark::State& s) {
+  FrameRig rig;
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+  const sdl::PictureLayout layout = sdl::LayoutFor(screen->w, screen->h);
+  for (auto _ : s) {
+    rig.canvas.Compose(rig.machine, true);
+    rig.painter.Paint(rig.canvas.Pixels(), {0, sdl::kPictureHeight, 0, sdl::kPictureWidth}, layout, screen);
+    benchmark::DoNotOptimize(screen->pixels);
+  }
+  SDL_FreeSurface(screen);
+}
+BENCHMARK(BM_FrameFullScale2)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameFullFloor(benchmark::State& s) {
   std::vector<std::uint32_t> from(640u * 480u, 0x00AA00AAu), to(640u * 480u);
   for (auto _ : s) {

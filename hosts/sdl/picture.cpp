@@ -81,6 +81,46 @@ void AddChangedRow(std::vector<PictureArea>& areas, const std::uint8_t* before, 
     areas.push_back({y, y + 1, left, right});
   }
 }
+// One window row of `count` pixels from the picture's `from`-th window
+// pixel on: each picture pixel `scale` times, clipped at both ends; a pixel's
+// bytes are the first kBytes of its 32-bit value as it lies in memory.
+template <std::size_t kBytes>
+void PaintScaledRow(const std::array<std::uint32_t, 16>& colours, const std::uint8_t* source, int from, int count,
+                    int scale, std::uint8_t* out) {
+  int sx = from / scale;
+  int repeat = scale - from % scale;
+  for (int left = count; left > 0; ++sx, repeat = scale) {
+    const std::uint32_t colour = colours[source[sx] & 15];
+    for (int k = std::min(repeat, left); k > 0; --k, --left) {
+      std::memcpy(out, &colour, kBytes);
+      out += kBytes;
+    }
+  }
+}
+
+// The same for 32-bit pixels: the picture pixels through the palette's fastest
+// way first, then each repeated; at scale 2 (a 1080p screen) two at one store.
+void PaintScaledRow32(const PaletteTable& table, const std::uint8_t* source, int from, int count, int scale,
+                      std::uint8_t* out) {
+  std::array<std::uint32_t, kPictureWidth> picture;
+  const int first = from / scale;
+  const int pixels = (from + count - 1) / scale - first + 1;
+  PaintPaletteRow(table, source + first, pixels, reinterpret_cast<std::uint8_t*>(picture.data()));
+  int sx = 0;
+  int repeat = scale - from % scale;
+  int left = count;
+  if (scale == 2 && repeat == 2) {
+    for (; left >= 2; left -= 2, ++sx, out += 8) {
+      const std::uint32_t both[2] = {picture[static_cast<std::size_t>(sx)], picture[static_cast<std::size_t>(sx)]};
+      std::memcpy(out, both, 8);
+    }
+  }
+  for (; left > 0; ++sx, repeat = scale) {
+    for (int k = std::min(repeat, left); k > 0; --k, --left, out += 4) {
+      std::memcpy(out, &picture[static_cast<std::size_t>(sx)], 4);
+    }
+  }
+}
 }  // namespace
 
 PictureLayout LayoutFor(int pixelWidth, int pixelHeight) {
@@ -250,18 +290,11 @@ SDL_Rect SurfacePainter::Paint(const std::vector<std::uint8_t>& canvas, const Pi
       PaintPaletteRow(table_, source + (x0 - layout.left), x1 - x0, out);
       continue;
     }
-    // One window row: each picture pixel `scale` times, clipped at both ends.
-    int wx = x0;
-    int sx = (x0 - layout.left) / scale;
-    int repeat = scale - (x0 - layout.left) % scale;
-    while (wx < x1) {
-      const std::uint32_t colour = table_.colours[source[sx] & 15];
-      for (int k = 0; k < repeat && wx < x1; ++k, ++wx) {
-        std::memcpy(out, &colour, bytes);
-        out += bytes;
-      }
-      ++sx;
-      repeat = scale;
+    switch (bytes) {
+      case 4: PaintScaledRow32(table_, source, x0 - layout.left, x1 - x0, scale, out); break;
+      case 3: PaintScaledRow<3>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
+      case 2: PaintScaledRow<2>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
+      default: PaintScaledRow<1>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
     }
     // The same row again for the rest of the picture row's height.
     for (int wy = first + 1; wy < last; ++wy) {

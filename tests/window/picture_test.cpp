@@ -405,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, PlainPictureTest,
                                            PlainPictureCase{SDL_PIXELFORMAT_ABGR8888, 640, 480},
                                            PlainPictureCase{SDL_PIXELFORMAT_ARGB8888, 1000, 700},  // bars, scale 1
                                            PlainPictureCase{SDL_PIXELFORMAT_XRGB8888, 1920, 1080},  // scale 2
+                                           PlainPictureCase{SDL_PIXELFORMAT_ABGR8888, 2560, 1440},  // scale 3
                                            PlainPictureCase{SDL_PIXELFORMAT_RGB24, 640, 480},
                                            PlainPictureCase{SDL_PIXELFORMAT_RGB565, 700, 500}));
 
