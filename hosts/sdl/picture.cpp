@@ -24,12 +24,14 @@ constexpr int kScreenMargin = 64;
 // Changed rows closer than this are painted as one area.
 constexpr int kRowGap = 8;
 
-// Whether 32 pixels of two rows differ, from `x` on (four 8-byte words at once).
+// Eight pixels of a row as one word.
 std::uint64_t Word(const std::uint8_t* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, 8);
   return word;
 }
+
+// Whether 32 pixels of two rows differ, from `x` on (four words at once).
 bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b, int x) {
   return ((Word(a + x) ^ Word(b + x)) | (Word(a + x + 8) ^ Word(b + x + 8)) | (Word(a + x + 16) ^ Word(b + x + 16)) |
           (Word(a + x + 24) ^ Word(b + x + 24))) != 0;
@@ -81,6 +83,7 @@ void AddChangedRow(std::vector<PictureArea>& areas, const std::uint8_t* before, 
     areas.push_back({y, y + 1, left, right});
   }
 }
+
 // One window row of `count` pixels from the picture's `from`-th window
 // pixel on: each picture pixel `scale` times, clipped at both ends; a pixel's
 // bytes are the first kBytes of its 32-bit value as it lies in memory.
