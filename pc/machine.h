@@ -4,6 +4,8 @@
 // I/O ports the shell uses; the video BIOS, keyboard BIOS, mouse driver and DOS;
 // the timer's tick counter and channel 2 with the speaker gate.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -121,8 +123,8 @@ class Machine {
   // The current video mode as the BIOS data area holds it.
   std::uint8_t VideoModeNumber() const { return memory_[Linear(kBiosDataSegment, kVideoMode)]; }
   // Direct memory views for output and tests (MutableMemory is refused in the shell).
-  const std::uint8_t* Memory() const { return memory_.data(); }
-  std::uint8_t* MutableMemory() { return memory_.data(); }
+  const std::uint8_t* Memory() const { return memory_.get(); }
+  std::uint8_t* MutableMemory() { return memory_.get(); }
   // Grows whenever what the screen shows may have changed.
   std::uint64_t ScreenGeneration() const { return vga_.Generation() + textGeneration_; }
   void TouchScreen() { ++textGeneration_; }
@@ -131,7 +133,13 @@ class Machine {
   void SpeakerStateChanged();
   void OutOther(std::uint16_t port, std::uint8_t value);
 
-  std::vector<std::uint8_t> memory_;
+  struct FreeMemory {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  // Zero pages from the system, which take no room until they are written:
+  // the shell writes a few dozen kilobytes of the megabyte (the BIOS data
+  // area, the text buffer, the fonts, DOS's buffers).
+  std::unique_ptr<std::uint8_t[], FreeMemory> memory_;
   Vga vga_;
   DisplayHardware display_;
   VideoBios video_;

@@ -81,7 +81,8 @@ SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostr
 
 SdlHost::~SdlHost() {
   for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
-  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 std::int64_t SdlHost::Now() {
@@ -102,9 +103,18 @@ void SdlHost::EnsureWindow() {
 }
 
 void SdlHost::StartGamepads() {
+  // Only the joysticks at first: SDL's table of gamepad layouts takes some
+  // hundred kilobytes, which a machine without a joystick need not hold.
+  // Joysticks announce themselves as added devices (see Handle).
   gamepadsStarted_ = true;
-  // Connected gamepads announce themselves as added devices.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) gamepadsStarted_ = false;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) gamepadsStarted_ = false;
+}
+
+void SdlHost::StartControllers() {
+  if (controllersStarted_) return;
+  // Announces each connected gamepad as an added controller, and the ones
+  // that come later too.
+  controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 // --- Input ----------------------------------------------------------------
@@ -177,6 +187,9 @@ void SdlHost::Handle(const SDL_Event& event) {
       Push(HostInput::Button(button, down));
       return;
     }
+    case SDL_JOYDEVICEADDED:
+      StartControllers();
+      return;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
         gamepads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
