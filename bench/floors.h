@@ -15,9 +15,7 @@ namespace kestran::bench {
 
 inline constexpr int kRowBytes = 80;
 
-// Aligned like the adapter's planes, so that a floor does not pay for rows
-// that straddle cache lines wherever the linker happens to place it.
-struct alignas(64) Planes {
+struct Planes {
   std::array<std::array<std::uint8_t, 65536>, 4> plane{};
   std::uint8_t* at(int p, int offset) { return plane[static_cast<std::size_t>(p)].data() + offset; }
 };
