@@ -75,12 +75,42 @@ class PaintMode {
     machine_.WriteVideoBlock(block);
     mask_ = masks[(rows - 1) * width + width - 1];
   }
+  // Paint over a block of bytes whose columns keep their masks from row to
+  // row (`width` masks, the same for every row).
+  void FillColumnsMasked(std::uint16_t offset, int width, int rows, int stride, const std::uint8_t* masks) {
+    pc::VideoBlock block;
+    block.offset = offset;
+    block.width = width;
+    block.rows = rows;
+    block.stride = stride;
+    block.value = colour_;
+    block.masks = masks;
+    block.maskStride = 0;
+    block.readFirst = true;
+    machine_.WriteVideoBlock(block);
+    mask_ = masks[width - 1];
+  }
 
  private:
   pc::Machine& machine_;
   std::uint8_t colour_;
   std::uint8_t mask_ = 0xFF;
 };
+
+// The masks of the screen bytes that pixels left..right (on the screen,
+// left <= right) cover, from byte left / 8; the number of bytes.
+int RowMasks(int left, int right, std::array<std::uint8_t, vga::kBytesPerRow>& masks) {
+  const int firstByte = left / 8;
+  const int width = right / 8 - firstByte + 1;
+  std::fill_n(masks.begin(), width, std::uint8_t{0xFF});
+  masks[0] = SpanMask(left & 7, 7);
+  masks[static_cast<std::size_t>(width - 1)] &= SpanMask(0, right & 7);
+  return width;
+}
+
+// Up to this many bytes a row, a box with a partial edge is painted in one
+// pass through its columns' masks; a wider one fills its whole bytes apart.
+constexpr int kMostMaskedBytes = 24;
 
 // A rectangle in screen coordinates, already ordered; clipped here.
 void FillRectangle(PaintMode& paint, int left, int top, int right, int bottom) {
@@ -100,10 +130,16 @@ void FillRectangle(PaintMode& paint, int left, int top, int right, int bottom) {
     column(firstByte, SpanMask(left & 7, right & 7));
     return;
   }
-  // The edge columns first, then the bytes between them; an edge column that
-  // is wholly inside joins them (the same colour, so the order does not show).
   const std::uint8_t leftMask = SpanMask(left & 7, 7);
   const std::uint8_t rightMask = SpanMask(0, right & 7);
+  if ((leftMask != 0xFF || rightMask != 0xFF) && lastByte - firstByte < kMostMaskedBytes) {
+    std::array<std::uint8_t, vga::kBytesPerRow> masks;  // set before they are read
+    const int width = RowMasks(left, right, masks);
+    paint.FillColumnsMasked(ByteOffset(left, top), width, rows, vga::kBytesPerRow, masks.data());
+    return;
+  }
+  // The edge columns first, then the bytes between them; an edge column that
+  // is wholly inside joins them (the same colour, so the order does not show).
   int middleFirst = firstByte + 1;
   int middleLast = lastByte - 1;
   if (leftMask == 0xFF) {
@@ -260,10 +296,37 @@ void DrawBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   PaintMode paint(*state.machine, colour);
-  FillRectangle(paint, left, top, right, top);
-  FillRectangle(paint, left, bottom, right, bottom);
-  FillRectangle(paint, left, top, left, bottom);
-  FillRectangle(paint, right, top, right, bottom);
+  // The top and the bottom edge, in one pass where both are on the screen.
+  const int edgeLeft = std::max(left, 0);
+  const int edgeRight = std::min(right, kMaxX);
+  const bool topOn = top >= 0 && top <= kMaxY;
+  const bool bottomOn = bottom >= 0 && bottom <= kMaxY && bottom != top;
+  if (edgeLeft <= edgeRight && (topOn || bottomOn)) {
+    std::array<std::uint8_t, vga::kBytesPerRow> masks;  // set before they are read
+    const int width = RowMasks(edgeLeft, edgeRight, masks);
+    if (topOn && bottomOn) {
+      paint.FillColumnsMasked(ByteOffset(edgeLeft, top), width, 2, (bottom - top) * vga::kBytesPerRow, masks.data());
+    } else {
+      paint.FillColumnsMasked(ByteOffset(edgeLeft, topOn ? top : bottom), width, 1, vga::kBytesPerRow, masks.data());
+    }
+  }
+  // The left and the right edge between them, one column of bytes each, or
+  // one for both where they share a byte.
+  const int firstRow = std::max(top + 1, 0);
+  const int lastRow = std::min(bottom - 1, kMaxY);
+  if (firstRow > lastRow) return;
+  const bool leftOn = left >= 0 && left <= kMaxX;
+  const bool rightOn = right >= 0 && right <= kMaxX && right != left;
+  auto column = [&](int x, std::uint8_t mask) {
+    paint.SetMask(mask);
+    paint.Fill(ByteOffset(x, firstRow), 1, lastRow - firstRow + 1);
+  };
+  if (leftOn && rightOn && left / 8 == right / 8) {
+    column(left, static_cast<std::uint8_t>(PixelBit(left) | PixelBit(right)));
+    return;
+  }
+  if (leftOn) column(left, PixelBit(left));
+  if (rightOn) column(right, PixelBit(right));
 }
 
 void FillBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,

@@ -113,7 +113,16 @@ TEST(RomTextLines, DrawsWhatItsGlyphRowsDrawnAsLinesDraw) {
     std::string text;
     std::int16_t x, y, step;
   } cases[] = {{"Label 5.1", 101, 200, 8}, {"ab", -7, 0, 8}, {"zz", 632, 474, 8}, {"%%", 32757, 90, 8},
-               {"ox", 32700, 120, 30}};
+               {"ox", 32700, 120, 30},
+               // Steps of 8 at every shift in a byte, across both edges, far off the screen,
+               // with blanks and codes above 127 at the ends and between.
+               {"Processor1", 40, 100, 8}, {"Release 90", 39, 109, 8}, {"W W", 0, 1, 8}, {"MMMM", 1, 2, 8},
+               {"#@#@#", 2, 3, 8}, {"~~~", 3, 30, 8}, {"gjpqy", 4, 40, 8}, {"|||", 5, 50, 8}, {"Ag", 6, 60, 8},
+               {"  x  ", 7, 70, 8}, {"\x80Q\xDB", 12, 80, 8}, {"edge", -1, 90, 8}, {"edge", -8, 90, 8},
+               {"cut at left", -9, 99, 8}, {"cut", -13, -3, 8}, {"low", 620, 477, 8}, {"right", 600, 300, 8},
+               {"past the right edge", 590, 310, 8}, {"far", 700, 320, 8}, {"far", -700, 330, 8},
+               {"\x01\x02\x03\x7F", 300, 340, 8}, {"top", 200, -7, 8}, {"gone", 200, -8, 8},
+               {"gone", 200, 480, 8}, {"    ", 100, 350, 8}, {"K e s t r a n - C:\\A\\B", 32600, 360, 8}};
   for (const auto& c : cases) {
     ScreenRig drawn, lines;
     for (ScreenRig* rig : {&drawn, &lines}) {
