@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -55,7 +56,11 @@ GlyphPlace PlaceOf(std::int16_t at) {
 // A glyph's eight rows in one word, row j in bits 8j..8j+7.
 std::uint64_t GlyphBits(const std::uint8_t* glyph) {
   std::uint64_t bits = 0;
-  for (int j = 0; j < kGlyphRows; ++j) bits |= std::uint64_t{glyph[j]} << (8 * j);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, glyph, sizeof bits);
+  } else {
+    for (int j = 0; j < kGlyphRows; ++j) bits |= std::uint64_t{glyph[j]} << (8 * j);
+  }
   return bits;
 }
 
@@ -100,9 +105,13 @@ void DrawInStepsOfEight(ShellState& state, const std::uint8_t* font, std::string
     std::uint64_t bits = glyph >> shift & leftPart;
     if (shift != 0) bits |= before << (8 - shift) & rightPart;
     before = glyph;
-    bits >>= 8 * (top - y);
     std::uint8_t* out = band.data() + (byte - firstByte);
-    for (int row = 0; row < rows; ++row, out += width, bits >>= 8) *out = static_cast<std::uint8_t>(bits & 0xFF);
+    if (rows == kGlyphRows) {  // the whole glyph on the screen: eight fixed stores
+      for (int row = 0; row < kGlyphRows; ++row) out[row * width] = static_cast<std::uint8_t>(bits >> (8 * row));
+    } else {
+      bits >>= 8 * (top - y);
+      for (int row = 0; row < rows; ++row, out += width, bits >>= 8) *out = static_cast<std::uint8_t>(bits & 0xFF);
+    }
   }
   PaintBitRows(state, firstByte, top, band.data(), width, rows, colour);
 }
