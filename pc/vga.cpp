@@ -275,6 +275,55 @@ void PaintFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
   }
 }
 
+// The bytes from column c of one row in all four planes, each plane taking
+// either its constant (set/reset) or the data through the mask.
+template <typename Word, bool Masks>
+void BlendFourWords(const FourPlanes& rows, int c, const std::uint8_t* data, const std::uint8_t* masks,
+                    std::uint8_t fixedMask, const std::array<std::uint8_t, 4>& constants, std::uint8_t fromConstant) {
+  const Word m = Masks ? LoadWord<Word>(masks + c) : Broadcast<Word>(fixedMask);
+  const Word d = LoadWord<Word>(data + c);
+  const auto keep = static_cast<Word>(~m);
+  Word v[4];
+  for (int p = 0; p < 4; ++p) v[p] = LoadWord<Word>(rows.plane[p] + c);
+  for (int p = 0; p < 4; ++p) {
+    const Word source = (fromConstant >> p & 1) != 0 ? Broadcast<Word>(constants[static_cast<std::size_t>(p)]) : d;
+    v[p] = static_cast<Word>((v[p] & keep) | (source & m));
+  }
+  for (int p = 0; p < 4; ++p) std::memcpy(rows.plane[p] + c, &v[p], sizeof(Word));
+}
+
+// All four planes from the data in one pass, each byte read first, the
+// function replace, no rotation: write mode 0 with set/reset on the planes
+// in `fromConstant` (drawing in two colours at once).
+template <bool Masks>
+void BlendFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+                     std::uint8_t fromConstant, std::uint8_t fixedMask) {
+  const int width = block.width;
+  const auto stride = static_cast<std::ptrdiff_t>(block.stride);
+  const std::uint8_t* data = block.data;
+  const std::uint8_t* masks = block.masks;
+  FourPlanes row{{planes[0] + block.offset, planes[1] + block.offset, planes[2] + block.offset,
+                  planes[3] + block.offset}};
+  for (int r = 0; r < block.rows; ++r) {
+    int c = 0;
+    for (; c + 8 <= width; c += 8) {
+      BlendFourWords<std::uint64_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+    }
+    if ((width & 4) != 0) {
+      BlendFourWords<std::uint32_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+      c += 4;
+    }
+    if ((width & 2) != 0) {
+      BlendFourWords<std::uint16_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+      c += 2;
+    }
+    if ((width & 1) != 0) BlendFourWords<std::uint8_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+    for (std::uint8_t*& plane : row.plane) plane += stride;
+    data += block.dataStride;
+    if constexpr (Masks) masks += block.maskStride;
+  }
+}
+
 // One byte a plane over every byte of the block, whatever was there.
 void StoreFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> bytes) {
   // Storing is painting through a full mask: the same words, overlapping at the end of a row.
@@ -375,6 +424,17 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
       PaintFourPlanes<true>(block, planes, constants, graphics_[kBitMask]);
     } else {
       PaintFourPlanes<false>(block, planes, constants, graphics_[kBitMask]);
+    }
+  } else if (mapMask_ == 0x0F && writeMode == 0 && !rotated && function == 0 && block.data != nullptr &&
+             block.readFirst) {
+    // Drawing from data in one pass: each plane takes the data, or its set/reset bit where enabled.
+    std::array<std::uint8_t, kPlanes> constants{};
+    for (int p = 0; p < kPlanes; ++p) constants[static_cast<std::size_t>(p)] = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
+    const auto fromConstant = static_cast<std::uint8_t>(graphics_[kEnableSetReset] & 0x0F);
+    if (block.masks != nullptr) {
+      BlendFourPlanes<true>(block, planes, constants, fromConstant, graphics_[kBitMask]);
+    } else {
+      BlendFourPlanes<false>(block, planes, constants, fromConstant, graphics_[kBitMask]);
     }
   } else if (constantsOnly && block.masks == nullptr && !block.readFirst && block.stride != block.width) {
     // Every byte of a plane becomes the same, from the fixed latches: a box

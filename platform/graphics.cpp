@@ -341,6 +341,53 @@ void PaintBitRows(ShellState& state, int firstByte, int y, const std::uint8_t* m
   if (bytes > 0 && rows > 0) paint.FillMasked(ByteOffset(firstByte * 8, y), bytes, rows, masks);
 }
 
+void PaintInkOnBox(ShellState& state, int firstByte, int y, std::uint8_t* bits, const std::uint8_t* boxMasks,
+                   int bytes, int rows, std::int16_t inkColour, std::int16_t boxColour) {
+  if (bytes <= 0 || rows <= 0) return;
+  const auto ink = static_cast<std::uint8_t>(static_cast<unsigned>(inkColour) & 0x0Fu);
+  const auto box = static_cast<std::uint8_t>(static_cast<unsigned>(boxColour) & 0x0Fu);
+  // A plane whose bit is the same in both colours takes it by set/reset; the
+  // others take the ink's bits, or their complement where only the box's colour
+  // has the bit. Planes of both kinds at once need two passes.
+  const auto samePlanes = static_cast<std::uint8_t>(~(ink ^ box) & 0x0F);
+  const auto inkPlanes = static_cast<std::uint8_t>(ink & ~box & 0x0F);
+  const auto boxPlanes = static_cast<std::uint8_t>(~ink & box & 0x0F);
+  const std::uint16_t offset = ByteOffset(firstByte * 8, y);
+  if (inkPlanes != 0 && boxPlanes != 0) {
+    {
+      PaintMode paint(*state.machine, boxColour);
+      paint.FillColumnsMasked(offset, bytes, rows, vga::kBytesPerRow, boxMasks);
+    }
+    PaintMode paint(*state.machine, inkColour);
+    paint.FillMasked(offset, bytes, rows, bits);
+    return;
+  }
+  if (boxPlanes != 0) {
+    for (int k = 0; k < bytes * rows; ++k) bits[k] = static_cast<std::uint8_t>(~bits[k]);
+  }
+  pc::Machine& machine = *state.machine;
+  machine.Out(vga::kGraphicsIndex, vga::kSetReset);
+  const std::uint8_t setReset = machine.In(vga::kGraphicsData);
+  vga::SetMapMask(machine, 0x0F);
+  vga::SetGraphicsRegister(machine, vga::kDataRotate, 0);
+  vga::SetGraphicsRegister(machine, vga::kMode, 0);
+  vga::SetGraphicsRegister(machine, vga::kSetReset, ink);
+  vga::SetGraphicsRegister(machine, vga::kEnableSetReset, samePlanes);
+  pc::VideoBlock block;
+  block.offset = offset;
+  block.width = bytes;
+  block.rows = rows;
+  block.stride = vga::kBytesPerRow;
+  block.data = bits;
+  block.dataStride = bytes;
+  block.masks = boxMasks;
+  block.maskStride = 0;
+  block.readFirst = true;  // a byte's mask may be partial
+  machine.WriteVideoBlock(block);
+  vga::SetGraphicsRegister(machine, vga::kSetReset, setReset);
+  vga::RestoreDefaults(machine);
+}
+
 void PutImage(ShellState& state, std::int16_t x, std::int16_t y, const TileImage& image, PutMode mode) {
   pc::Machine& machine = *state.machine;
   // The width and height words are not trusted: a damaged record still holds

@@ -148,5 +148,43 @@ TEST(RomTextLines, DrawsWhatItsGlyphRowsDrawnAsLinesDraw) {
   }
 }
 
+// A label line in one pass draws what its box and then its text draw, at
+// every shift in a byte, across every edge, in colours that share planes,
+// split them, or are one colour.
+TEST(RomTextOnBox, DrawsWhatTheBoxAndThenTheTextDraw) {
+  const struct {
+    std::string text;
+    std::int16_t x, y;
+  } places[] = {{"Processor1", 40, 100},  {"Release 90", 41, 110}, {"A", 42, 120},       {"  x ", 43, 130},
+                {"\x80\xDB", 44, 140},    {"MW", 45, 150},         {"gj", 46, 160},      {"#", 47, 170},
+                {"cut", -8, 180},          {"cut", -3, 190},        {"gone", -100, 200},  {"edge", 600, 210},
+                {"edge", 608, 220},        {"x", 632, 230},         {"x", 639, 240},      {"far", 700, 250},
+                {"top", 80, 0},            {"top", 80, -5},         {"above", 80, -9},    {"low", 80, 472},
+                {"low", 80, 476},          {"below", 80, 479},      {"gone", 80, 480},    {"big x", 32700, 260},
+                {"K e s t r a n - C:\\MENUS\\A\\LONG\\PATH", 500, 270}};
+  const std::int16_t colours[][2] = {{colour::kWhite, colour::kBlack}, {colour::kBlack, colour::kWhite},
+                                     {colour::kBlue, colour::kGreen},  {colour::kYellow, colour::kBlue},
+                                     {colour::kLightGrey, colour::kLightGrey}, {colour::kRed, colour::kWhite}};
+  for (const auto& place : places) {
+    for (const auto& pair : colours) {
+      ScreenRig oneGo, twoSteps;
+      for (ScreenRig* rig : {&oneGo, &twoSteps}) {
+        rig->Graphics();
+        rig->PaintPattern();
+      }
+      DrawRomTextOnBox(oneGo.state, place.text, place.x, place.y, pair[0], pair[1]);
+      const int n = static_cast<int>(place.text.size());
+      FillBox(twoSteps.state, place.x, static_cast<std::int16_t>(place.y - 1), static_cast<std::int16_t>(place.x + 8 * n),
+              static_cast<std::int16_t>(place.y + 8), pair[1]);
+      std::int16_t at = place.x;
+      DrawRomText(twoSteps.state, place.text, at, place.y, pair[0], 8);
+      EXPECT_TRUE(oneGo.ScreenIs([&](int px, int py) { return twoSteps.Pixel(px, py); }))
+          << place.text << " at " << place.x << ", " << place.y << " in " << pair[0] << " on " << pair[1];
+      EXPECT_TRUE(oneGo.RegistersAtDefaults()) << place.text;
+      EXPECT_EQ(oneGo.machine.VgaAdapter().GraphicsRegister(0), twoSteps.machine.VgaAdapter().GraphicsRegister(0));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestran
