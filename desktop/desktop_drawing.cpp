@@ -1,5 +1,7 @@
 #include "desktop/desktop_drawing.h"
 
+#include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -54,8 +56,16 @@ void DrawLabelLine(ShellState& state, std::string_view line, int left, int y, st
 void DrawPageIndicator(ShellState& state) {
   FillBox(state, layout::kPageIndicatorLeft, layout::kStatusBarTop, layout::kScreenRight, layout::kStatusBarBottom,
           colour::kBlue);
-  const std::string text = " " + std::to_string(state.currentPage) + " of " + std::to_string(state.pageCount);
-  WriteText(state, text, layout::kPageIndicatorLeft, layout::kStatusTextY, colour::kWhite);
+  // " 3 of 12", put together in place.
+  std::array<char, 24> text;
+  char* const end = text.data() + text.size();
+  char* at = text.data();
+  *at++ = ' ';
+  at = std::to_chars(at, end, state.currentPage).ptr;
+  for (const char character : std::string_view(" of ")) *at++ = character;
+  at = std::to_chars(at, end, state.pageCount).ptr;
+  WriteText(state, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())),
+            layout::kPageIndicatorLeft, layout::kStatusTextY, colour::kWhite);
 }
 
 // Draws the icon in recordBuffer into its slot: picture, frame and label.
