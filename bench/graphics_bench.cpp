@@ -1,6 +1,7 @@
 // The screen layer's drawing costs, each beside its floor (bench/floors.h):
 // a wallpaper or icon put (aligned, unaligned, Xor), the desktop fill and the
-// screen clear, the rows of a window of FastPrint cells and an icon label.
+// screen clear, the rows of a window of FastPrint cells and an icon label;
+// and, without a floor, an icon's frame and one label line.
 #include <benchmark/benchmark.h>
 
 #include <string>
