@@ -325,6 +325,17 @@ void DrawBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x
     column(left, static_cast<std::uint8_t>(PixelBit(left) | PixelBit(right)));
     return;
   }
+  if (leftOn && rightOn && right / 8 - left / 8 < 8) {
+    // Both sides in one pass through the bytes from the one to the other,
+    // those between them through an empty mask (an icon's frame: six bytes).
+    std::array<std::uint8_t, 8> masks{};
+    const int width = right / 8 - left / 8 + 1;
+    masks[0] = PixelBit(left);
+    masks[static_cast<std::size_t>(width - 1)] = PixelBit(right);
+    paint.FillColumnsMasked(ByteOffset(left, firstRow), width, lastRow - firstRow + 1, vga::kBytesPerRow,
+                            masks.data());
+    return;
+  }
   if (leftOn) column(left, PixelBit(left));
   if (rightOn) column(right, PixelBit(right));
 }
