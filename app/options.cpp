@@ -117,7 +117,9 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
       ->type_name("N");
   cli.add_flag("--capture-mouse", options.captureMouse, "window host: capture the mouse, moved by mickeys");
   cli.add_flag("--fast", options.fast, "window host: draw wallpaper patterns at full speed");
-  cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape")
+  cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape (mode 0600); passwords are\n"
+                 "left out: no key typed at a password prompt and no DOS-access password is\n"
+                 "written, a comment marks where a password was typed, to be added by hand")
       ->type_name("TAPE");
 
   try {

@@ -70,6 +70,12 @@ class Machine {
   void EnableInterrupts() { interruptsEnabled_ = true; }
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
+  // The shell's password prompt is open: every key typed now is part of a
+  // password, which a host keeps out of everything it writes (the recorded
+  // tape above all). Set by the prompt itself, read by the hosts.
+  void SetPasswordPromptOpen(bool open) { passwordPromptOpen_ = open; }
+  bool PasswordPromptOpen() const { return passwordPromptOpen_; }
+
   // The shell is waiting: hands the time slice to the host (the idle call of
   // DOS multitaskers). A wait for input takes the next input if the host has
   // one; otherwise the host lets time pass. Keys that arrived are moved into
@@ -136,6 +142,7 @@ class Machine {
   bool OfferInput(ReadyPoint point);
 
   bool interruptsEnabled_ = true;
+  bool passwordPromptOpen_ = false;
   bool readyCounting_ = false;
   bool waitedSinceInput_ = true;
   std::uint32_t quietTicks_ = 1;

@@ -1,5 +1,6 @@
 #include "platform/password_prompt.h"
 
+#include "pc/machine.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
@@ -11,6 +12,16 @@ namespace {
 constexpr std::int16_t kWhite = 15;
 constexpr std::int16_t kBlack = 0;
 
+// Tells the machine that the prompt is open for as long as it is, also when
+// the run ends while it waits for a key.
+struct PromptOpenOnTheMachine {
+  explicit PromptOpenOnTheMachine(pc::Machine& onMachine) : machine(onMachine) { machine.SetPasswordPromptOpen(true); }
+  ~PromptOpenOnTheMachine() { machine.SetPasswordPromptOpen(false); }
+  PromptOpenOnTheMachine(const PromptOpenOnTheMachine&) = delete;
+  PromptOpenOnTheMachine& operator=(const PromptOpenOnTheMachine&) = delete;
+  pc::Machine& machine;
+};
+
 void Echo(ShellState& state, std::int16_t position, const char* text) {
   SetCursor(state, 1, static_cast<std::int16_t>(position + kPasswordEchoColumnOffset));
   PrintText(state, text, LineEnd::No);
@@ -18,6 +29,7 @@ void Echo(ShellState& state, std::int16_t position, const char* text) {
 }  // namespace
 
 std::string AskPassword(ShellState& state) {
+  const PromptOpenOnTheMachine promptOpen(*state.machine);
   std::string answer(kPasswordLength, ' ');
   std::int16_t position = 1;
   MouseHide(state);

@@ -49,7 +49,7 @@ void OutputFile::Fail(const std::string& reason) {
   if (failure_.empty()) failure_ = path_ + ": " + reason;
 }
 
-bool OutputFile::Open(const std::string& path) {
+bool OutputFile::Open(const std::string& path, OutputAccess access) {
   Discard();
   path_ = path;
   failure_.clear();
@@ -80,10 +80,13 @@ bool OutputFile::Open(const std::string& path) {
     return false;
   }
   temporaryPath_ = pattern;
-  // As a new file made with the default mask would be (mkostemp gives 0600).
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor_, static_cast<mode_t>(0666 & ~mask));
+  // As a new file made with the default mask would be; mkostemp gives 0600,
+  // which an owner-only file keeps.
+  if (access == OutputAccess::Default) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor_, static_cast<mode_t>(0666 & ~mask));
+  }
   return true;
 }
 

@@ -21,6 +21,10 @@ namespace kestran::headless {
 // the recorded tape) could not be written; the reason goes to standard error.
 inline constexpr int kOutputFailedExitCode = 4;
 
+// Who may read the file: as the default mask allows, or its owner alone
+// (mode 0600, for what holds what a user did, such as a recorded tape).
+enum class OutputAccess { Default, OwnerOnly };
+
 class OutputFile {
  public:
   OutputFile();
@@ -29,7 +33,7 @@ class OutputFile {
   // A file that was not committed is removed.
   ~OutputFile();
 
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, OutputAccess access = OutputAccess::Default);
   bool Write(std::string_view bytes);
   // A stream over the file; its failures end up in Failure() too.
   std::ostream& Stream();

@@ -225,7 +225,14 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
   switch (input.kind) {
     case InputKind::Key:
       machine.Keyboard().KeyPressed(input.word);
-      if (recorder_ != nullptr) recorder_->Key(input.word);
+      if (recorder_ != nullptr) {
+        // A key typed at a password prompt is part of a password: never written.
+        if (machine.PasswordPromptOpen()) {
+          recorder_->PasswordKey();
+        } else {
+          recorder_->Key(input.word);
+        }
+      }
       return true;
     case InputKind::MoveTo:
     case InputKind::MoveBy: {

@@ -38,10 +38,20 @@ std::optional<std::string> TapeLineForKey(std::uint16_t word) {
 }
 
 void TapeRecorder::Header(const std::string& commandTail, const std::string& clock) {
+  // The DOS-access password follows the first "/" of the command tail.
+  const std::size_t slash = commandTail.find('/');
+  std::string menu = commandTail.substr(0, slash);
+  while (!menu.empty() && menu.back() == ' ') menu.pop_back();
   out_ << "# A session in the Kestran window, recorded with --record.\n"
        << "# Play it back with the same menu, drives and options:\n"
-       << "#   kestran --headless --tape THIS-FILE --clock '" << clock << "' " << commandTail << "\n"
-       << "# and add a `shot NAME` line where a picture is wanted.\n";
+       << "#   kestran --headless --tape THIS-FILE --clock '" << clock << "' " << menu << "\n";
+  if (slash != std::string::npos) {
+    out_ << "# The run had a DOS-access password, which is not recorded: give it again\n"
+         << "# (--password-file FILE, KESTRAN_PASSWORD, or /PASSWORD after the menu).\n";
+  }
+  out_ << "# Keys typed at a password prompt are not recorded either; a comment stands\n"
+       << "# in their place, where they must be added by hand for the replay to go on.\n"
+       << "# Add a `shot NAME` line where a picture is wanted.\n";
   out_.flush();
 }
 
@@ -56,10 +66,29 @@ void TapeRecorder::FlushText() {
   text_.clear();
 }
 
+void TapeRecorder::FlushLeftOut() {
+  if (!leftOut_) return;
+  leftOut_ = false;
+  if (leftOutTicks_ != 0) Line("wait " + std::to_string(leftOutTicks_) + "t");
+  leftOutTicks_ = 0;
+  Line("# a password was typed here and left out of the recording; to replay past this prompt,");
+  Line("# add its keys by hand: type PASSWORD, then key Enter");
+}
+
 void TapeRecorder::FlushTicks() {
+  FlushLeftOut();
   if (ticks_ == 0) return;
   FlushText();
   Line("wait " + std::to_string(ticks_) + "t");
+  ticks_ = 0;
+}
+
+void TapeRecorder::PasswordKey() {
+  // Text typed before the prompt opened stays in front of it; the time at the
+  // prompt is kept as one wait, so that the clock of the replay is kept too.
+  FlushText();
+  leftOut_ = true;
+  leftOutTicks_ += ticks_;
   ticks_ = 0;
 }
 
@@ -101,8 +130,9 @@ void TapeRecorder::Alt(bool held) {
 }
 
 void TapeRecorder::Finish(std::uint32_t ticks) {
-  ticks_ = ticks;
   FlushText();
+  FlushLeftOut();
+  ticks_ = ticks;
   FlushTicks();
 }
 

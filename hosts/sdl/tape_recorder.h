@@ -7,6 +7,13 @@
 // input as a step, after the ticks that passed since the shell was first ready
 // for it (Machine::TicksSinceReady) as `wait Nt`: that is where the headless
 // host begins a `wait`, so the replay gives each input at the same point.
+//
+// No password is ever written. The keys typed while the shell's password
+// prompt is open (pc::Machine::PasswordPromptOpen) are left out, Enter
+// included: in their place stands the time they took as one `wait` and a
+// comment that says a password was typed there, so the replay stays at that
+// prompt until the keys are added by hand. The header names the command line
+// without its DOS-access password.
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -22,12 +29,15 @@ class TapeRecorder {
  public:
   explicit TapeRecorder(std::ostream& out) : out_(out) {}
 
-  // Comment lines at the top: how to play the tape back.
+  // Comment lines at the top: how to play the tape back (the command tail
+  // without the DOS-access password that may follow its first "/").
   void Header(const std::string& commandTail, const std::string& clock);
 
   // The ticks since the shell was ready for the input that comes next.
   void Elapsed(std::uint32_t ticks) { ticks_ = ticks; }
   void Key(std::uint16_t word);
+  // A key typed at a password prompt: left out (see above).
+  void PasswordKey();
   void Move(int x, int y);
   void Button(int button, bool down);
   void Alt(bool held);
@@ -38,10 +48,14 @@ class TapeRecorder {
   void Line(const std::string& text);
   void FlushText();
   void FlushTicks();
+  void FlushLeftOut();
 
   std::ostream& out_;
   std::uint32_t ticks_ = 0;
   std::string text_;  // printable characters typed with no tick between them
+  // Keys of a password were left out: the ticks they took, and whether any.
+  bool leftOut_ = false;
+  std::uint32_t leftOutTicks_ = 0;
 };
 
 }  // namespace kestran::sdl

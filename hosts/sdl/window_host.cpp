@@ -47,7 +47,8 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   headless::OutputFile tape;
   std::unique_ptr<TapeRecorder> recorder;
   if (options.recordPath) {
-    if (!tape.Open(*options.recordPath)) {
+    // Only its owner may read what the user did (the commands launched).
+    if (!tape.Open(*options.recordPath, headless::OutputAccess::OwnerOnly)) {
       result.exitCode = 2;
       result.error = "cannot write the tape " + tape.Failure();
       return result;

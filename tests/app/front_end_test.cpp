@@ -77,6 +77,54 @@ TEST_F(FrontEnd, PasswordFromAFileOrTheEnvironment) {
   EXPECT_NE(missingFile.errors.find("nofile"), std::string::npos);
 }
 
+TEST_F(FrontEnd, APasswordFromAFileIsNeverShownNorWritten) {
+  // Two runs whose password files differ (same length): EXIT asked, a wrong
+  // answer, the saver, the right answer. Their shots, text, errors and sound
+  // logs are the same, and none holds either password.
+  WriteNumberedMenu(directory.File("MAIN.MNU"), 3);
+  WriteMenuFile(directory.File("PAPER.ICN"), std::vector<IconRecord>{MakeRecord(NumberedImage(2), {"", "", "    "})});
+  struct Written {
+    Outcome outcome;
+    std::vector<std::string> shots;
+    std::string sounds;
+  };
+  std::vector<Written> runs;
+  for (const std::string password : {"QZXW17", "MNBV28"}) {
+    std::ofstream(directory.File("password")) << password << "\n";
+    const std::filesystem::path shots = directory.File("shots-" + password);
+    std::filesystem::create_directories(shots);
+    std::string lower = password;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string tape = "key Enter\nshot desktop\nkey Esc\ntype " + password.substr(0, 5) +
+                             "\nshot typed\nkey Enter\nwait 2s\nshot saver\nkey Space\ntype " + lower +
+                             "\nshot again\nkey Enter\nwait 1s\nshot back\nkey Esc\ntype " + password + "\nkey Enter\n";
+    Written written;
+    written.outcome = Run({"--password-file", "password", "--shots", shots.string(), "--sound-log", "sounds", "MAIN"},
+                          tape);
+    for (const char* shot : {"desktop", "typed", "saver", "again", "back"}) {
+      written.shots.push_back(ReadWholeFile(shots / (std::string(shot) + ".png")));
+    }
+    written.sounds = ReadWholeFile(directory.File("sounds"));
+    runs.push_back(written);
+  }
+  EXPECT_EQ(runs[0].outcome.exitCode, 0) << runs[0].outcome.errors;
+  EXPECT_EQ(runs[1].outcome.exitCode, 0) << runs[1].outcome.errors;
+  EXPECT_EQ(runs[0].outcome.output, runs[1].outcome.output);
+  EXPECT_EQ(runs[0].outcome.errors, runs[1].outcome.errors);
+  EXPECT_EQ(runs[0].sounds, runs[1].sounds);
+  for (std::size_t i = 0; i < runs[0].shots.size(); ++i) {
+    EXPECT_FALSE(runs[0].shots[i].empty()) << "shot " << i;
+    EXPECT_EQ(runs[0].shots[i], runs[1].shots[i]) << "shot " << i;
+  }
+  for (const Written& run : runs) {
+    for (const std::string* output : {&run.outcome.output, &run.outcome.errors, &run.sounds}) {
+      for (const char* password : {"QZXW17", "MNBV28", "qzxw17", "mnbv28"}) {
+        EXPECT_EQ(output->find(password), std::string::npos) << password;
+      }
+    }
+  }
+}
+
 TEST_F(FrontEnd, AMappedDriveTakesDosNames) {
   std::filesystem::create_directories(directory.Path() / "m");
   WriteNumberedMenu(directory.File("m/MAIN.MNU"), 3);

@@ -1,8 +1,9 @@
-// Every DOS file call of a scripted session fails in turn, with every kind of
+// Every DOS file call of a scripted session (start-up, page draws, the wallpaper
+// commands, a sub-menu with its own file) fails in turn, with every kind of
 // fault: the DOS errors, each critical-error code, short reads and writes,
 // and real host errors (EIO, ENOSPC, EACCES, EMFILE, a failing lseek or
-// close). The shell never crashes and always ends, and afterwards the menu
-// file and PAPER.ICN hold the bytes they held before, except the stored
+// close). The shell never crashes and always ends, and afterwards both menu
+// files and PAPER.ICN hold the bytes they held before, except the stored
 // choice (bytes 551..554 of PAPER.ICN) when a wallpaper command's write of it
 // went through.
 #include <gtest/gtest.h>
@@ -21,9 +22,12 @@ namespace {
 namespace fn = pc::dos_function;
 namespace err = pc::dos_error;
 
-// Start-up, both pages, Fixed Paper, Random Paper, New Wallpaper, EXIT.
+// Start-up, both pages, Fixed Paper, Random Paper, New Wallpaper; then the
+// sub-menu of the first icon, and in it Show Paper (ended by a key after its
+// first wallpaper) and Random Paper, which checks the sub-menu's file; EXIT.
 constexpr const char* kSession =
-    "key Enter\nkey PgDn\nkey End\nkey PgUp\nkey Alt+F\nkey Alt+W\nkey Alt+R\nkey Alt+W\nkey Alt+F\nkey Esc\n";
+    "key Enter\nkey PgDn\nkey End\nkey PgUp\nkey Alt+F\nkey Alt+W\nkey Alt+R\nkey Alt+W\nkey Alt+F\n"
+    "key Enter\nkey Alt+S\nkey Space\nkey Alt+R\nkey Esc\n";
 
 struct FaultKind {
   std::string name;
@@ -60,11 +64,15 @@ constexpr int kShards = 16;
 class FileFaultMatrix : public ::testing::TestWithParam<std::tuple<std::uint8_t, int>> {
  protected:
   FileFaultMatrix() {
-    WriteNumberedMenu(directory.File("MAIN.MNU"), 58);
+    std::vector<IconRecord> main = NumberedRecords(58);
+    main[0] = MakeRecord(NumberedImage(1), {"TOOLS", "SUB.MNU", ""});
+    WriteMenuFile(directory.File("MAIN.MNU"), main);
+    WriteNumberedMenu(directory.File("SUB.MNU"), 3);
     std::vector<IconRecord> tiles;
     for (int n = 1; n <= 4; ++n) tiles.push_back(MakeRecord(NumberedImage(n * 4), {"", "", "2   "}));
     WriteMenuFile(directory.File("PAPER.ICN"), tiles);
     menu = ReadBytes(directory.File("MAIN.MNU"));
+    subMenu = ReadBytes(directory.File("SUB.MNU"));
     paper = ReadBytes(directory.File("PAPER.ICN"));
   }
 
@@ -80,6 +88,7 @@ class FileFaultMatrix : public ::testing::TestWithParam<std::tuple<std::uint8_t,
 
   void RestoreFiles() {
     WriteBytes(directory.File("MAIN.MNU"), menu);
+    WriteBytes(directory.File("SUB.MNU"), subMenu);
     WriteBytes(directory.File("PAPER.ICN"), paper);
   }
 
@@ -87,6 +96,7 @@ class FileFaultMatrix : public ::testing::TestWithParam<std::tuple<std::uint8_t,
   // commands can write: a wallpaper number (1 to 4) or four blanks.
   void ExpectFilesKept(const std::string& what) {
     EXPECT_EQ(ReadBytes(directory.File("MAIN.MNU")), menu) << what;
+    EXPECT_EQ(ReadBytes(directory.File("SUB.MNU")), subMenu) << what;
     std::vector<std::uint8_t> now = ReadBytes(directory.File("PAPER.ICN"));
     ASSERT_EQ(now.size(), paper.size()) << what;
     const std::string choice(now.begin() + 551, now.begin() + 555);
@@ -98,6 +108,7 @@ class FileFaultMatrix : public ::testing::TestWithParam<std::tuple<std::uint8_t,
 
   TemporaryDirectory directory;
   std::vector<std::uint8_t> menu;
+  std::vector<std::uint8_t> subMenu;
   std::vector<std::uint8_t> paper;
 };
 
@@ -109,6 +120,7 @@ TEST_P(FileFaultMatrix, EveryCallFailsInTurnWithEveryFaultAndTheFilesSurvive) {
     const headless::SessionResult result = session.Run("C:\\MAIN");
     ASSERT_EQ(result.exitCode, 0);
     ASSERT_FALSE(result.tapeRanOut) << "the session without faults ends by EXIT";
+    ASSERT_EQ(session.State().menuPath, "C:\\SUB.MNU") << "the session without faults ends in the sub-menu";
     calls = session.Machine().DosServices().Calls(function);
     if (function == fn::kRead) {
       ASSERT_GT(calls, 50u);

@@ -7,6 +7,7 @@
 
 #include "hosts/headless/session.h"
 #include "pc/machine.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "support/recording_host.h"
 
@@ -94,6 +95,34 @@ TEST(AskPassword, AfterTenCharactersTheTenthStarIsPrintedAgainAtColumn21) {
   EXPECT_GT(WhitePixelsInCell(machine, 21), 0);
   EXPECT_EQ(WhitePixelsInCell(machine, 22), 0);
   EXPECT_EQ(asked.answer, "ABCDEFGHIL");
+}
+
+}  // namespace
+}  // namespace kestran::testing
+
+namespace kestran::testing {
+namespace {
+
+TEST(AskPassword, TellsTheMachineWhileItIsOpen) {
+  // Hosts keep the keys typed at the prompt out of what they write: the
+  // machine says that it is open at every key it reads, and not before or after.
+  headless::SessionOptions options;
+  options.tape = "key Enter\ntype ab\nkey Enter\nkey Enter\n";
+  std::vector<bool> atSteps;
+  options.host.afterStep = [&atSteps](pc::Machine& machine, const headless::TapeStep&) {
+    atSteps.push_back(machine.PasswordPromptOpen());
+  };
+  headless::Session session(options);
+  bool after = true;
+  session.RunCode([&](ShellState& state) {
+    SetScreenMode(state, ScreenMode::Graphics);
+    ReadKey(state);
+    AskPassword(state);
+    after = state.machine->PasswordPromptOpen();
+    ReadKey(state);
+  });
+  EXPECT_EQ(atSteps, (std::vector<bool>{false, true, true, true, false}));
+  EXPECT_FALSE(after);
 }
 
 }  // namespace

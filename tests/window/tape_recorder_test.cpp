@@ -107,6 +107,67 @@ TEST(TapeRecorderTest, TheHeaderIsCommentsOnly) {
   EXPECT_NE(out.str().find("--clock '2024-12-20 10:00:00'"), std::string::npos);
 }
 
+TEST(TapeRecorderTest, TheHeaderNamesTheMenuButNeverTheAccessPassword) {
+  struct Case {
+    std::string tail;
+    std::string command;  // the playback line's end
+    bool passwordNote;
+  };
+  for (const Case& c : std::vector<Case>{{"C:\\MAIN /SECRET", "2024-12-20 10:00:00' C:\\MAIN\n", true},
+                                         {"MENUS\\TOOLS/Pa55/word", "2024-12-20 10:00:00' MENUS\\TOOLS\n", true},
+                                         {"C:\\MAIN", "2024-12-20 10:00:00' C:\\MAIN\n", false}}) {
+    std::ostringstream out;
+    TapeRecorder recorder(out);
+    recorder.Header(c.tail, "2024-12-20 10:00:00");
+    EXPECT_NE(out.str().find(c.command), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("SECRET"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Pa55"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("is not recorded: give it again") != std::string::npos, c.passwordNote) << out.str();
+    EXPECT_TRUE(Parse(out.str()).steps.empty());
+  }
+}
+
+TEST(TapeRecorderTest, KeysAtAPasswordPromptAreLeftOutAndMarkedWithTheirTime) {
+  // Typed "ab" on the desktop, Enter; at the prompt four keys and Enter over
+  // 7 ticks; then a move and Esc, as before.
+  std::ostringstream out;
+  TapeRecorder recorder(out);
+  recorder.Elapsed(2);
+  recorder.Key(*pc::WordForCharacter('a'));
+  recorder.Elapsed(0);
+  recorder.Key(*pc::WordForCharacter('b'));
+  recorder.Elapsed(0);
+  recorder.Key(0x1C0D);
+  for (std::uint32_t ticks : {3u, 1u, 0u, 2u, 1u}) {
+    recorder.Elapsed(ticks);
+    recorder.PasswordKey();
+  }
+  recorder.Elapsed(4);
+  recorder.Move(10, 20);
+  recorder.Elapsed(0);
+  recorder.Key(0x011B);
+  // The prompt again, and the session ends there.
+  recorder.Elapsed(5);
+  recorder.PasswordKey();
+  recorder.Finish(6);
+  const std::string kLeftOut =
+      "# a password was typed here and left out of the recording; to replay past this prompt,\n"
+      "# add its keys by hand: type PASSWORD, then key Enter\n";
+  EXPECT_EQ(out.str(), "wait 2t\n"
+                       "type ab\n"
+                       "key Enter\n"
+                       "wait 7t\n" + kLeftOut +
+                       "wait 4t\n"
+                       "move 10 20\n"
+                       "key Esc\n"
+                       "wait 5t\n" + kLeftOut +
+                       "wait 6t\n");
+  // The ticks are all there: the replay's clock stays that of the session.
+  std::uint32_t ticks = 0;
+  for (const headless::TapeStep& step : Parse(out.str()).steps) ticks += step.ticks;
+  EXPECT_EQ(ticks, 2u + 7u + 4u + 5u + 6u);
+}
+
 TEST(TapeRecorderTest, TextTypedInTheWindowReadsBackAsTheSameKeys) {
   // What text input gives for a line typed in another layout, through the
   // recorder and the tape, arrives as the same words.

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/menu_files.h"
 #include "fixtures/temporary_directory.h"
+#include "core/program.h"
 #include "hosts/headless/session.h"
 #include "hosts/sdl/window_host.h"
 #include "pc/machine.h"
@@ -500,6 +502,112 @@ TEST_F(WindowSessionTest, InputToAShellThatOnlyWaitsOnTheClockReplaysToTheSameSc
   const Recorded recorded = RecordAndReplay(options_, steps, [](ShellState& state) { TickWaitingShell(state); });
   EXPECT_NE(recorded.tape.find("move 200 100"), std::string::npos) << recorded.tape;
   ExpectSamePicture(recorded);
+}
+
+
+TEST_F(WindowSessionTest, ARecordingHoldsNoPasswordAndOnlyItsOwnerMayReadIt) {
+  // The real shell with a DOS-access password: a protected sub-menu opened
+  // with its password, a key there, then EXIT with the access password.
+  const testing::TemporaryDirectory drive;
+  std::vector<IconRecord> main = testing::NumberedRecords(3);
+  main[0] = testing::MakeRecord(testing::NumberedImage(1), {"LOCKED", "SUB.MNU", "QZ%~"});
+  testing::WriteMenuFile(drive.File("MAIN.MNU"), main);
+  testing::WriteNumberedMenu(drive.File("SUB.MNU"), 5);
+  std::vector<IconRecord> tiles = {testing::MakeRecord(testing::NumberedImage(2), {"", "", "    "})};
+  testing::WriteMenuFile(drive.File("PAPER.ICN"), tiles);
+  const std::string iconPassword = "qz%~";
+  const std::string accessPassword = "j&x!";
+
+  WindowOptions options = options_;
+  options.machine.drives = {{'C', drive.Path().string(), pc::DriveAccess::ReadWrite}};
+  options.commandTail = "C:\\MAIN /" + std::string("J&X!");
+  options.showNotice = false;
+  const std::filesystem::path tapePath = drive.File("session.tape");
+  options.recordPath = tapePath.string();
+  // Each key pressed and let go, so that the text typed next is taken.
+  auto stroke = [](SDL_Keycode key) {
+    return [key] {
+      PushKey(key, KMOD_NONE, true);
+      PushKey(key, KMOD_NONE, false);
+    };
+  };
+  std::vector<std::function<void()>> steps = {
+      stroke(SDLK_RETURN), [&] { PushText(iconPassword.c_str()); }, stroke(SDLK_RETURN), stroke(SDLK_RIGHT),
+      stroke(SDLK_ESCAPE), [&] { PushText(accessPassword.c_str()); }, stroke(SDLK_RETURN),
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SDL_AddTimer(static_cast<Uint32>(150 + 120 * i), PushLater, &steps[i]);
+  }
+  // Should a step be lost, the window is closed in the end instead of the test hanging.
+  std::function<void()> close = [] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  const SDL_TimerID closing = SDL_AddTimer(30000, PushLater, &close);
+  std::uint32_t windowTicks = 0;
+  const WindowResult result = RunWindowProgram(options, [&](ShellState& state) {
+    try {
+      RunKestran(state, options.commandTail, StartNotice::Skip);
+    } catch (const pc::ProgramTerminated&) {
+      windowTicks = state.machine->Ticks();
+      throw;
+    }
+  });
+  SDL_RemoveTimer(closing);
+  const std::string tape = testing::ReadWholeFile(tapePath);
+  ASSERT_FALSE(result.windowClosed) << "the session did not end by EXIT:\n" << tape;
+  ASSERT_EQ(result.exitCode, 0) << result.error;
+  ASSERT_FALSE(result.commandComplete) << "EXIT ends the shell without a command";
+
+  // Not one byte of either password, in either case, nor the menu's own.
+  for (char c : std::string("qz%~QZj&x!JX")) {
+    EXPECT_EQ(tape.find(c), std::string::npos) << "'" << c << "' in the recording:\n" << tape;
+  }
+  EXPECT_EQ(std::filesystem::status(tapePath).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // The rest is recorded as before: the keys on the desktops, and a comment
+  // at each prompt.
+  const std::string kComment = "# a password was typed here and left out of the recording";
+  const std::size_t first = tape.find(kComment);
+  ASSERT_NE(first, std::string::npos) << tape;
+  const std::size_t second = tape.find(kComment, first + 1);
+  ASSERT_NE(second, std::string::npos) << tape;
+  EXPECT_LT(tape.find("\nkey Enter\n"), first) << tape;
+  EXPECT_LT(first, tape.find("\nkey Right\n")) << tape;
+  EXPECT_LT(tape.find("\nkey Right\n"), tape.find("\nkey Esc\n")) << tape;
+  EXPECT_LT(tape.find("\nkey Esc\n"), second) << tape;
+  EXPECT_EQ(tape.find("\nkey Enter\n", first), std::string::npos) << "the prompts' Enter is left out too:\n" << tape;
+
+  const ClockStart start = ClockStartFor(options.machine.date, options.machine.ticksSinceMidnight);
+  auto replay = [&](const std::string& text, bool& promptOpen) {
+    headless::SessionOptions settings;
+    settings.tape = text;
+    settings.machine = options.machine;
+    settings.machine.ticksSinceMidnight = start.ticks;
+    // Where the replay waited last.
+    settings.host.onIdle = [&promptOpen](pc::Machine& machine) { promptOpen = machine.PasswordPromptOpen(); };
+    headless::Session session(settings);
+    const headless::SessionResult replayed = session.Run(options.commandTail, StartNotice::Skip);
+    return std::make_pair(replayed, session.Machine().Ticks());
+  };
+  // As it stands, the replay stays at the icon's prompt.
+  bool promptOpen = false;
+  const auto [asRecorded, unused] = replay(tape, promptOpen);
+  EXPECT_TRUE(asRecorded.tapeRanOut);
+  EXPECT_TRUE(promptOpen);
+  // With the keys added by hand at the comments, it ends as the window did.
+  std::string completed = tape;
+  const std::vector<std::string> added = {"type " + iconPassword + "\nkey Enter\n",
+                                          "type " + accessPassword + "\nkey Enter\n"};
+  for (const std::string& keys : added) {
+    const std::size_t at = completed.find(kComment);
+    completed.replace(at, completed.find('\n', at) + 1 - at, keys);
+  }
+  const auto [byHand, ticks] = replay(completed, promptOpen);
+  EXPECT_FALSE(byHand.tapeRanOut) << completed;
+  EXPECT_EQ(byHand.exitCode, 0);
+  EXPECT_EQ(ticks, windowTicks) << completed;
 }
 
 }  // namespace
