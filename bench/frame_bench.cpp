@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "hosts/sdl/palette_rows.h"
 #include "hosts/sdl/picture.h"
 #include "pc/machine.h"
+#include "pc/planar_rows.h"
 
 namespace {
 
@@ -54,6 +57,20 @@ void BM_FrameFull(benchmark::State& s) {
 }
 BENCHMARK(BM_FrameFull)->Unit(benchmark::kMicrosecond);
 
+// A full screen of 1920x1080 (scale 2, bars left and right), not a figure of the table.
+void BM_FrameFullScale2(benchmark::State& s) {
+  FrameRig rig;
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+  const sdl::PictureLayout layout = sdl::LayoutFor(screen->w, screen->h);
+  for (auto _ : s) {
+    rig.canvas.Compose(rig.machine, true);
+    rig.painter.Paint(rig.canvas.Pixels(), {0, sdl::kPictureHeight, 0, sdl::kPictureWidth}, layout, screen);
+    benchmark::DoNotOptimize(screen->pixels);
+  }
+  SDL_FreeSurface(screen);
+}
+BENCHMARK(BM_FrameFullScale2)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameFullFloor(benchmark::State& s) {
   std::vector<std::uint32_t> from(640u * 480u, 0x00AA00AAu), to(640u * 480u);
   for (auto _ : s) {
@@ -89,5 +106,43 @@ void BM_FrameOneLabelFloor(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_FrameOneLabelFloor)->Unit(benchmark::kMicrosecond);
+
+// The two steps of a whole frame, each way this processor has: the figures
+// above take the fastest; the portable loop's is what a processor without a
+// vector unit runs.
+void ExpandWay(benchmark::State& s, pc::PlanarRowExpander expand) {
+  FrameRig rig;
+  std::vector<std::uint8_t> indices(640u * 480u);
+  const pc::Vga& vga = rig.machine.VgaAdapter();
+  for (auto _ : s) {
+    expand(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3), 80 * 480, indices.data());
+    benchmark::DoNotOptimize(indices.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void PaintWay(benchmark::State& s, sdl::PaletteRowPainter paint) {
+  FrameRig rig;
+  rig.canvas.Compose(rig.machine, true);
+  const sdl::PaletteTable table(pc::kDefaultPalette);
+  std::vector<std::uint32_t> pixels(640u * 480u);
+  for (auto _ : s) {
+    paint(table, rig.canvas.Pixels().data(), 640 * 480, reinterpret_cast<std::uint8_t*>(pixels.data()));
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+const bool kWaysRegistered = [] {
+  for (const pc::PlanarRowWay& way : pc::PlanarRowWays()) {
+    benchmark::RegisterBenchmark((std::string("BM_FrameExpandWay/") + way.name).c_str(), ExpandWay, way.expand)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const sdl::PaletteRowWay& way : sdl::PaletteRowWays()) {
+    benchmark::RegisterBenchmark((std::string("BM_FramePaintWay/") + way.name).c_str(), PaintWay, way.paint)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
 
 }  // namespace

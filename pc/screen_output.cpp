@@ -1,9 +1,8 @@
 #include "pc/screen_output.h"
 
-#include <cstring>
-
 #include "fonts/fonts.h"
 #include "pc/machine.h"
+#include "pc/planar_rows.h"
 
 namespace kestran::pc {
 
@@ -13,19 +12,6 @@ const std::array<std::uint32_t, 16> kDefaultPalette = {
 };
 
 namespace {
-// For each byte value, eight bytes holding its bits, leftmost pixel first.
-struct BitSpread {
-  std::array<std::uint64_t, 256> table{};
-  BitSpread() {
-    for (int value = 0; value < 256; ++value) {
-      std::uint8_t bytes[8];
-      for (int k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(value >> (7 - k) & 1);
-      std::memcpy(&table[static_cast<std::size_t>(value)], bytes, 8);
-    }
-  }
-};
-const BitSpread kSpread;
-
 void RenderGraphics(const Machine& machine, Frame& frame) {
   frame.width = 640;
   frame.height = 480;
@@ -58,11 +44,8 @@ void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
 
 void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
                      const std::uint8_t* plane3, int bytes, std::uint8_t* out) {
-  for (int i = 0; i < bytes; ++i) {
-    const std::uint64_t eight = kSpread.table[plane0[i]] | kSpread.table[plane1[i]] << 1 |
-                                kSpread.table[plane2[i]] << 2 | kSpread.table[plane3[i]] << 3;
-    std::memcpy(out + static_cast<std::ptrdiff_t>(i) * 8, &eight, 8);
-  }
+  static const PlanarRowExpander fastest = PlanarRowWays().back().expand;
+  fastest(plane0, plane1, plane2, plane3, bytes, out);
 }
 
 void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible) {

@@ -40,6 +40,7 @@ void Vga::Touch(int first, int last) {
     looked_ = false;
     stampedFirst_ = 0;
     stampedLast_ = -1;
+    spans_[generation_ % kSpanHistory] = {};
   }
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
@@ -50,6 +51,24 @@ void Vga::Touch(int first, int last) {
   std::fill(rowGenerations_.begin() + firstRow, rowGenerations_.begin() + lastRow + 1, generation_);
   stampedFirst_ = firstRow;
   stampedLast_ = lastRow;
+  RowSpan& span = spans_[generation_ % kSpanHistory];
+  span = span.first > span.last ? RowSpan{firstRow, lastRow}
+                                : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow)};
+}
+
+Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
+  looked_ = true;
+  if (seen >= generation_) return {};
+  constexpr int kLastRow = (kPlaneSize - 1) / kRowBytes;
+  if (generation_ - seen > kSpanHistory) return {0, kLastRow};
+  RowSpan changed;
+  for (std::uint64_t g = seen + 1; g <= generation_; ++g) {
+    const RowSpan& span = spans_[g % kSpanHistory];
+    if (span.first > span.last) continue;
+    changed = changed.first > changed.last ? span
+                                           : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last)};
+  }
+  return changed;
 }
 
 std::uint8_t Vga::Read(std::uint16_t offset) {

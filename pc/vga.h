@@ -80,6 +80,14 @@ class Vga {
     looked_ = true;
     return rowGenerations_[static_cast<std::size_t>(row)];
   }
+  // The rows that may have changed since generation `seen` (a value that
+  // Generation gave): every row whose RowGeneration is above `seen` lies in
+  // first..last (first > last: none), so a host need not look at every row.
+  struct RowSpan {
+    int first = 0;
+    int last = -1;
+  };
+  RowSpan RowsChangedSince(std::uint64_t seen) const;
   // Video memory changed behind the registers' back: all of it, or the bytes first..last.
   void Touch() { Touch(0, kPlaneSize - 1); }
   void Touch(int first, int last);
@@ -115,6 +123,9 @@ class Vga {
   mutable bool looked_ = true;
   int stampedFirst_ = 0;  // the rows stamped with the current generation
   int stampedLast_ = -1;
+  // The rows each of the latest generations stamped (generation g at g % kSpanHistory).
+  static constexpr int kSpanHistory = 8;
+  std::array<RowSpan, kSpanHistory> spans_{};
 };
 
 }  // namespace kestran::pc

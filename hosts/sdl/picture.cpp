@@ -1,6 +1,7 @@
 #include "hosts/sdl/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -23,16 +24,56 @@ constexpr int kScreenMargin = 64;
 // Changed rows closer than this are painted as one area.
 constexpr int kRowGap = 8;
 
+// Eight pixels of a row as one word.
+std::uint64_t Word(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// Whether 32 pixels of two rows differ, from `x` on (four words at once).
+bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b, int x) {
+  return ((Word(a + x) ^ Word(b + x)) | (Word(a + x + 8) ^ Word(b + x + 8)) | (Word(a + x + 16) ^ Word(b + x + 16)) |
+          (Word(a + x + 24) ^ Word(b + x + 24))) != 0;
+}
+constexpr int kBlock = 32;
+static_assert(kPictureWidth % kBlock == 0);
+
+// Where two rows of the picture first differ from the left, a block of
+// pixels a step while they agree: kPictureWidth when they do not differ.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
+  int x = 0;
+  while (x < kPictureWidth && !BlockDiffers(a, b, x)) x += kBlock;
+  if (x == kPictureWidth) return x;
+  while (Word(a + x) == Word(b + x)) x += 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    return x + std::countr_zero(Word(a + x) ^ Word(b + x)) / 8;  // the first byte in memory is the lowest
+  }
+  while (a[x] == b[x]) ++x;
+  return x;
+}
+
+// One past where two rows last differ, from the right: 0 when they do not differ.
+int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b) {
+  int x = kPictureWidth;
+  while (x > 0 && !BlockDiffers(a, b, x - kBlock)) x -= kBlock;
+  if (x == 0) return x;
+  while (Word(a + x - 8) == Word(b + x - 8)) x -= 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    return x - std::countl_zero(Word(a + x - 8) ^ Word(b + x - 8)) / 8;
+  }
+  while (a[x - 1] == b[x - 1]) --x;
+  return x;
+}
+
 // Row y of two pictures: where it differs, it joins the last area when that
 // ended less than kRowGap rows above, else it starts an area of its own.
 void AddChangedRow(std::vector<PictureArea>& areas, const std::uint8_t* before, const std::uint8_t* now, int y) {
   const std::uint8_t* a = before + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
   const std::uint8_t* b = now + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-  if (std::memcmp(a, b, kPictureWidth) == 0) return;
-  int left = 0;
-  while (a[left] == b[left]) ++left;
-  int right = kPictureWidth;
-  while (a[right - 1] == b[right - 1]) --right;
+  const int left = FirstDifference(a, b);
+  if (left == kPictureWidth) return;
+  const int right = EndOfDifference(a, b);
   if (!areas.empty() && y - areas.back().bottom < kRowGap) {
     PictureArea& last = areas.back();
     last.bottom = y + 1;
@@ -40,6 +81,47 @@ void AddChangedRow(std::vector<PictureArea>& areas, const std::uint8_t* before, 
     last.right = std::max(last.right, right);
   } else {
     areas.push_back({y, y + 1, left, right});
+  }
+}
+
+// One window row of `count` pixels from the picture's `from`-th window
+// pixel on: each picture pixel `scale` times, clipped at both ends; a pixel's
+// bytes are the first kBytes of its 32-bit value as it lies in memory.
+template <std::size_t kBytes>
+void PaintScaledRow(const std::array<std::uint32_t, 16>& colours, const std::uint8_t* source, int from, int count,
+                    int scale, std::uint8_t* out) {
+  int sx = from / scale;
+  int repeat = scale - from % scale;
+  for (int left = count; left > 0; ++sx, repeat = scale) {
+    const std::uint32_t colour = colours[source[sx] & 15];
+    for (int k = std::min(repeat, left); k > 0; --k, --left) {
+      std::memcpy(out, &colour, kBytes);
+      out += kBytes;
+    }
+  }
+}
+
+// The same for 32-bit pixels: the picture pixels through the palette's fastest
+// way first, then each repeated; at scale 2 (a 1080p screen) two at one store.
+void PaintScaledRow32(const PaletteTable& table, const std::uint8_t* source, int from, int count, int scale,
+                      std::uint8_t* out) {
+  std::array<std::uint32_t, kPictureWidth> picture;
+  const int first = from / scale;
+  const int pixels = (from + count - 1) / scale - first + 1;
+  PaintPaletteRow(table, source + first, pixels, reinterpret_cast<std::uint8_t*>(picture.data()));
+  int sx = 0;
+  int repeat = scale - from % scale;
+  int left = count;
+  if (scale == 2 && repeat == 2) {
+    for (; left >= 2; left -= 2, ++sx, out += 8) {
+      const std::uint32_t both[2] = {picture[static_cast<std::size_t>(sx)], picture[static_cast<std::size_t>(sx)]};
+      std::memcpy(out, both, 8);
+    }
+  }
+  for (; left > 0; ++sx, repeat = scale) {
+    for (int k = std::min(repeat, left); k > 0; --k, --left, out += 4) {
+      std::memcpy(out, &picture[static_cast<std::size_t>(sx)], 4);
+    }
   }
 }
 }  // namespace
@@ -105,12 +187,6 @@ Canvas::Pointer Canvas::PointerOf(const pc::Machine& machine) const {
   return {true, mouse.X(), mouse.Y()};
 }
 
-void Canvas::NoteRows(const pc::Machine& machine) {
-  for (int y = 0; y < kPictureHeight; ++y) {
-    rowGenerations_[static_cast<std::size_t>(y)] = machine.VgaAdapter().RowGeneration(y);
-  }
-}
-
 std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVisible) {
   const bool graphics = machine.VideoModeNumber() == pc::kGraphicsMode;
   if (!composed_ || !graphics || !graphics_) {
@@ -121,7 +197,7 @@ std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVi
     composed_ = true;
     graphics_ = graphics;
     pointer_ = PointerOf(machine);
-    if (graphics) NoteRows(machine);
+    if (graphics) seen_ = machine.VgaAdapter().Generation();
     if (!compare) return {{0, kPictureHeight, 0, kPictureWidth}};
     return ChangedAreas(before_, pixels_);
   }
@@ -130,28 +206,27 @@ std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVi
   const Pointer pointer = PointerOf(machine);
   constexpr int kPointerRows = static_cast<int>(std::size(kArrow));
   std::array<bool, kPictureHeight> again{};
-  auto pointerRows = [&](const Pointer& at) {
-    if (!at.shown) return;
-    for (int y = std::max(at.y, 0); y < std::min(at.y + kPointerRows, kPictureHeight); ++y) {
-      again[static_cast<std::size_t>(y)] = true;
-    }
+  int top = kPictureHeight;  // the rows made again lie in top..bottom - 1
+  int bottom = 0;
+  auto makeAgain = [&](int from, int to) {  // rows from..to - 1
+    from = std::max(from, 0);
+    to = std::min(to, kPictureHeight);
+    if (from >= to) return;
+    std::fill(again.begin() + from, again.begin() + to, true);
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
   };
   if (!(pointer == pointer_)) {
-    pointerRows(pointer_);
-    pointerRows(pointer);
+    if (pointer_.shown) makeAgain(pointer_.y, pointer_.y + kPointerRows);
+    if (pointer.shown) makeAgain(pointer.y, pointer.y + kPointerRows);
   }
-  bool any = false;
-  for (int y = 0; y < kPictureHeight; ++y) {
-    auto& seen = rowGenerations_[static_cast<std::size_t>(y)];
-    const std::uint64_t now = vga.RowGeneration(y);
-    if (now != seen) {
-      again[static_cast<std::size_t>(y)] = true;
-      seen = now;
-    }
-    any = any || again[static_cast<std::size_t>(y)];
+  const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
+  for (int y = std::max(written.first, 0); y <= std::min(written.last, kPictureHeight - 1); ++y) {
+    if (vga.RowGeneration(y) > seen_) makeAgain(y, y + 1);
   }
-  if (!any) return {};
-  for (int y = 0; y < kPictureHeight; ++y) {
+  seen_ = vga.Generation();
+  if (top >= bottom) return {};
+  for (int y = top; y < bottom; ++y) {
     if (!again[static_cast<std::size_t>(y)]) continue;
     const auto at = static_cast<std::ptrdiff_t>(y) * kPictureWidth;
     std::copy_n(pixels_.begin() + at, kPictureWidth, before_.begin() + at);
@@ -164,7 +239,7 @@ std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVi
   pointer_ = pointer;
   // The areas, as ChangedAreas finds them, from the rows made again alone.
   std::vector<PictureArea> areas;
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = top; y < bottom; ++y) {
     if (!again[static_cast<std::size_t>(y)]) continue;
     AddChangedRow(areas, before_.data(), pixels_.data(), y);
   }
@@ -180,17 +255,13 @@ std::vector<PictureArea> ChangedAreas(const std::vector<std::uint8_t>& before, c
 }
 
 void SurfacePainter::UseFormat(const SDL_PixelFormat* format) {
-  for (std::size_t i = 0; i < colours_.size(); ++i) {
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
     const std::uint32_t rgb = pc::kDefaultPalette[i];
-    colours_[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8 & 0xFF),
-                             static_cast<Uint8>(rgb & 0xFF));
+    colours[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8 & 0xFF),
+                            static_cast<Uint8>(rgb & 0xFF));
   }
-  for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
-    std::uint8_t bytes[8];
-    std::memcpy(bytes, &colours_[pair & 15], 4);
-    std::memcpy(bytes + 4, &colours_[pair >> 4], 4);
-    std::memcpy(&pairs_[pair], bytes, 8);
-  }
+  table_ = PaletteTable(colours);
   black_ = SDL_MapRGB(format, 0, 0, 0);
   bytesPerPixel_ = format->BytesPerPixel;
 }
@@ -207,8 +278,6 @@ SDL_Rect SurfacePainter::Paint(const std::vector<std::uint8_t>& canvas, const Pi
   const int y1 = std::min(surface->h, layout.top + area.bottom * scale);
   if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  // A copy the stores below cannot alias, so it stays in registers and cache.
-  const std::array<std::uint32_t, 16> palette = colours_;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const auto bytes = static_cast<std::size_t>(bytesPerPixel_);
   const auto rowBytes = static_cast<std::size_t>(x1 - x0) * bytes;
@@ -221,29 +290,14 @@ SDL_Rect SurfacePainter::Paint(const std::vector<std::uint8_t>& canvas, const Pi
     std::uint8_t* out = row + static_cast<std::size_t>(x0) * bytes;
     if (bytes == 4 && scale == 1) {
       // The usual window: one 32-bit pixel for each picture pixel.
-      // Two pixels a step through the table of colour pairs.
-      const std::uint8_t* from = source + (x0 - layout.left);
-      const int count = x1 - x0;
-      int k = 0;
-      for (; k + 1 < count; k += 2) {
-        const unsigned pair = (from[k] & 15u) | (from[k + 1] & 15u) << 4;
-        std::memcpy(out + static_cast<std::ptrdiff_t>(k) * 4, &pairs_[pair], 8);
-      }
-      if (k < count) std::memcpy(out + static_cast<std::ptrdiff_t>(k) * 4, &palette[from[k] & 15], 4);
+      PaintPaletteRow(table_, source + (x0 - layout.left), x1 - x0, out);
       continue;
     }
-    // One window row: each picture pixel `scale` times, clipped at both ends.
-    int wx = x0;
-    int sx = (x0 - layout.left) / scale;
-    int repeat = scale - (x0 - layout.left) % scale;
-    while (wx < x1) {
-      const std::uint32_t colour = colours_[source[sx] & 15];
-      for (int k = 0; k < repeat && wx < x1; ++k, ++wx) {
-        std::memcpy(out, &colour, bytes);
-        out += bytes;
-      }
-      ++sx;
-      repeat = scale;
+    switch (bytes) {
+      case 4: PaintScaledRow32(table_, source, x0 - layout.left, x1 - x0, scale, out); break;
+      case 3: PaintScaledRow<3>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
+      case 2: PaintScaledRow<2>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
+      default: PaintScaledRow<1>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
     }
     // The same row again for the rest of the picture row's height.
     for (int wy = first + 1; wy < last; ++wy) {

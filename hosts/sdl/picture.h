@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/sdl/palette_rows.h"
 #include "pc/screen_output.h"
 
 namespace kestran::pc {
@@ -68,7 +69,6 @@ class Canvas {
     bool operator==(const Pointer&) const = default;
   };
   Pointer PointerOf(const pc::Machine& machine) const;
-  void NoteRows(const pc::Machine& machine);
 
   pc::Frame frame_;
   std::vector<std::uint8_t> pixels_;
@@ -76,7 +76,7 @@ class Canvas {
   bool composed_ = false;
   bool graphics_ = false;
   Pointer pointer_;
-  std::array<std::uint64_t, kPictureHeight> rowGenerations_{};
+  std::uint64_t seen_ = 0;  // the VGA's generation when the rows were last made
 };
 
 // Draws the pointer (the classic arrow, hot spot at its tip) with its tip at
@@ -105,9 +105,7 @@ class SurfacePainter {
                  SDL_Surface* surface) const;
 
  private:
-  std::array<std::uint32_t, 16> colours_{};
-  // Two 32-bit pixels side by side, for each pair of colours (left one in the low four bits).
-  std::array<std::uint64_t, 256> pairs_{};
+  PaletteTable table_;
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
 };

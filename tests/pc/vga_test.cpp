@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,70 @@ TEST_F(VgaTest, EveryWriteMovesTheGenerationOn) {
   const std::uint8_t run[] = {1, 2, 3};
   vga->WriteRun(0, run);
   EXPECT_GT(vga->Generation(), afterWrite);
+}
+
+
+// A host that looked at generation `seen` finds every row written since in
+// RowsChangedSince(seen), and RowGeneration above `seen` for exactly those
+// rows, however many other looks came between.
+TEST_F(VgaTest, TheRowsChangedSinceALookHoldEveryRowWrittenAfterIt) {
+  constexpr int kRows = (pc::Vga::kPlaneSize - 1) / pc::Vga::kRowBytes + 1;
+  struct Look {
+    std::uint64_t seen;
+    std::vector<bool> written;
+  };
+  std::vector<Look> looks;
+  std::mt19937 random(7);
+  auto look = [&] { looks.push_back({vga->Generation(), std::vector<bool>(kRows, false)}); };
+  look();
+  for (int step = 0; step < 600; ++step) {
+    const auto offset = static_cast<std::uint16_t>(random() % pc::Vga::kPlaneSize);
+    const int length = 1 + static_cast<int>(random() % 300);
+    const auto kind = random() % 4;
+    switch (kind) {
+      case 0: vga->Write(offset, 0x5A); break;
+      case 1: {
+        const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, pc::Vga::kPlaneSize - offset)), 3);
+        vga->WriteRun(offset, bytes);
+        break;
+      }
+      case 2: vga->Touch(offset, offset + length - 1); break;
+      default: look(); continue;
+    }
+    const int last = std::min<int>(kind == 0 ? offset : offset + length - 1, pc::Vga::kPlaneSize - 1);
+    for (Look& l : looks) {
+      for (int row = offset / pc::Vga::kRowBytes; row <= last / pc::Vga::kRowBytes; ++row) {
+        l.written[static_cast<std::size_t>(row)] = true;
+      }
+    }
+  }
+  for (std::size_t n = 0; n < looks.size(); ++n) {
+    const Look& l = looks[n];
+    const pc::Vga::RowSpan span = vga->RowsChangedSince(l.seen);
+    for (int row = 0; row < kRows; ++row) {
+      const bool written = l.written[static_cast<std::size_t>(row)];
+      ASSERT_EQ(vga->RowGeneration(row) > l.seen, written) << "look " << n << ", row " << row;
+      if (written) {
+        ASSERT_TRUE(row >= span.first && row <= span.last) << "look " << n << ", row " << row;
+      }
+    }
+  }
+}
+
+TEST_F(VgaTest, RowsChangedSinceTheLatestLookAreJustTheRowsWritten) {
+  std::uint64_t seen = vga->Generation();
+  pc::Vga::RowSpan span = vga->RowsChangedSince(seen);
+  EXPECT_GT(span.first, span.last) << "nothing written";
+  vga->Write(3 * 80 + 5, 1);
+  vga->Write(200 * 80 + 79, 1);
+  span = vga->RowsChangedSince(seen);
+  EXPECT_EQ(span.first, 3);
+  EXPECT_EQ(span.last, 200);
+  seen = vga->Generation();
+  vga->Touch(479 * 80, 481 * 80);
+  span = vga->RowsChangedSince(seen);
+  EXPECT_EQ(span.first, 479);
+  EXPECT_EQ(span.last, 481);
 }
 
 }  // namespace

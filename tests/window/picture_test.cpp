@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,13 @@ TEST(CanvasUpdateTest, HoldsTheWholePictureAndNamesEveryChange) {
   check("pointer moved");
   machine->Mouse().Hide();
   check("pointer hidden");
+  // Writes with other looks at the screen between them, more than the VGA
+  // keeps the rows of.
+  for (int n = 0; n < 12; ++n) {
+    machine->Write8(pc::kGraphicsSegment, static_cast<std::uint16_t>((20 + 37 * n) * 80 + n), 0x81);
+    static_cast<void>(machine->ScreenGeneration());
+  }
+  check("many looks between");
   // The BIOS's own writes, and a mode change there and back.
   machine->Video().ScrollUp(0, 0x04, 2, 0, 4, 79);
   check("scrolled");
@@ -310,6 +318,96 @@ TEST(CanvasUpdateTest, HoldsTheWholePictureAndNamesEveryChange) {
   machine->Write8(pc::kGraphicsSegment, 5, 0xFF);
   check("graphics again");
 }
+
+}  // namespace
+}  // namespace kestran::sdl
+
+namespace kestran::sdl {
+namespace {
+
+// The window's pixels by the plain rule: each window pixel the palette colour
+// of the picture pixel under it, whose index takes bit 7 - x % 8 of byte
+// x / 8 of the row in each plane; black in the bars.
+void ExpectPlainPicture(const pc::Machine& machine, SDL_Surface* surface, const PictureLayout& layout,
+                        const std::string& step) {
+  const pc::Vga& vga = machine.VgaAdapter();
+  int wrong = 0;
+  for (int wy = 0; wy < surface->h && wrong < 5; ++wy) {
+    for (int wx = 0; wx < surface->w && wrong < 5; ++wx) {
+      const int x = (wx - layout.left) / layout.scale;
+      const int y = (wy - layout.top) / layout.scale;
+      std::uint32_t rgb = 0;
+      if (wx >= layout.left && wy >= layout.top && x < kPictureWidth && y < kPictureHeight) {
+        const int at = y * pc::Vga::kRowBytes + x / 8;
+        int index = 0;
+        for (int p = 0; p < 4; ++p) index |= (vga.Plane(p)[at] >> (7 - x % 8) & 1) << p;
+        rgb = pc::kDefaultPalette[static_cast<std::size_t>(index)];
+      }
+      if (PixelAt(surface, wx, wy) != Value(surface, rgb)) {
+        ADD_FAILURE() << step << ": window pixel (" << wx << "," << wy << ")";
+        ++wrong;
+      }
+    }
+  }
+}
+
+struct PlainPictureCase {
+  Uint32 format;
+  int width;
+  int height;
+};
+
+void PrintTo(const PlainPictureCase& c, std::ostream* out) {
+  *out << SDL_GetPixelFormatName(c.format) << " " << c.width << "x" << c.height;
+}
+
+class PlainPictureTest : public ::testing::TestWithParam<PlainPictureCase> {};
+
+// Random planes, the whole frame and then a few random rows changed: the
+// window shows what the plain rule gives, however the conversion goes.
+TEST_P(PlainPictureTest, TheWindowShowsThePlainPixelsOfRandomPlanes) {
+  const PlainPictureCase& c = GetParam();
+  SurfacePointer surface = MakeSurface(c.width, c.height, c.format);
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  auto machine = std::make_unique<pc::Machine>();
+  machine->Video().SetMode(pc::kGraphicsMode);
+  std::mt19937 random(c.format ^ static_cast<Uint32>(c.width));
+  pc::Vga& vga = machine->VgaAdapter();
+  for (int p = 0; p < 4; ++p) {
+    for (int i = 0; i < pc::Vga::kRowBytes * kPictureHeight; ++i) vga.MutablePlane(p)[i] = static_cast<std::uint8_t>(random());
+  }
+  vga.Touch();
+  Canvas canvas;
+  SurfacePainter painter;
+  painter.UseFormat(surface->format);
+  painter.Clear(surface.get());
+  const PictureLayout layout = LayoutFor(surface->w, surface->h);
+  for (const PictureArea& area : canvas.Update(*machine, true)) painter.Paint(canvas.Pixels(), area, layout, surface.get());
+  ExpectPlainPicture(*machine, surface.get(), layout, "whole frame");
+  for (int round = 0; round < 4; ++round) {
+    // A few runs of bytes in a few rows, at any column.
+    for (int run = 0; run < 3; ++run) {
+      const int row = static_cast<int>(random() % kPictureHeight);
+      const int first = static_cast<int>(random() % pc::Vga::kRowBytes);
+      const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(pc::Vga::kRowBytes - first));
+      for (int p = 0; p < 4; ++p) {
+        for (int i = 0; i < length; ++i) vga.MutablePlane(p)[row * pc::Vga::kRowBytes + first + i] = static_cast<std::uint8_t>(random());
+      }
+      vga.Touch(row * pc::Vga::kRowBytes + first, row * pc::Vga::kRowBytes + first + length - 1);
+    }
+    for (const PictureArea& area : canvas.Update(*machine, true)) painter.Paint(canvas.Pixels(), area, layout, surface.get());
+    ExpectPlainPicture(*machine, surface.get(), layout, "round " + std::to_string(round));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlainPictureTest,
+                         ::testing::Values(PlainPictureCase{SDL_PIXELFORMAT_XRGB8888, 640, 480},
+                                           PlainPictureCase{SDL_PIXELFORMAT_ABGR8888, 640, 480},
+                                           PlainPictureCase{SDL_PIXELFORMAT_ARGB8888, 1000, 700},  // bars, scale 1
+                                           PlainPictureCase{SDL_PIXELFORMAT_XRGB8888, 1920, 1080},  // scale 2
+                                           PlainPictureCase{SDL_PIXELFORMAT_ABGR8888, 2560, 1440},  // scale 3
+                                           PlainPictureCase{SDL_PIXELFORMAT_RGB24, 640, 480},
+                                           PlainPictureCase{SDL_PIXELFORMAT_RGB565, 700, 500}));
 
 }  // namespace
 }  // namespace kestran::sdl
