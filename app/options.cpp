@@ -20,7 +20,7 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "Tape steps (one a line, '#' starts a comment): key NAME | type TEXT | move X Y | press B [X Y] |\n"
-    "release B | click B X Y | hold alt | let alt | wait D (300s, 500ms, 18t) | shot NAME.\n"
+    "release B | click B X Y | hold alt | let alt | wait D (300s, 500ms, 18t; a day, 86400s, at most) | shot NAME.\n"
     "Key names: Enter Esc Tab Backspace Space Up Down Left Right Home End PgUp PgDn F1..F12 or a character,\n"
     "with Alt+, Ctrl+ or Shift+ in front. B is left, right or middle.\n"
     "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"

@@ -4,7 +4,11 @@
 #     each beside a minimal SDL2 program that presents one 640x480 frame by
 #     the same path, in the same run;
 #   - CPU and wake-ups a second (voluntary context switches) while idle on the
-#     desktop and in the screen saver, SECONDS each.
+#     desktop and in the screen saver, SECONDS each;
+#   - CPU while idle in the calendar, SECONDS;
+#   - CPU while wallpaper patterns are laid at their pace (0.7 s each), one
+#     after the other for SECONDS: page turns typed ahead, each page drawn over
+#     a pattern.
 #
 #   bench/window_costs.sh BUILD_DIR MENU_DIR [SECONDS] [RUNS]
 #
@@ -60,8 +64,8 @@ idle_figures() {  # PID SECONDS NAME
   cpu0=$(cpu_ns "$1"); wake0=$(wakeups "$1")
   sleep "$2"
   cpu1=$(cpu_ns "$1"); wake1=$(wakeups "$1")
-  figure "idle CPU, $3 (${2} s)" "$(awk -v ns=$((cpu1 - cpu0)) -v s="$2" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')" \
-    "% core" - 0.1
+  figure "${4:-idle CPU}, $3 (${2} s)" \
+    "$(awk -v ns=$((cpu1 - cpu0)) -v s="$2" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')" "% core" - "${5:-0.1}"
   echo "$((wake1 - wake0))" >"$work/wakeups"
 }
 
@@ -114,4 +118,25 @@ sleep 2
 idle_figures "$shell" "$seconds" "screen saver"
 figure "wake-ups a second, screen saver" "$(awk -v n="$(cat "$work/wakeups")" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }')" \
   "/s" - 4
+# A key ends the saver; the page comes back over a pattern.
+xdotool key space
+sleep 2
+# --- Idle in the calendar ------------------------------------------------------------
+xdotool key alt+c
+sleep 2
+idle_figures "$shell" "$seconds" "calendar"
+xdotool key Escape
+sleep 2
+# --- Patterns laid at their pace ---------------------------------------------------------
+# Page turns typed ahead wait in the host and are taken one at each input
+# wait: each draws its page over a pattern laid in 0.7 s, so patterns follow
+# one another for the whole measurement (and a few turns beyond it).
+turns=$(( (seconds * 10 + 6) / 7 + 4 ))
+keys=()
+for i in $(seq "$turns"); do
+  if [ $((i % 2)) = 1 ]; then keys+=(Next); else keys+=(Prior); fi
+done
+xdotool key --delay 5 "${keys[@]}"
+sleep 1
+idle_figures "$shell" "$seconds" "wallpaper patterns, paced" "CPU" 5
 kill "$shell"

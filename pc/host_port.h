@@ -30,7 +30,7 @@ enum class WaitKind {
 //   each input is seen after the one before it has been acted on, and none is
 //   lost to the flushing of typed-ahead keys.
 // - Time moves only while the shell waits, one tick at a time (or, over
-//   the quiet ticks of an input wait, as many at once as if one at a time).
+//   the quiet ticks of a wait, as many at once as if one at a time).
 // - A shell waiting on the clock with nothing new waiting is ready too, but
 //   takes no input there (a tape may begin a `wait` at such a point).
 enum class ReadyPoint {
@@ -73,7 +73,8 @@ class HostPort {
   // one tick) and presents the screen; it may also return at once when input
   // has come in, which the shell's next look or wait then takes. When the
   // machine's QuietTicks() is more than one, the shell shows and does nothing
-  // new until that many ticks have passed (unless input comes): the host may
+  // new until that many ticks have passed (unless input comes, for an input
+  // wait; a wait on the clock looks at no input before its end): the host may
   // let up to that many pass in one call, as if given one a wait.
   virtual void Idle(Machine& machine, WaitKind kind) = 0;
 

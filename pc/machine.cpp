@@ -1,7 +1,9 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "fonts/fonts.h"
 
@@ -18,8 +20,16 @@ constexpr std::uint32_t kHerculesRetraceReads = 64;
 constexpr std::uint8_t kChannel2Select = 0x80;
 }  // namespace
 
+namespace {
+std::uint8_t* ZeroedMemory(std::size_t size) {
+  void* bytes = std::calloc(size, 1);
+  if (bytes == nullptr) throw std::bad_alloc();
+  return static_cast<std::uint8_t*>(bytes);
+}
+}  // namespace
+
 Machine::Machine(const MachineOptions& options)
-    : memory_(kMemorySize, 0),
+    : memory_(ZeroedMemory(kMemorySize)),
       display_(options.display),
       video_(*this),
       keyboard_(*this),

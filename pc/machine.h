@@ -4,6 +4,8 @@
 // I/O ports the shell uses; the video BIOS, keyboard BIOS, mouse driver and DOS;
 // the timer's tick counter and channel 2 with the speaker gate.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -81,7 +83,8 @@ class Machine {
   // one; otherwise the host lets time pass. Keys that arrived are moved into
   // the ring around it. `quietTicks` is how many ticks may pass before the
   // waiting shell shows or does anything new unless input comes
-  // (kNoTickWatched: it watches no tick); the host may let them pass at once.
+  // (kNoTickWatched: it watches no tick); for a wait on the clock, the ticks
+  // left of it, which input does not shorten. The host may let them pass at once.
   void ReleaseTimeSlice(WaitKind kind, std::uint32_t quietTicks = 1);
   // During HostPort::Idle: the quiet ticks of the wait that called it.
   std::uint32_t QuietTicks() const { return quietTicks_; }
@@ -120,8 +123,8 @@ class Machine {
   // The current video mode as the BIOS data area holds it.
   std::uint8_t VideoModeNumber() const { return memory_[Linear(kBiosDataSegment, kVideoMode)]; }
   // Direct memory views for output and tests (MutableMemory is refused in the shell).
-  const std::uint8_t* Memory() const { return memory_.data(); }
-  std::uint8_t* MutableMemory() { return memory_.data(); }
+  const std::uint8_t* Memory() const { return memory_.get(); }
+  std::uint8_t* MutableMemory() { return memory_.get(); }
   // Grows whenever what the screen shows may have changed.
   std::uint64_t ScreenGeneration() const { return vga_.Generation() + textGeneration_; }
   void TouchScreen() { ++textGeneration_; }
@@ -130,7 +133,13 @@ class Machine {
   void SpeakerStateChanged();
   void OutOther(std::uint16_t port, std::uint8_t value);
 
-  std::vector<std::uint8_t> memory_;
+  struct FreeMemory {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  // Zero pages from the system, which take no room until they are written:
+  // the shell writes a few dozen kilobytes of the megabyte (the BIOS data
+  // area, the text buffer, the fonts, DOS's buffers).
+  std::unique_ptr<std::uint8_t[], FreeMemory> memory_;
   Vga vga_;
   DisplayHardware display_;
   VideoBios video_;

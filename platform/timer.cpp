@@ -30,7 +30,9 @@ void WaitTicks(ShellState& state, std::int16_t n) {
   std::uint32_t last = ReadTicks(machine);
   std::uint32_t passed = 0;
   while (passed < wanted) {
-    machine.ReleaseTimeSlice(pc::WaitKind::Time);
+    // Nothing happens here before the wait is over, input or not: the host
+    // may let the rest of it pass at once.
+    machine.ReleaseTimeSlice(pc::WaitKind::Time, wanted - passed);
     const std::uint32_t now = ReadTicks(machine);
     passed += TicksBetween(last, now);
     last = now;

@@ -88,7 +88,7 @@ void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
   ++idleCalls_;
   if (options_.mostPollsPerStep != 0 && ++pollsSinceStep_ > options_.mostPollsPerStep) throw TapeRanOut{};
   // Time passes only while the shell waits: one tick per wait, or the quiet
-  // ticks of a `wait` at once.
+  // ticks of a `wait` or of a wait on the clock at once.
   if (shotsAfterWait_) {
     shotsAfterWait_ = false;
     TakeShotsAndWaits(machine, true);
@@ -105,14 +105,20 @@ void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
     }
     return;
   }
+  // No step is given during a wait on the clock (the next one is an input
+  // step, or a shot taken where the shell is ready for input): the rest of
+  // the wait passes at once. An input wait takes the next step at its next poll.
+  std::uint32_t ticks = kind == pc::WaitKind::Time ? machine.QuietTicks() : 1;
   if (next_ >= tape_.steps.size()) {
     // Nothing left to read: a wait for input ends the run; a shell that only
     // waits on the clock (or waits with keys it never reads) ends it after an
     // hour of virtual time instead of hanging.
     if (kind == pc::WaitKind::Input && machine.NothingNewWaiting()) throw TapeRanOut{};
-    if (++ticksAfterEnd_ > kClockOnlyBoundTicks) throw TapeRanOut{};
+    if (ticksAfterEnd_ >= kClockOnlyBoundTicks) throw TapeRanOut{};
+    ticks = std::min(ticks, kClockOnlyBoundTicks - ticksAfterEnd_);
+    ticksAfterEnd_ += ticks;
   }
-  machine.AdvanceTicks(1);
+  machine.AdvanceTicks(ticks);
 }
 
 void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {

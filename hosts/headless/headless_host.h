@@ -32,10 +32,11 @@ struct HeadlessOptions {
   // soak tests check the shell's invariants here).
   std::function<void(pc::Machine&, const TapeStep&)> afterStep;
   // Called each time the shell gives its time slice away and no input was
-  // given, before time passes (tests check what it shows at each tick here).
+  // given, before time passes (tests check what it shows at each wait here;
+  // quiet ticks pass within one wait, while the screen stays as it is).
   std::function<void(pc::Machine&)> onIdle;
-  // A bound on the polls (ticks) from one tape step to the next (a wait's
-  // ticks counted from its start), after which
+  // A bound on the polls from one tape step to the next (a wait's counted
+  // from its start; ticks that pass at once count as one poll), after which
   // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
   // use it so that a shell that never takes its next step cannot hang them.
   std::uint64_t mostPollsPerStep = 0;

@@ -127,6 +127,10 @@ std::string ParseLine(std::string_view line, std::vector<TapeStep>& steps) {
     if (words.size() != 2) return "wait needs a duration: 300s, 500ms or 18t";
     const auto ticks = ParseDuration(words[1]);
     if (!ticks) return "bad duration '" + std::string(words[1]) + "' (300s, 500ms or 18t)";
+    if (*ticks > kLongestWaitTicks) {
+      return "wait " + std::string(words[1]) + " is longer than a day (86400s, " + std::to_string(kLongestWaitTicks) +
+             "t): write a longer time as several waits";
+    }
     step.kind = StepKind::Wait;
     step.ticks = *ticks;
     steps.push_back(step);

@@ -1,12 +1,14 @@
 #pragma once
 // The tape: input steps for a headless run, one a line, '#' starts a comment.
 //   key NAME | type TEXT | move X Y | press B [X Y] | release B | click B X Y
-//   hold alt | let alt | wait D (300s, 500ms, 18t) | shot NAME
+//   hold alt | let alt | wait D (300s, 500ms, 18t; a day at most) | shot NAME
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/addresses.h"
 
 namespace kestran::headless {
 
@@ -34,6 +36,11 @@ struct Tape {
 
 // A step's line may be at most this long (a `type` of a whole page of text fits).
 inline constexpr std::size_t kLongestTapeLine = 4096;
+
+// A `wait` may last at most a day of virtual time (86400s): the screen saver
+// still animates every few ticks of it, so a day costs a second or so of work
+// and a longer time is written as several waits.
+inline constexpr std::uint32_t kLongestWaitTicks = pc::kTicksPerDay;
 
 // Parses a whole tape; on the first bad line returns the error instead.
 std::optional<Tape> ParseTape(std::string_view text, TapeError& error);

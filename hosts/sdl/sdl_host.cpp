@@ -81,7 +81,8 @@ SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostr
 
 SdlHost::~SdlHost() {
   for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
-  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 std::int64_t SdlHost::Now() {
@@ -102,9 +103,18 @@ void SdlHost::EnsureWindow() {
 }
 
 void SdlHost::StartGamepads() {
+  // Only the joysticks at first: SDL's table of gamepad layouts takes some
+  // hundred kilobytes, which a machine without a joystick need not hold.
+  // Joysticks announce themselves as added devices (see Handle).
   gamepadsStarted_ = true;
-  // Connected gamepads announce themselves as added devices.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) gamepadsStarted_ = false;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) gamepadsStarted_ = false;
+}
+
+void SdlHost::StartControllers() {
+  if (controllersStarted_) return;
+  // Announces each connected gamepad as an added controller, and the ones
+  // that come later too.
+  controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 // --- Input ----------------------------------------------------------------
@@ -177,6 +187,9 @@ void SdlHost::Handle(const SDL_Event& event) {
       Push(HostInput::Button(button, down));
       return;
     }
+    case SDL_JOYDEVICEADDED:
+      StartControllers();
+      return;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
         gamepads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
@@ -332,19 +345,24 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
       Sleep(machine, schedule_.DueNs(quiet));
     }
   }
-  // A tick wait lasts at least a tick of real time even when the PC runs
-  // behind, so that what the shell shows for a few ticks is seen.
-  const std::int64_t earliest = lastTickWaitNs_ + kTickNs;
+  // A tick wait looks at no input before its end: the host sleeps through the
+  // rest of it (events still gathered as they come) and gives its ticks in
+  // one step, when the last of them is due. Each of its ticks lasts at least
+  // a tick of real time even when the PC runs behind, so that what the shell
+  // shows for a few ticks is seen. A text screen's cursor blinks meanwhile,
+  // so there it wakes each tick.
+  const std::uint32_t ticks = machine.VideoModeNumber() == pc::kGraphicsMode ? machine.QuietTicks() : 1;
+  const std::int64_t deadline = std::max(schedule_.DueNs(ticks), lastTickWaitNs_ + ticks * kTickNs);
   for (;;) {
     Gather(machine);
     const std::int64_t now = Now();
-    if (schedule_.Due(now) && now >= earliest) {
-      GiveTick(machine);
+    if (now >= deadline) {
+      GiveTick(machine, ticks);
       lastTickWaitNs_ = now;
       return;
     }
     Settle(machine, now);
-    Sleep(machine, std::max(schedule_.NextDueNs(), earliest));
+    Sleep(machine, deadline);
   }
 }
 
@@ -364,10 +382,16 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws.
   Gather(machine);
-  if (now - presenter_.LastPresentNs() >= kFrameNs) PresentIfChanged(machine, now);
-  while (target - (now = Now()) >= kMillisecond) {
-    Sleep(machine, target);
-    Gather(machine);
+  // The puts sleep to their pace once they are a frame ahead of it, and the
+  // picture is shown before each such sleep: about 60 times a second, as
+  // often as a sleep for each put would show it, without waking for each.
+  // A few puts alone (the screen saver's) are drawn and shown at the next wait.
+  if (target - now >= kFrameNs) {
+    PresentIfChanged(machine, now);
+    while (target - (now = Now()) >= kMillisecond) {
+      Sleep(machine, target);
+      Gather(machine);
+    }
   }
   lastPutNs_ = Now();
 }

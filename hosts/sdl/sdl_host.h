@@ -65,6 +65,7 @@ class SdlHost : public pc::HostPort {
   bool UsesTerminalKeys(const pc::Machine& machine) const;
   void EnsureWindow();
   void StartGamepads();
+  void StartControllers();
 
   // Takes what the window or the terminal has for us, without waiting.
   void Gather(pc::Machine& machine);
@@ -92,7 +93,8 @@ class SdlHost : public pc::HostPort {
   // The window and what it shows.
   WindowPresenter presenter_;
   bool exitAfterFirstFrame_ = false;
-  bool gamepadsStarted_ = false;
+  bool gamepadsStarted_ = false;   // the joysticks are watched
+  bool controllersStarted_ = false;  // SDL's gamepad layouts are loaded
   std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
 
   // Input.

@@ -1,8 +1,10 @@
 #include "hosts/sdl/tape_recorder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "hosts/headless/tape.h"
 #include "pc/key_words.h"
 
 namespace kestran::sdl {
@@ -69,17 +71,25 @@ void TapeRecorder::FlushText() {
 void TapeRecorder::FlushLeftOut() {
   if (!leftOut_) return;
   leftOut_ = false;
-  if (leftOutTicks_ != 0) Line("wait " + std::to_string(leftOutTicks_) + "t");
+  Waits(leftOutTicks_);
   leftOutTicks_ = 0;
   Line("# a password was typed here and left out of the recording; to replay past this prompt,");
   Line("# add its keys by hand: type PASSWORD, then key Enter");
+}
+
+void TapeRecorder::Waits(std::uint32_t ticks) {
+  while (ticks > 0) {
+    const std::uint32_t step = std::min(ticks, headless::kLongestWaitTicks);
+    Line("wait " + std::to_string(step) + "t");
+    ticks -= step;
+  }
 }
 
 void TapeRecorder::FlushTicks() {
   FlushLeftOut();
   if (ticks_ == 0) return;
   FlushText();
-  Line("wait " + std::to_string(ticks_) + "t");
+  Waits(ticks_);
   ticks_ = 0;
 }
 

@@ -47,6 +47,9 @@ class TapeRecorder {
  private:
   void Line(const std::string& text);
   void FlushText();
+  // `wait` lines for the ticks, a day at most each (a tape's longest wait;
+  // waits one after the other play as one).
+  void Waits(std::uint32_t ticks);
   void FlushTicks();
   void FlushLeftOut();
 

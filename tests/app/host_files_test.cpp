@@ -114,6 +114,18 @@ TEST_F(HostFiles, ATapeLineLongerThanAStepMayBeIsRefused) {
   EXPECT_NE(outcome.errors.find("line 2"), std::string::npos) << outcome.errors;
 }
 
+TEST_F(HostFiles, AWaitLongerThanADayIsRefusedBeforeTheRun) {
+  // Years in the screen saver would take minutes of work: a step's wait lasts
+  // a day at most, and the tape says so before anything runs.
+  for (const std::string wait : {"wait 1573041t", "wait 999999999t", "wait 86401s"}) {
+    const ProgramOutcome outcome = Run({"MAIN"}, "key Enter\nkey Tab\n" + wait + "\n");
+    EXPECT_EQ(outcome.exitCode, 2) << wait;
+    EXPECT_TRUE(OneLine(outcome.errors)) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("line 3: " + wait + " is longer than a day"), std::string::npos) << outcome.errors;
+    EXPECT_TRUE(outcome.output.empty()) << "the shell did not start: " << outcome.output;
+  }
+}
+
 // --- Shots, the sound log ----------------------------------------------------------
 
 TEST_F(HostFiles, AShotReplacesALinkInsteadOfWritingThroughIt) {
@@ -221,7 +233,9 @@ bool WholePng(const std::filesystem::path& path) {
 TEST_F(HostFiles, AnEndingSignalEndsTheRunCleanlyWithTheShellConventionsStatus) {
   std::string tape = "key Enter\n";
   for (int i = 0; i < 4000; ++i) tape += "shot s" + std::to_string(i % 50) + "\nkey Right\n";
-  tape += "wait 900000000t\n";
+  // Then a screen saver for years, as waits of a day (the longest one may be):
+  // the run is still under way when the signal comes.
+  for (int day = 0; day < 1000; ++day) tape += "wait 86400s\n";
   std::ofstream(directory.File("steps.tape")) << tape;
   std::filesystem::create_directories(directory.File("shots"));
   struct Case {

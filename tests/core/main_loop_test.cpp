@@ -243,14 +243,20 @@ TEST(MainLoop, ALongWaitShowsTheSameRedrawsAtTheSameTicksAsTickByTick) {
 }
 
 TEST(MainLoop, YearsOfWaitingWhereNoTickIsWatchedPassInBoundedWork) {
-  // The start notice waits for a key and watches no tick: years pass at once,
-  // and the date follows them.
+  // The start notice waits for a key and watches no tick: years pass at once
+  // (as waits of a day, the longest a tape's wait may be; a poll a wait), and
+  // the date follows them.
+  constexpr std::uint64_t kDays = 640;
+  std::string tape;
+  for (std::uint64_t day = 0; day < kDays; ++day) tape += "wait 86400s\n";
   Desktop desktop(3);
-  const headless::SessionResult result = desktop.Run("MAIN", "wait 999999999t\nkey Enter\n");
+  const headless::SessionResult result = desktop.Run("MAIN", tape + "key Enter\n");
   EXPECT_TRUE(result.tapeRanOut);
-  EXPECT_LT(desktop.session->Host().IdleCalls(), 100u);
+  EXPECT_LT(desktop.session->Host().IdleCalls(), kDays + 100);
   const pc::DosDate date = desktop.Machine().Today();
   EXPECT_EQ(date.year, 2026);
+  EXPECT_EQ(date.month, 9);
+  EXPECT_EQ(date.day, 21);  // 640 days after 20 December 2024
   EXPECT_EQ(desktop.State().lastSlot, 6) << "the desktop came up after the notice";
 }
 

@@ -316,6 +316,27 @@ TEST(HeadlessHost, AfterTheTapeAShellWaitingOnTheClockAloneEndsAfterAnHour) {
   EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
 }
 
+TEST(HeadlessHost, TheRestOfAWaitOnTheClockPassesAtOnceAndTheHourStillEndsOnItsTick) {
+  // Each wait on the clock says it lasts 7 ticks more; no step can come
+  // before its end, so they pass in one poll; the last poll of the hour
+  // after the tape's end passes only what is left of the hour.
+  Session session(WithTape("key a\n"));
+  pc::Machine& machine = session.Machine();
+  const std::uint32_t start = machine.Ticks();
+  std::uint64_t polls = 0;
+  const SessionResult result = session.RunCode([&](ShellState&) {
+    for (;;) {
+      machine.ReleaseTimeSlice(pc::WaitKind::Time, 7);
+      ++polls;
+      (void)machine.Keyboard().CheckKeystroke();
+    }
+  });
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(machine.Ticks() - start, 7 + headless::kClockOnlyBoundTicks);
+  EXPECT_EQ(polls, 1 + (headless::kClockOnlyBoundTicks + 6) / 7);
+  EXPECT_EQ(session.Host().IdleCalls(), 2 + (headless::kClockOnlyBoundTicks + 6) / 7);
+}
+
 TEST(HeadlessHost, HoldAndLetAltSetAndClearTheAltFlag) {
   Session session(WithTape("hold alt\nlet alt\n"));
   pc::Machine& machine = session.Machine();

@@ -111,6 +111,13 @@ TEST(Tape, TheLastLineNeedsNoLineEnd) {
   EXPECT_EQ(KeyWords(steps), (std::vector<std::uint16_t>{0x1E61, 0x3062}));
 }
 
+TEST(Tape, AWaitOfADayIsTheLongest) {
+  const auto steps = Steps("wait 86400s\nwait 1573040t\n");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].ticks, headless::kLongestWaitTicks);
+  EXPECT_EQ(steps[1].ticks, headless::kLongestWaitTicks);
+}
+
 TEST(Tape, BadLinesAreReportedWithTheirNumberAndWhy) {
   struct Case {
     const char* tape;
@@ -151,6 +158,9 @@ TEST(Tape, BadLinesAreReportedWithTheirNumberAndWhy) {
       {"shot a/b", 1, "a shot NAME holds only"},
       {"Key Enter", 1, "unknown step 'Key'"},
       {"key a\nkey b\nwait 1x\nkey c\nbogus", 3, "bad duration '1x'"},
+      {"wait 1573041t", 1, "wait 1573041t is longer than a day (86400s, 1573040t)"},
+      {"key Enter\nwait 86400.1s", 2, "longer than a day"},
+      {"wait 999999999t", 1, "longer than a day"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tape);

@@ -157,6 +157,19 @@ TEST(ScreenSaver, WithoutInputItGoesOn) {
   EXPECT_FALSE(DesktopShown(rig.Machine()));
 }
 
+TEST(ScreenSaver, ALongWaitInItCostsAPollAJumpNotOneATick) {
+  // The saver looks at nothing while its image stands: the ticks of each of
+  // its waits pass at once (the same ticks and pictures as one at a time:
+  // MainLoop.ALongWaitShowsTheSameRedrawsAtTheSameTicksAsTickByTick).
+  Saver rig;
+  rig.Play("key Tab\nwait 3600s\nkey Space\n");
+  const std::uint32_t hour = 65543;
+  const std::uint64_t jumps = hour / static_cast<std::uint32_t>(kSaverImageTicks);
+  EXPECT_LT(rig.session->Host().IdleCalls(), jumps + 100) << "one tick at a time would be " << hour;
+  EXPECT_GT(rig.session->Host().IdleCalls(), jumps) << "each jump still waits";
+  EXPECT_TRUE(DesktopShown(rig.Machine())) << "the key after the hour ended it";
+}
+
 TEST(ScreenSaver, TheIdleLimitStartsItAfterAbout263Seconds) {
   Saver before;
   before.Play("wait 262s\n");

@@ -99,6 +99,29 @@ TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
   EXPECT_EQ(tape.steps[6].keyWord, 0x2E00);
 }
 
+TEST(TapeRecorderTest, DaysIdleAreWrittenAsWaitsOfADayAtMostThatTheTapeReads) {
+  std::ostringstream out;
+  TapeRecorder recorder(out);
+  // Three days and a bit on the desktop, a day and a tick at a password
+  // prompt, a day to the end.
+  recorder.Elapsed(3 * headless::kLongestWaitTicks + 5);
+  recorder.Key(0x1C0D);
+  recorder.Elapsed(headless::kLongestWaitTicks + 1);
+  recorder.PasswordKey();
+  recorder.Elapsed(0);
+  recorder.Key(0x011B);
+  recorder.Finish(headless::kLongestWaitTicks);
+  const std::string day = "wait " + std::to_string(headless::kLongestWaitTicks) + "t\n";
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, (day + day + day + "wait 5t\nkey Enter\n" + day + "wait 1t\n").size()),
+            day + day + day + "wait 5t\nkey Enter\n" + day + "wait 1t\n");
+  EXPECT_NE(text.find("left out of the recording"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - ("key Esc\n" + day).size()), "key Esc\n" + day);
+  std::uint64_t ticks = 0;
+  for (const headless::TapeStep& step : Parse(text).steps) ticks += step.ticks;
+  EXPECT_EQ(ticks, 5u * headless::kLongestWaitTicks + 6u);
+}
+
 TEST(TapeRecorderTest, TheHeaderIsCommentsOnly) {
   std::ostringstream out;
   TapeRecorder recorder(out);

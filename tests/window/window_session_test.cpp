@@ -221,6 +221,67 @@ TEST_F(WindowSessionTest, InputDuringATickWaitGoesInAtTheNextLook) {
   EXPECT_EQ(ticksUntilTheSaverSawTheKey, 1);
 }
 
+// Pushes an event from SDL's timer thread, as the window system would while
+// the host sleeps.
+Uint32 PushEventLater(Uint32, void* event) {
+  SDL_PushEvent(static_cast<SDL_Event*>(event));
+  return 0;
+}
+
+TEST_F(WindowSessionTest, ATickWaitIsSleptThroughAndItsTicksGivenInOneStep) {
+  // The rest of a tick wait in graphics mode passes in one step; a key typed
+  // meanwhile waits for the shell's next look. A text screen blinks: one tick a step.
+  std::uint32_t graphicsTicks = 0;
+  bool nothingNewAfterWait = false;
+  int keysAtNextLook = -1;
+  std::uint32_t textTicks = 0;
+  SDL_Event key{};
+  key.type = SDL_TEXTINPUT;
+  std::strncpy(key.text.text, "q", sizeof key.text.text - 1);
+  RunWindowProgram(options_, [&](ShellState& state) {
+    pc::Machine& machine = *state.machine;
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the window opens
+    const SDL_TimerID timer = SDL_AddTimer(100, PushEventLater, &key);
+    std::uint32_t start = machine.Ticks();
+    machine.ReleaseTimeSlice(pc::WaitKind::Time, 12);
+    graphicsTicks = machine.Ticks() - start;
+    SDL_RemoveTimer(timer);
+    nothingNewAfterWait = machine.NothingNewWaiting();
+    keysAtNextLook = KeysWaiting(state);
+    machine.Video().SetMode(pc::kTextMode);
+    start = machine.Ticks();
+    machine.ReleaseTimeSlice(pc::WaitKind::Time, 12);
+    textTicks = machine.Ticks() - start;
+    machine.DosServices().Exit(0);
+  });
+  EXPECT_EQ(graphicsTicks, 12u);
+  EXPECT_TRUE(nothingNewAfterWait);
+  EXPECT_EQ(keysAtNextLook, 1);
+  EXPECT_EQ(textTicks, 1u);
+}
+
+TEST_F(WindowSessionTest, ClosingTheWindowDuringALongTickWaitEndsTheRunThere) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  std::uint32_t ticksGiven = 0;
+  const WindowResult result = RunWindowProgram(options_, [&](ShellState& state) {
+    pc::Machine& machine = *state.machine;
+    machine.Video().SetMode(pc::kGraphicsMode);
+    machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the window opens
+    SDL_AddTimer(100, PushEventLater, &quit);
+    const std::uint32_t start = machine.Ticks();
+    try {
+      machine.ReleaseTimeSlice(pc::WaitKind::Time, 30000);  // half an hour
+    } catch (const WindowClosed&) {
+      ticksGiven = machine.Ticks() - start;
+      throw;
+    }
+  });
+  EXPECT_TRUE(result.windowClosed);
+  EXPECT_EQ(ticksGiven, 0u) << "the wait ended when the window closed, before its ticks were due";
+}
+
 TEST_F(WindowSessionTest, ALookAtOneDeviceLeavesTheOtherDevicesInputWaiting) {
   // A move comes before a key: a look at the keyboard takes neither (the
   // move is first), a look at the mouse takes the move, and once the shell
