@@ -399,7 +399,7 @@ std::optional<std::size_t> Dos::ReadFromHost(std::uint16_t handle, OpenFile& fil
   if (file.aheadLength != 0 && position >= file.aheadStart &&
       position + count <= file.aheadStart + file.aheadLength) {
     if (HostCallFails()) return std::nullopt;
-    std::memcpy(to, readBuffers_[handle].data() + (position - file.aheadStart), count);
+    std::memcpy(to, readBuffer_.data() + (position - file.aheadStart), count);
     return count;
   }
   // Reads until `want` bytes arrived or the file ended.
@@ -421,8 +421,11 @@ std::optional<std::size_t> Dos::ReadFromHost(std::uint16_t handle, OpenFile& fil
     file.readBefore = true;
     return readHost(to, count);
   }
-  // A handle that reads again reads on: the buffer takes the bytes from here on.
-  std::vector<std::uint8_t>& buffer = readBuffers_[handle];
+  // A handle that reads again reads on: the buffer takes the bytes from here
+  // on, and the handle that held it before no longer has them.
+  if (aheadHandle_ < handles_.size() && handles_[aheadHandle_]) handles_[aheadHandle_]->aheadLength = 0;
+  aheadHandle_ = handle;
+  std::vector<std::uint8_t>& buffer = readBuffer_;
   buffer.resize(kReadAhead);
   const std::optional<std::size_t> got = readHost(buffer.data(), kReadAhead);
   if (!got) return std::nullopt;

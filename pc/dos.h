@@ -317,10 +317,12 @@ class Dos {
   std::array<std::optional<Drive>, 26> drives_{};
   std::uint8_t currentDrive_ = 2;  // C:
   std::array<std::optional<OpenFile>, 20> handles_{};
-  // Each handle's read buffer, allocated at its first fill and kept for the
-  // handle numbers that come after it.
+  // One read buffer, for the handle that filled it last (aheadHandle_): the
+  // shell reads one file at a time, and a buffer a handle would cost up to
+  // twenty times the memory. Allocated at its first fill.
   static constexpr std::size_t kReadAhead = 32768;
-  std::array<std::vector<std::uint8_t>, 20> readBuffers_{};
+  std::vector<std::uint8_t> readBuffer_;
+  std::uint16_t aheadHandle_ = 0;
   std::array<std::uint8_t, 128> defaultTransferArea_{};  // the program segment's own, at offset 80h
   std::span<std::uint8_t> transferArea_;
   std::map<std::string, std::uint8_t> keptAttributes_;   // hidden, system, archive set by 43h, by host path

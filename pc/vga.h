@@ -96,11 +96,12 @@ class Vga {
   std::uint8_t Combine(int plane, std::uint8_t value) const;
   bool WriteBlockByRows(const VideoBlock& block);
 
-  // Each plane on a cache line of its own, with a gap after it: planes
-  // exactly 64 KiB apart would share their cache sets and the low address
-  // bits by which the processor first matches a load against earlier stores,
-  // and drawing writes all four at the same offset.
-  struct alignas(64) PlaneMemory {
+  // A gap after each plane: planes exactly 64 KiB apart would share their
+  // cache sets and the low address bits by which the processor first matches
+  // a load against earlier stores, and drawing writes all four at the same
+  // offset. (No over-alignment: a machine would then be allocated aligned,
+  // which leaves the heap in pieces from one machine to the next.)
+  struct PlaneMemory {
     static constexpr int kGap = 320;  // five lines: the planes start in different sets
     std::array<std::uint8_t, kPlaneSize> bytes;
     std::array<std::uint8_t, kGap> gap;
