@@ -1,6 +1,7 @@
 // The screen layer's drawing costs, each beside its floor (bench/floors.h):
 // a wallpaper or icon put (aligned, unaligned, Xor), the desktop fill and the
-// screen clear, the rows of a window of FastPrint cells and an icon label.
+// screen clear, the rows of a window of FastPrint cells and an icon label;
+// and, without a floor, an icon's frame and one label line.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -151,5 +152,23 @@ void BM_DrawRomTextLabelFloor(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_DrawRomTextLabelFloor);
+
+// The parts of a page the figures above do not show alone: an icon's frame
+// and one line of its label (the box, then the text in it).
+void BM_DrawBoxIconFrame(benchmark::State& s) {
+  GraphicsScreen screen;
+  for (auto _ : s) DrawBox(screen.state, 103, 91, 136, 124, colour::kBlack);
+}
+BENCHMARK(BM_DrawBoxIconFrame);
+
+void BM_LabelLine(benchmark::State& s) {
+  GraphicsScreen screen;
+  for (auto _ : s) {
+    std::int16_t x = 80;
+    FillBox(screen.state, 80, 126, 160, 135, colour::kBlack);
+    DrawRomText(screen.state, "Processor1", x, 127, colour::kWhite, 8);
+  }
+}
+BENCHMARK(BM_LabelLine);
 
 }  // namespace

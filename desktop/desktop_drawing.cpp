@@ -1,5 +1,7 @@
 #include "desktop/desktop_drawing.h"
 
+#include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -37,23 +39,33 @@ HotSpot Spot(int top, int left, int bottom, int right, int id) {
 }
 
 // One line of a label, centred on the slot: an odd length sits 4 pixels
-// right of the centre. The box reaches one pixel past the text on the right.
+// right of the centre. The box reaches one pixel past the text on the right;
+// box and text are drawn together (the same pixels as the box, then the text).
 void DrawLabelLine(ShellState& state, std::string_view line, int left, int y, std::int16_t textColour,
                    std::int16_t boxColour) {
-  const std::string text = TrimRight(std::string(line));
+  // The line without its trailing blanks and NULs (TrimRight), taken in place.
+  std::size_t length = line.size();
+  while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\0')) --length;
+  const std::string_view text = line.substr(0, length);
   const int n = static_cast<int>(text.size());
   if (n == 0) return;
   const int x = left + kSlotSide / 2 - n / 2 * kTextStep;
-  FillBox(state, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y - 1),
-          static_cast<std::int16_t>(x + kTextStep * n), static_cast<std::int16_t>(y + 8), boxColour);
-  WriteText(state, text, x, y, textColour);
+  DrawRomTextOnBox(state, text, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), textColour, boxColour);
 }
 
 void DrawPageIndicator(ShellState& state) {
   FillBox(state, layout::kPageIndicatorLeft, layout::kStatusBarTop, layout::kScreenRight, layout::kStatusBarBottom,
           colour::kBlue);
-  const std::string text = " " + std::to_string(state.currentPage) + " of " + std::to_string(state.pageCount);
-  WriteText(state, text, layout::kPageIndicatorLeft, layout::kStatusTextY, colour::kWhite);
+  // " 3 of 12", put together in place.
+  std::array<char, 24> text;
+  char* const end = text.data() + text.size();
+  char* at = text.data();
+  *at++ = ' ';
+  at = std::to_chars(at, end, state.currentPage).ptr;
+  for (const char character : std::string_view(" of ")) *at++ = character;
+  at = std::to_chars(at, end, state.pageCount).ptr;
+  WriteText(state, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())),
+            layout::kPageIndicatorLeft, layout::kStatusTextY, colour::kWhite);
 }
 
 // Draws the icon in recordBuffer into its slot: picture, frame and label.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -381,22 +382,65 @@ DosResult Dos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
            std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
            if (limit) count = std::min<std::size_t>(count, *limit);
            if (file->descriptor < 0) return Outcome::Success(0);  // the devices have nothing to give
-           std::size_t done = 0;
-           while (done < count) {
-             const ssize_t got = HostCallFails() ? -1 : ::pread(file->descriptor, buffer.data() + done, count - done,
-                                         static_cast<off_t>(file->position + done));
-             if (got < 0 && errno == EINTR) continue;
-             if (got < 0) return Outcome::Critical(CriticalError::ReadFault);
-             if (got == 0) break;
-             done += static_cast<std::size_t>(got);
-           }
-           file->position += done;
-           return Outcome::Success(static_cast<std::uint32_t>(done));
+           const std::optional<std::size_t> done = ReadFromHost(handle, *file, buffer.data(), count);
+           if (!done) return Outcome::Critical(CriticalError::ReadFault);
+           file->position += *done;
+           return Outcome::Success(static_cast<std::uint32_t>(*done));
          })
       .Result();
 }
 
+std::optional<std::size_t> Dos::ReadFromHost(std::uint16_t handle, OpenFile& file, std::uint8_t* to,
+                                             std::size_t count) {
+  // A read the buffer holds whole: what the host read would have moved. The
+  // host call it stands for can still be made to fail.
+  const std::uint64_t position = file.position;
+  if (count == 0) return 0;
+  if (file.aheadLength != 0 && position >= file.aheadStart &&
+      position + count <= file.aheadStart + file.aheadLength) {
+    if (HostCallFails()) return std::nullopt;
+    std::memcpy(to, readBuffer_.data() + (position - file.aheadStart), count);
+    return count;
+  }
+  // Reads until `want` bytes arrived or the file ended.
+  auto readHost = [&](std::uint8_t* into, std::size_t want) -> std::optional<std::size_t> {
+    std::size_t done = 0;
+    while (done < want) {
+      const ssize_t got = HostCallFails()
+                              ? -1
+                              : ::pread(file.descriptor, into + done, want - done, static_cast<off_t>(position + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return done >= count ? std::optional<std::size_t>(done) : std::nullopt;
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  };
+  file.aheadLength = 0;
+  if (!file.readBefore || count >= kReadAhead) {
+    file.readBefore = true;
+    return readHost(to, count);
+  }
+  // A handle that reads again reads on: the buffer takes the bytes from here
+  // on, and the handle that held it before no longer has them.
+  if (aheadHandle_ < handles_.size() && handles_[aheadHandle_]) handles_[aheadHandle_]->aheadLength = 0;
+  aheadHandle_ = handle;
+  std::vector<std::uint8_t>& buffer = readBuffer_;
+  buffer.resize(kReadAhead);
+  const std::optional<std::size_t> got = readHost(buffer.data(), kReadAhead);
+  if (!got) return std::nullopt;
+  const std::size_t moved = std::min(*got, count);
+  std::memcpy(to, buffer.data(), moved);
+  file.aheadStart = position;
+  file.aheadLength = *got;
+  return moved;
+}
+
 DosResult Dos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
+  // The files may change: no read buffer holds their bytes any longer.
+  for (std::optional<OpenFile>& open : handles_) {
+    if (open) open->aheadLength = 0;
+  }
   return Perform(dos_function::kWrite, Moves::Bytes, [&](std::optional<std::uint16_t> limit) {
            OpenFile* file = FileFor(handle);
            if (file == nullptr) return Outcome::Failure(dos_error::kInvalidHandle);

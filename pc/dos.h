@@ -283,6 +283,12 @@ class Dos {
     // The file pointer, kept here: reads and writes go to it directly, so a
     // seek costs the host nothing.
     std::uint64_t position = 0;
+    // What the handle's read buffer holds: the file's bytes from aheadStart,
+    // aheadLength of them (0: nothing). A handle's first read goes to the host
+    // as asked; later reads the buffer cannot answer fill it.
+    std::uint64_t aheadStart = 0;
+    std::size_t aheadLength = 0;
+    bool readBefore = false;
   };
   struct Outcome;
   struct Location;
@@ -301,12 +307,22 @@ class Dos {
   std::string HostDirectoryOf(const Location& location) const;
   std::uint8_t AttributesOf(const std::string& hostPath, const std::string& name, bool directory) const;
   OpenFile* FileFor(std::uint16_t handle);
+  // Reads `count` bytes at the file's position into `to` from the host (through
+  // the handle's read buffer where it can): the bytes moved, or empty when a
+  // host read failed.
+  std::optional<std::size_t> ReadFromHost(std::uint16_t handle, OpenFile& file, std::uint8_t* to, std::size_t count);
 
   Machine& machine_;
   DosVersion version_{};
   std::array<std::optional<Drive>, 26> drives_{};
   std::uint8_t currentDrive_ = 2;  // C:
   std::array<std::optional<OpenFile>, 20> handles_{};
+  // One read buffer, for the handle that filled it last (aheadHandle_): the
+  // shell reads one file at a time, and a buffer a handle would cost up to
+  // twenty times the memory. Allocated at its first fill.
+  static constexpr std::size_t kReadAhead = 32768;
+  std::vector<std::uint8_t> readBuffer_;
+  std::uint16_t aheadHandle_ = 0;
   std::array<std::uint8_t, 128> defaultTransferArea_{};  // the program segment's own, at offset 80h
   std::span<std::uint8_t> transferArea_;
   std::map<std::string, std::uint8_t> keptAttributes_;   // hidden, system, archive set by 43h, by host path

@@ -104,8 +104,10 @@ Dos::Outcome Dos::Resolve(std::string_view name, Location& location) const {
   }
   fs::path directory = root;
   for (const std::string& component : location.directory) directory /= component;
-  const std::optional<HostEntry> here = Inspect(directory);
-  if (!here || !here->directory) return Outcome::Failure(dos_error::kPathNotFound);
+  if (!location.directory.empty()) {  // the root was looked at above
+    const std::optional<HostEntry> here = Inspect(directory);
+    if (!here || !here->directory) return Outcome::Failure(dos_error::kPathNotFound);
+  }
 
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];

@@ -18,9 +18,8 @@ namespace kestran::pc::dos_host {
 
 namespace fs = std::filesystem;
 
-std::optional<HostEntry> Inspect(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+namespace {
+std::optional<HostEntry> EntryOf(const struct stat& info) {
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
   HostEntry entry;
   entry.directory = S_ISDIR(info.st_mode);
@@ -28,6 +27,13 @@ std::optional<HostEntry> Inspect(const fs::path& path) {
   entry.mode = info.st_mode;
   entry.modified = info.st_mtime;
   return entry;
+}
+}  // namespace
+
+std::optional<HostEntry> Inspect(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return EntryOf(info);
 }
 
 bool IsReadOnly(const HostEntry& entry) { return (entry.mode & 0222) == 0; }
@@ -48,10 +54,24 @@ bool Reachable(const fs::path& path, const fs::path& root) {
   return !error && Within(target, root);
 }
 
-std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& root, std::string_view name) {
+namespace {
+// What Inspect says of an entry the drive can reach (Reachable): an entry
+// that is no link in one look at it.
+std::optional<HostEntry> InspectReachable(const fs::path& path, const fs::path& root) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  if (!S_ISLNK(info.st_mode)) return EntryOf(info);
+  std::optional<HostEntry> entry = Inspect(path);
+  if (!entry || !Reachable(path, root)) return std::nullopt;
+  return entry;
+}
+
+std::optional<NamedEntry> FindInspected(const fs::path& directory, const fs::path& root, std::string_view name) {
   for (const std::string& spelling : {std::string(name), dos_names::LowerCase(name)}) {
-    const fs::path path = directory / spelling;
-    if (Inspect(path) && Reachable(path, root)) return spelling;
+    fs::path path = directory / spelling;
+    if (const std::optional<HostEntry> entry = InspectReachable(path, root)) {
+      return NamedEntry{std::move(path), spelling, *entry};
+    }
   }
   std::vector<std::string> matches;
   std::error_code error;
@@ -61,19 +81,23 @@ std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& 
   }
   std::sort(matches.begin(), matches.end());
   for (const std::string& match : matches) {
-    const fs::path path = directory / match;
-    if (Inspect(path) && Reachable(path, root)) return match;
+    fs::path path = directory / match;
+    if (const std::optional<HostEntry> entry = InspectReachable(path, root)) {
+      return NamedEntry{std::move(path), match, *entry};
+    }
   }
   return std::nullopt;
 }
+}  // namespace
+
+std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& root, std::string_view name) {
+  std::optional<NamedEntry> found = FindInspected(directory, root, name);
+  if (!found) return std::nullopt;
+  return std::move(found->name);
+}
 
 std::optional<NamedEntry> FindNamed(const fs::path& directory, const fs::path& root, std::string_view name) {
-  const std::optional<std::string> found = FindEntry(directory, root, name);
-  if (!found) return std::nullopt;
-  const fs::path path = directory / *found;
-  const std::optional<HostEntry> entry = Inspect(path);
-  if (!entry) return std::nullopt;
-  return NamedEntry{path, *found, *entry};
+  return FindInspected(directory, root, name);
 }
 
 namespace {
@@ -104,7 +128,34 @@ int OpenByComponents(int rootDescriptor, const fs::path& relative, int flags) {
 }
 }  // namespace
 
+namespace {
+// openat2 from the root: beneath it, no link and no ".." on the way.
+int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
+  struct open_how how {};
+  how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, rootDescriptor, relative.c_str(), &how, sizeof how));
+}
+
+// The path as it is written, when no link lies on it (the usual case): the
+// kernel refuses any link on the way (ELOOP), and only then is its real
+// place worked out. -2: that way is closed, take the other.
+int OpenAsWritten(const fs::path& root, const fs::path& path, int flags) {
+  const fs::path relative = path.lexically_relative(root);
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return -2;
+  const int rootDescriptor = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (rootDescriptor < 0) return -2;
+  const int descriptor = OpenFromRoot(rootDescriptor, relative, flags);
+  const int saved = errno;
+  ::close(rootDescriptor);
+  errno = saved;
+  if (descriptor < 0 && (saved == ELOOP || saved == ENOSYS || saved == EXDEV)) return -2;
+  return descriptor;
+}
+}  // namespace
+
 int OpenBeneath(const fs::path& root, const fs::path& path, int flags) {
+  if (const int descriptor = OpenAsWritten(root, path, flags); descriptor != -2) return descriptor;
   std::error_code error;
   const fs::path real = fs::canonical(path, error);
   if (error || !Within(real, root)) {
@@ -118,10 +169,7 @@ int OpenBeneath(const fs::path& root, const fs::path& path, int flags) {
   }
   const int rootDescriptor = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (rootDescriptor < 0) return -1;
-  struct open_how how {};
-  how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  int descriptor = static_cast<int>(::syscall(SYS_openat2, rootDescriptor, relative.c_str(), &how, sizeof how));
+  int descriptor = OpenFromRoot(rootDescriptor, relative, flags);
   if (descriptor < 0 && errno == ENOSYS) descriptor = OpenByComponents(rootDescriptor, relative, flags | O_CLOEXEC);
   const int saved = errno;
   ::close(rootDescriptor);

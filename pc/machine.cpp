@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "fonts/fonts.h"
 
 namespace kestran::pc {
@@ -21,12 +23,18 @@ constexpr std::uint8_t kChannel2Select = 0x80;
 }  // namespace
 
 namespace {
+// Straight from the system, not through malloc: once a machine has been
+// freed, malloc would hand the next one heap memory that calloc must clear
+// (glibc raises its threshold for mapping fresh pages to the size freed), so
+// every page would take room at once and the old ones might stay.
 std::uint8_t* ZeroedMemory(std::size_t size) {
-  void* bytes = std::calloc(size, 1);
-  if (bytes == nullptr) throw std::bad_alloc();
+  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
   return static_cast<std::uint8_t*>(bytes);
 }
 }  // namespace
+
+void Machine::FreeMemory::operator()(std::uint8_t* bytes) const { ::munmap(bytes, kMemorySize); }
 
 Machine::Machine(const MachineOptions& options)
     : memory_(ZeroedMemory(kMemorySize)),

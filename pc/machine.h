@@ -138,7 +138,7 @@ class Machine {
   void OutOther(std::uint16_t port, std::uint8_t value);
 
   struct FreeMemory {
-    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    void operator()(std::uint8_t* bytes) const;
   };
   // Zero pages from the system, which take no room until they are written:
   // the shell writes a few dozen kilobytes of the megabyte (the BIOS data

@@ -222,6 +222,58 @@ void BlendPlaneWith(int function, const VideoBlock& block, const PlaneWrite& wri
   }
 }
 
+// A row is painted in whole words of 8 bytes, then 4, 2 and 1 for the rest.
+// (The words do not overlap: a load of bytes just stored in another word
+// would wait for the store.)
+template <typename Word>
+Word Broadcast(std::uint8_t byte) {
+  return static_cast<Word>(static_cast<Word>(~Word{0}) / 0xFF * byte);
+}
+
+template <typename Word>
+Word LoadWord(const std::uint8_t* from) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
+struct FourPlanes {
+  std::uint8_t* plane[4];
+};
+
+// The bytes from column c of one row in all four planes, in one word each.
+// The four loads come before the four stores: the planes lie 64 KiB apart,
+// and a load at the same place in the next plane as a store just made waits
+// for that store (the processor matches addresses by their low bits first).
+template <typename Word, bool Masks>
+void PaintFourWords(const FourPlanes& rows, int c, const std::uint8_t* masks, std::uint8_t fixedMask,
+                    const std::array<std::uint8_t, 4>& constants) {
+  const Word m = Masks ? LoadWord<Word>(masks + c) : Broadcast<Word>(fixedMask);
+  const auto keep = static_cast<Word>(~m);
+  Word v[4];
+  for (int p = 0; p < 4; ++p) v[p] = LoadWord<Word>(rows.plane[p] + c);
+  for (int p = 0; p < 4; ++p) {
+    v[p] = static_cast<Word>((v[p] & keep) | (Broadcast<Word>(constants[static_cast<std::size_t>(p)]) & m));
+  }
+  for (int p = 0; p < 4; ++p) std::memcpy(rows.plane[p] + c, &v[p], sizeof(Word));
+}
+
+template <bool Masks>
+void PaintRow(const FourPlanes& rows, int width, const std::uint8_t* masks, std::uint8_t fixedMask,
+              const std::array<std::uint8_t, 4>& constants) {
+  int c = 0;
+  for (; c + 8 <= width; c += 8) PaintFourWords<std::uint64_t, Masks>(rows, c, masks, fixedMask, constants);
+  if ((width & 4) != 0) {
+    PaintFourWords<std::uint32_t, Masks>(rows, c, masks, fixedMask, constants);
+    c += 4;
+  }
+  if ((width & 2) != 0) {
+    PaintFourWords<std::uint16_t, Masks>(rows, c, masks, fixedMask, constants);
+    c += 2;
+  }
+  if ((width & 1) != 0) PaintFourWords<std::uint8_t, Masks>(rows, c, masks, fixedMask, constants);
+}
+
 // All four planes painted in one pass with constants, each byte read first,
 // the function replace: what drawing in a colour does (write mode 2, or
 // set/reset), a mask at a time.
@@ -230,29 +282,73 @@ void PaintFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
                      std::array<std::uint8_t, 4> constants, std::uint8_t fixedMask) {
   const int width = block.width;
   const int rows = block.rows;
-  const int stride = block.stride;
+  const auto stride = static_cast<std::ptrdiff_t>(block.stride);
   const int maskStride = block.maskStride;
   const std::uint8_t* masks = block.masks;
-  std::uint8_t* p0 = planes[0] + block.offset;
-  std::uint8_t* p1 = planes[1] + block.offset;
-  std::uint8_t* p2 = planes[2] + block.offset;
-  std::uint8_t* p3 = planes[3] + block.offset;
-  const std::uint8_t k0 = constants[0], k1 = constants[1], k2 = constants[2], k3 = constants[3];
+  FourPlanes row{{planes[0] + block.offset, planes[1] + block.offset, planes[2] + block.offset,
+                  planes[3] + block.offset}};
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < width; ++c) {
-      const std::uint8_t m = Masks ? masks[c] : fixedMask;
-      const auto keep = static_cast<std::uint8_t>(~m);
-      p0[c] = static_cast<std::uint8_t>((p0[c] & keep) | (k0 & m));
-      p1[c] = static_cast<std::uint8_t>((p1[c] & keep) | (k1 & m));
-      p2[c] = static_cast<std::uint8_t>((p2[c] & keep) | (k2 & m));
-      p3[c] = static_cast<std::uint8_t>((p3[c] & keep) | (k3 & m));
-    }
-    p0 += stride;
-    p1 += stride;
-    p2 += stride;
-    p3 += stride;
+    PaintRow<Masks>(row, width, masks, fixedMask, constants);
+    for (std::uint8_t*& plane : row.plane) plane += stride;
     if constexpr (Masks) masks += maskStride;
   }
+}
+
+// The bytes from column c of one row in all four planes, each plane taking
+// either its constant (set/reset) or the data through the mask.
+template <typename Word, bool Masks>
+void BlendFourWords(const FourPlanes& rows, int c, const std::uint8_t* data, const std::uint8_t* masks,
+                    std::uint8_t fixedMask, const std::array<std::uint8_t, 4>& constants, std::uint8_t fromConstant) {
+  const Word m = Masks ? LoadWord<Word>(masks + c) : Broadcast<Word>(fixedMask);
+  const Word d = LoadWord<Word>(data + c);
+  const auto keep = static_cast<Word>(~m);
+  Word v[4];
+  for (int p = 0; p < 4; ++p) v[p] = LoadWord<Word>(rows.plane[p] + c);
+  for (int p = 0; p < 4; ++p) {
+    const Word source = (fromConstant >> p & 1) != 0 ? Broadcast<Word>(constants[static_cast<std::size_t>(p)]) : d;
+    v[p] = static_cast<Word>((v[p] & keep) | (source & m));
+  }
+  for (int p = 0; p < 4; ++p) std::memcpy(rows.plane[p] + c, &v[p], sizeof(Word));
+}
+
+// All four planes from the data in one pass, each byte read first, the
+// function replace, no rotation: write mode 0 with set/reset on the planes
+// in `fromConstant` (drawing in two colours at once).
+template <bool Masks>
+void BlendFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+                     std::uint8_t fromConstant, std::uint8_t fixedMask) {
+  const int width = block.width;
+  const auto stride = static_cast<std::ptrdiff_t>(block.stride);
+  const std::uint8_t* data = block.data;
+  const std::uint8_t* masks = block.masks;
+  FourPlanes row{{planes[0] + block.offset, planes[1] + block.offset, planes[2] + block.offset,
+                  planes[3] + block.offset}};
+  for (int r = 0; r < block.rows; ++r) {
+    int c = 0;
+    for (; c + 8 <= width; c += 8) {
+      BlendFourWords<std::uint64_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+    }
+    if ((width & 4) != 0) {
+      BlendFourWords<std::uint32_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+      c += 4;
+    }
+    if ((width & 2) != 0) {
+      BlendFourWords<std::uint16_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+      c += 2;
+    }
+    if ((width & 1) != 0) BlendFourWords<std::uint8_t, Masks>(row, c, data, masks, fixedMask, constants, fromConstant);
+    for (std::uint8_t*& plane : row.plane) plane += stride;
+    data += block.dataStride;
+    if constexpr (Masks) masks += block.maskStride;
+  }
+}
+
+// One byte a plane over every byte of the block, whatever was there.
+void StoreFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> bytes) {
+  // Storing is painting through a full mask: the same words, overlapping at the end of a row.
+  VideoBlock full = block;
+  full.masks = nullptr;
+  PaintFourPlanes<false>(full, planes, bytes, 0xFF);
 }
 
 // (The block's fields are copied into locals first: a store into the plane
@@ -330,22 +426,45 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     for (int p = 0; p < kPlanes; ++p) lastBytes[static_cast<std::size_t>(p)] = planes_[static_cast<std::size_t>(p)][lastOffset];
   }
   const std::uint8_t rotatedValue = RotateRight(block.value, graphics_[kDataRotate] & 7);
-  if (mapMask_ == 0x0F && block.data == nullptr && function == 0 && block.readFirst) {
+  // What a byte's write gives plane p before the function and the bit mask.
+  auto planeConstant = [&](int p) -> std::uint8_t {
+    const bool setReset = writeMode == 2 || (graphics_[kEnableSetReset] >> p & 1) != 0;
+    const std::uint8_t bits = writeMode == 2 ? block.value : graphics_[kSetReset];
+    return setReset ? ((bits >> p & 1) ? 0xFF : 0x00) : rotatedValue;
+  };
+  std::array<std::uint8_t*, kPlanes> planes{planes_[0].data(), planes_[1].data(), planes_[2].data(),
+                                           planes_[3].data()};
+  const bool constantsOnly = mapMask_ == 0x0F && block.data == nullptr;
+  if (constantsOnly && function == 0 && block.readFirst) {
     // Drawing in a colour: every plane takes a constant through the masks.
     std::array<std::uint8_t, kPlanes> constants{};
-    for (int p = 0; p < kPlanes; ++p) {
-      const bool setReset = writeMode == 2 || (graphics_[kEnableSetReset] >> p & 1) != 0;
-      const std::uint8_t bits = writeMode == 2 ? block.value : graphics_[kSetReset];
-      constants[static_cast<std::size_t>(p)] =
-          setReset ? ((bits >> p & 1) ? 0xFF : 0x00) : rotatedValue;
-    }
-    std::array<std::uint8_t*, kPlanes> planes{planes_[0].data(), planes_[1].data(), planes_[2].data(),
-                                             planes_[3].data()};
+    for (int p = 0; p < kPlanes; ++p) constants[static_cast<std::size_t>(p)] = planeConstant(p);
     if (block.masks != nullptr) {
       PaintFourPlanes<true>(block, planes, constants, graphics_[kBitMask]);
     } else {
       PaintFourPlanes<false>(block, planes, constants, graphics_[kBitMask]);
     }
+  } else if (mapMask_ == 0x0F && writeMode == 0 && !rotated && function == 0 && block.data != nullptr &&
+             block.readFirst) {
+    // Drawing from data in one pass: each plane takes the data, or its set/reset bit where enabled.
+    std::array<std::uint8_t, kPlanes> constants{};
+    for (int p = 0; p < kPlanes; ++p) constants[static_cast<std::size_t>(p)] = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
+    const auto fromConstant = static_cast<std::uint8_t>(graphics_[kEnableSetReset] & 0x0F);
+    if (block.masks != nullptr) {
+      BlendFourPlanes<true>(block, planes, constants, fromConstant, graphics_[kBitMask]);
+    } else {
+      BlendFourPlanes<false>(block, planes, constants, fromConstant, graphics_[kBitMask]);
+    }
+  } else if (constantsOnly && block.masks == nullptr && !block.readFirst && block.stride != block.width) {
+    // Every byte of a plane becomes the same, from the fixed latches: a box
+    // narrower than the screen, stored in all four planes a row at a time.
+    std::array<std::uint8_t, kPlanes> bytes{};
+    const std::uint8_t mask = graphics_[kBitMask];
+    for (int p = 0; p < kPlanes; ++p) {
+      const auto plane = static_cast<std::size_t>(p);
+      bytes[plane] = static_cast<std::uint8_t>((Combine(p, planeConstant(p)) & mask) | (latches_[plane] & ~mask));
+    }
+    StoreFourPlanes(block, planes, bytes);
   } else {
     for (int p = 0; p < kPlanes; ++p) {
       if ((mapMask_ >> p & 1) == 0) continue;

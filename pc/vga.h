@@ -108,9 +108,22 @@ class Vga {
   bool WritePlanesByRows(const VideoBlock& block, int planeStep);
   void SelectPlane(int plane);
 
-  // On a cache line's start: rows of the screen then never straddle lines
-  // more than their length needs, wherever the adapter is placed.
-  std::array<std::array<std::uint8_t, kPlaneSize>, kPlanes> planes_{};
+  // A gap after each plane: planes exactly 64 KiB apart would share their
+  // cache sets and the low address bits by which the processor first matches
+  // a load against earlier stores, and drawing writes all four at the same
+  // offset. (No over-alignment: a machine would then be allocated aligned,
+  // which leaves the heap in pieces from one machine to the next.)
+  struct PlaneMemory {
+    static constexpr int kGap = 320;  // five lines: the planes start in different sets
+    std::array<std::uint8_t, kPlaneSize> bytes;
+    std::array<std::uint8_t, kGap> gap;
+    std::uint8_t& operator[](std::size_t at) { return bytes[at]; }
+    const std::uint8_t& operator[](std::size_t at) const { return bytes[at]; }
+    std::uint8_t* data() { return bytes.data(); }
+    const std::uint8_t* data() const { return bytes.data(); }
+    void fill(std::uint8_t value) { bytes.fill(value); }
+  };
+  std::array<PlaneMemory, kPlanes> planes_{};
   std::array<std::uint8_t, kPlanes> latches_{};
   std::array<std::uint8_t, 16> graphics_{};
   std::uint8_t graphicsIndex_ = 0;

@@ -77,12 +77,42 @@ class PaintMode {
     machine_.WriteVideoBlock(block);
     mask_ = masks[(rows - 1) * width + width - 1];
   }
+  // Paint over a block of bytes whose columns keep their masks from row to
+  // row (`width` masks, the same for every row).
+  void FillColumnsMasked(std::uint16_t offset, int width, int rows, int stride, const std::uint8_t* masks) {
+    pc::VideoBlock block;
+    block.offset = offset;
+    block.width = width;
+    block.rows = rows;
+    block.stride = stride;
+    block.value = colour_;
+    block.masks = masks;
+    block.maskStride = 0;
+    block.readFirst = true;
+    machine_.WriteVideoBlock(block);
+    mask_ = masks[width - 1];
+  }
 
  private:
   pc::Machine& machine_;
   std::uint8_t colour_;
   std::uint8_t mask_ = 0xFF;
 };
+
+// The masks of the screen bytes that pixels left..right (on the screen,
+// left <= right) cover, from byte left / 8; the number of bytes.
+int RowMasks(int left, int right, std::array<std::uint8_t, vga::kBytesPerRow>& masks) {
+  const int firstByte = left / 8;
+  const int width = right / 8 - firstByte + 1;
+  std::fill_n(masks.begin(), width, std::uint8_t{0xFF});
+  masks[0] = SpanMask(left & 7, 7);
+  masks[static_cast<std::size_t>(width - 1)] &= SpanMask(0, right & 7);
+  return width;
+}
+
+// Up to this many bytes a row, a box with a partial edge is painted in one
+// pass through its columns' masks; a wider one fills its whole bytes apart.
+constexpr int kMostMaskedBytes = 24;
 
 // A rectangle in screen coordinates, already ordered; clipped here.
 void FillRectangle(PaintMode& paint, int left, int top, int right, int bottom) {
@@ -102,10 +132,16 @@ void FillRectangle(PaintMode& paint, int left, int top, int right, int bottom) {
     column(firstByte, SpanMask(left & 7, right & 7));
     return;
   }
-  // The edge columns first, then the bytes between them; an edge column that
-  // is wholly inside joins them (the same colour, so the order does not show).
   const std::uint8_t leftMask = SpanMask(left & 7, 7);
   const std::uint8_t rightMask = SpanMask(0, right & 7);
+  if ((leftMask != 0xFF || rightMask != 0xFF) && lastByte - firstByte < kMostMaskedBytes) {
+    std::array<std::uint8_t, vga::kBytesPerRow> masks;  // set before they are read
+    const int width = RowMasks(left, right, masks);
+    paint.FillColumnsMasked(ByteOffset(left, top), width, rows, vga::kBytesPerRow, masks.data());
+    return;
+  }
+  // The edge columns first, then the bytes between them; an edge column that
+  // is wholly inside joins them (the same colour, so the order does not show).
   int middleFirst = firstByte + 1;
   int middleLast = lastByte - 1;
   if (leftMask == 0xFF) {
@@ -277,10 +313,48 @@ void DrawBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   PaintMode paint(*state.machine, colour);
-  FillRectangle(paint, left, top, right, top);
-  FillRectangle(paint, left, bottom, right, bottom);
-  FillRectangle(paint, left, top, left, bottom);
-  FillRectangle(paint, right, top, right, bottom);
+  // The top and the bottom edge, in one pass where both are on the screen.
+  const int edgeLeft = std::max(left, 0);
+  const int edgeRight = std::min(right, kMaxX);
+  const bool topOn = top >= 0 && top <= kMaxY;
+  const bool bottomOn = bottom >= 0 && bottom <= kMaxY && bottom != top;
+  if (edgeLeft <= edgeRight && (topOn || bottomOn)) {
+    std::array<std::uint8_t, vga::kBytesPerRow> masks;  // set before they are read
+    const int width = RowMasks(edgeLeft, edgeRight, masks);
+    if (topOn && bottomOn) {
+      paint.FillColumnsMasked(ByteOffset(edgeLeft, top), width, 2, (bottom - top) * vga::kBytesPerRow, masks.data());
+    } else {
+      paint.FillColumnsMasked(ByteOffset(edgeLeft, topOn ? top : bottom), width, 1, vga::kBytesPerRow, masks.data());
+    }
+  }
+  // The left and the right edge between them, one column of bytes each, or
+  // one for both where they share a byte.
+  const int firstRow = std::max(top + 1, 0);
+  const int lastRow = std::min(bottom - 1, kMaxY);
+  if (firstRow > lastRow) return;
+  const bool leftOn = left >= 0 && left <= kMaxX;
+  const bool rightOn = right >= 0 && right <= kMaxX && right != left;
+  auto column = [&](int x, std::uint8_t mask) {
+    paint.SetMask(mask);
+    paint.Fill(ByteOffset(x, firstRow), 1, lastRow - firstRow + 1);
+  };
+  if (leftOn && rightOn && left / 8 == right / 8) {
+    column(left, static_cast<std::uint8_t>(PixelBit(left) | PixelBit(right)));
+    return;
+  }
+  if (leftOn && rightOn && right / 8 - left / 8 < 8) {
+    // Both sides in one pass through the bytes from the one to the other,
+    // those between them through an empty mask (an icon's frame: six bytes).
+    std::array<std::uint8_t, 8> masks{};
+    const int width = right / 8 - left / 8 + 1;
+    masks[0] = PixelBit(left);
+    masks[static_cast<std::size_t>(width - 1)] = PixelBit(right);
+    paint.FillColumnsMasked(ByteOffset(left, firstRow), width, lastRow - firstRow + 1, vga::kBytesPerRow,
+                            masks.data());
+    return;
+  }
+  if (leftOn) column(left, PixelBit(left));
+  if (rightOn) column(right, PixelBit(right));
 }
 
 void FillBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
@@ -293,6 +367,53 @@ void PaintBitRows(ShellState& state, int firstByte, int y, const std::uint8_t* m
                   std::int16_t colour) {
   PaintMode paint(*state.machine, colour);
   if (bytes > 0 && rows > 0) paint.FillMasked(ByteOffset(firstByte * 8, y), bytes, rows, masks);
+}
+
+void PaintInkOnBox(ShellState& state, int firstByte, int y, std::uint8_t* bits, const std::uint8_t* boxMasks,
+                   int bytes, int rows, std::int16_t inkColour, std::int16_t boxColour) {
+  if (bytes <= 0 || rows <= 0) return;
+  const auto ink = static_cast<std::uint8_t>(static_cast<unsigned>(inkColour) & 0x0Fu);
+  const auto box = static_cast<std::uint8_t>(static_cast<unsigned>(boxColour) & 0x0Fu);
+  // A plane whose bit is the same in both colours takes it by set/reset; the
+  // others take the ink's bits, or their complement where only the box's colour
+  // has the bit. Planes of both kinds at once need two passes.
+  const auto samePlanes = static_cast<std::uint8_t>(~(ink ^ box) & 0x0F);
+  const auto inkPlanes = static_cast<std::uint8_t>(ink & ~box & 0x0F);
+  const auto boxPlanes = static_cast<std::uint8_t>(~ink & box & 0x0F);
+  const std::uint16_t offset = ByteOffset(firstByte * 8, y);
+  if (inkPlanes != 0 && boxPlanes != 0) {
+    {
+      PaintMode paint(*state.machine, boxColour);
+      paint.FillColumnsMasked(offset, bytes, rows, vga::kBytesPerRow, boxMasks);
+    }
+    PaintMode paint(*state.machine, inkColour);
+    paint.FillMasked(offset, bytes, rows, bits);
+    return;
+  }
+  if (boxPlanes != 0) {
+    for (int k = 0; k < bytes * rows; ++k) bits[k] = static_cast<std::uint8_t>(~bits[k]);
+  }
+  pc::Machine& machine = *state.machine;
+  machine.Out(vga::kGraphicsIndex, vga::kSetReset);
+  const std::uint8_t setReset = machine.In(vga::kGraphicsData);
+  vga::SetMapMask(machine, 0x0F);
+  vga::SetGraphicsRegister(machine, vga::kDataRotate, 0);
+  vga::SetGraphicsRegister(machine, vga::kMode, 0);
+  vga::SetGraphicsRegister(machine, vga::kSetReset, ink);
+  vga::SetGraphicsRegister(machine, vga::kEnableSetReset, samePlanes);
+  pc::VideoBlock block;
+  block.offset = offset;
+  block.width = bytes;
+  block.rows = rows;
+  block.stride = vga::kBytesPerRow;
+  block.data = bits;
+  block.dataStride = bytes;
+  block.masks = boxMasks;
+  block.maskStride = 0;
+  block.readFirst = true;  // a byte's mask may be partial
+  machine.WriteVideoBlock(block);
+  vga::SetGraphicsRegister(machine, vga::kSetReset, setReset);
+  vga::RestoreDefaults(machine);
 }
 
 void PutImage(ShellState& state, std::int16_t x, std::int16_t y, const TileImage& image, PutMode mode) {

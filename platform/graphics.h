@@ -30,6 +30,15 @@ void FillBox(ShellState& state, std::int16_t x1, std::int16_t y1, std::int16_t x
 void PaintBitRows(ShellState& state, int firstByte, int y, const std::uint8_t* masks, int bytes, int rows,
                   std::int16_t colour);
 
+// Paints the pixels of a box in two colours in one pass: `rows` screen rows
+// from y, `bytes` bytes a row from byte column firstByte; in each row the
+// pixels whose bits are 1 in `boxMasks` (the same masks every row) take
+// `inkColour` where `bits` (row by row, `bytes` a row, inside the box's
+// pixels) has a 1 and `boxColour` where it has a 0. The same as filling the
+// box and then drawing the ink's pixels; `bits` may be changed.
+void PaintInkOnBox(ShellState& state, int firstByte, int y, std::uint8_t* bits, const std::uint8_t* boxMasks,
+                   int bytes, int rows, std::int16_t inkColour, std::int16_t boxColour);
+
 // The image's top-left pixel at (x, y). Replace copies its pixels; Xor
 // exclusive-ors them into the screen, so Replace then Xor at one place leaves
 // black. Every image is drawn as the 32x32 picture its 512 pixel bytes hold,

@@ -15,4 +15,11 @@ namespace kestran {
 void DrawRomText(ShellState& state, std::string_view text, std::int16_t& x, std::int16_t y, std::int16_t colour,
                  std::int16_t step);
 
+// The same as FillBox from (x, y - 1) to (x + 8 n, y + 8) in boxColour, n
+// being the text's length, and then DrawRomText of the text at (x, y) in
+// textColour with a step of 8 (the glyphs lie inside the box): a label
+// line, in one pass where the colours allow it.
+void DrawRomTextOnBox(ShellState& state, std::string_view text, std::int16_t x, std::int16_t y,
+                      std::int16_t textColour, std::int16_t boxColour);
+
 }  // namespace kestran

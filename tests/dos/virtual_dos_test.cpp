@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -595,6 +597,109 @@ TEST_F(DosDriveTest, EachHandleReadsAndWritesAtItsOwnPointer) {
   EXPECT_EQ(ReadHostFile(Host("DATA.BIN")), std::string("abXYef\0\0\0\0XY", 12));
   Dos().Close(first.value);
   Dos().Close(second.value);
+}
+
+// A file of 100,000 bytes, each from its position, so a wrong offset shows.
+std::string PositionedBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+// After a handle's first read, DOS answers reads from what it read ahead:
+// every read, wherever it starts and however far it reaches, still gives
+// the file's bytes there, the count the host would give, and one call each.
+TEST_F(DosDriveTest, BufferedReadsGiveTheFilesBytesWhereverTheyStart) {
+  const std::string file = PositionedBytes(100000);
+  Put("BIG.MNU", file);
+  const std::uint16_t handle = Dos().Open("C:\\BIG.MNU", 0).value;
+  struct Read {
+    std::uint32_t position;
+    std::size_t count;
+  };
+  const Read reads[] = {
+      {0, 555},       {555, 555},     {1110, 555},   {31080, 555},   // a page's records, one after the other
+      {555, 555},                                                    // back inside what was read ahead
+      {33000, 555},                                                  // past it: read ahead again from there
+      {33000 + 32768 - 100, 555},                                    // starts inside, ends beyond
+      {40000, 0xFFFF},                                               // more than the read ahead holds
+      {99800, 555},   {99900, 100},   {99950, 555},                  // up to and across the end
+      {100000, 555},  {150000, 555},                                 // at and beyond the end
+      {2000, 1},      {2001, 0},
+  };
+  std::vector<std::uint8_t> buffer(0x10000);
+  std::uint64_t calls = Dos().Calls(fn::kRead);
+  for (const Read& r : reads) {
+    SCOPED_TRACE(std::to_string(r.position) + " + " + std::to_string(r.count));
+    ASSERT_EQ(Dos().Seek(handle, 0, r.position).position, r.position);
+    const pc::DosResult read = Dos().Read(handle, {buffer.data(), r.count});
+    ASSERT_FALSE(read.carry);
+    const std::size_t expected = r.position >= file.size() ? 0 : std::min(r.count, file.size() - r.position);
+    ASSERT_EQ(read.value, expected);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(expected)),
+              file.substr(std::min<std::size_t>(r.position, file.size()), expected));
+    EXPECT_EQ(Dos().Seek(handle, 1, 0).position, r.position + expected);
+    EXPECT_EQ(Dos().Calls(fn::kRead), ++calls);
+  }
+  Dos().Close(handle);
+}
+
+// A write through any handle, a cut included, is what later reads find,
+// also where a handle had read the bytes ahead before.
+TEST_F(DosDriveTest, ReadsAfterAWriteFindTheWrittenBytes) {
+  Put("DATA.BIN", PositionedBytes(5000));
+  const std::uint16_t reader = Dos().Open("C:\\DATA.BIN", 0).value;
+  const std::uint16_t writer = Dos().Open("C:\\DATA.BIN", 2).value;
+  std::array<std::uint8_t, 4> bytes{};
+  auto readAt = [&](std::uint16_t handle, std::uint32_t position) {
+    Dos().Seek(handle, 0, position);
+    const pc::DosResult read = Dos().Read(handle, bytes);
+    return std::string(bytes.begin(), bytes.begin() + (read.carry ? 0 : read.value));
+  };
+  readAt(reader, 0);
+  readAt(reader, 10);  // the reader now holds the file ahead
+  readAt(writer, 0);
+  readAt(writer, 10);  // and so does the writer
+  const std::uint8_t put[] = {'W', 'X', 'Y', 'Z'};
+  Dos().Seek(writer, 0, 2000);
+  ASSERT_EQ(Dos().Write(writer, put).value, 4);
+  EXPECT_EQ(readAt(reader, 2000), "WXYZ");
+  EXPECT_EQ(readAt(writer, 1999).substr(1), "WXY");
+  Dos().Seek(writer, 0, 2002);
+  ASSERT_FALSE(Dos().Write(writer, std::span<const std::uint8_t>()).carry);  // cut after "WX"
+  EXPECT_EQ(readAt(reader, 2000), "WX");
+  EXPECT_EQ(readAt(reader, 3000), "");
+  Dos().Close(reader);
+  Dos().Close(writer);
+}
+
+// A read the buffer could answer still meets the faults its host read would:
+// a failing host call, a short transfer, an error; the pointer stays where a
+// failed read leaves it.
+TEST_F(DosDriveTest, ABufferedReadFailsAsItsHostReadWould) {
+  const std::string file = PositionedBytes(4000);
+  Put("DATA.BIN", file);
+  const std::uint16_t handle = Dos().Open("C:\\DATA.BIN", 0).value;
+  std::array<std::uint8_t, 8> bytes{};
+  ASSERT_EQ(Dos().Read(handle, bytes).value, 8);
+  ASSERT_EQ(Dos().Read(handle, bytes).value, 8);  // read ahead from 8
+
+  Dos().InjectFault(pc::DosFault::Host(fn::kRead, EIO));
+  EXPECT_TRUE(Dos().Read(handle, bytes).carry);
+  EXPECT_EQ(Dos().Seek(handle, 1, 0).position, 16u);
+
+  Dos().InjectFault(pc::DosFault::ShortTransfer(fn::kRead, 3));
+  ASSERT_EQ(Dos().Read(handle, bytes).value, 3);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), file.substr(16, 3));
+
+  Dos().InjectFault(pc::DosFault::Error(fn::kRead, err::kAccessDenied));
+  const pc::DosResult refused = Dos().Read(handle, bytes);
+  EXPECT_TRUE(refused.carry);
+  EXPECT_EQ(refused.value, err::kAccessDenied);
+
+  ASSERT_EQ(Dos().Read(handle, bytes).value, 8);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), file.substr(19, 8));
+  Dos().Close(handle);
 }
 
 }  // namespace

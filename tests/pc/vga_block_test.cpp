@@ -132,6 +132,66 @@ TEST(VgaBlock, WritesWhatTheByteLoopWritesInAnyState) {
   }
 }
 
+// The states drawing in colours uses, each against the byte loop at every
+// width up to half a row: painting in write mode 2, set/reset on all
+// planes, data with set/reset on some planes; through a fixed mask, a mask
+// a byte or a mask a column; read first or not; rows apart or one after the other.
+TEST(VgaBlock, DrawingInColoursWritesWhatTheByteLoopWritesAtEveryWidth) {
+  struct State {
+    const char* name;
+    std::uint8_t mode, enableSetReset, setReset, bitMask;
+    bool data;
+  };
+  const State states[] = {{"write mode 2", 0x02, 0x00, 0x00, 0xFF, false},
+                          {"write mode 2, partial mask", 0x02, 0x00, 0x00, 0x3C, false},
+                          {"set/reset", 0x00, 0x0F, 0x0A, 0xFF, false},
+                          {"data", 0x00, 0x00, 0x00, 0xFF, true},
+                          {"data and set/reset", 0x00, 0x09, 0x08, 0xFF, true},
+                          {"data, partial mask", 0x00, 0x02, 0x0F, 0x81, true}};
+  auto fast = std::make_unique<pc::Vga>();
+  auto bytes = std::make_unique<pc::Vga>();
+  std::mt19937 random(77);
+  for (const State& state : states) {
+    for (int width = 1; width <= 40; ++width) {
+      for (int variant = 0; variant < 6; ++variant) {
+        SameStart(*fast, *bytes, random);
+        const std::uint8_t registers[][2] = {
+            {0, state.setReset}, {1, state.enableSetReset}, {3, 0}, {5, state.mode}, {8, state.bitMask}};
+        for (pc::Vga* vga : {fast.get(), bytes.get()}) {
+          for (const auto& [index, value] : registers) {
+            vga->OutPort(0x3CE, index);
+            vga->OutPort(0x3CF, value);
+          }
+          vga->OutPort(0x3C4, 2);
+          vga->OutPort(0x3C5, 0x0F);
+        }
+        pc::VideoBlock block;
+        block.width = width;
+        block.rows = 1 + variant * 2;
+        block.stride = variant % 2 == 0 ? 80 : width;
+        block.offset = static_cast<std::uint16_t>(random() % 30000);
+        block.readFirst = variant != 1;
+        block.value = static_cast<std::uint8_t>(random());
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(width * block.rows));
+        std::vector<std::uint8_t> masks(data.size());
+        for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+        for (std::uint8_t& byte : masks) byte = static_cast<std::uint8_t>(random() % 3 == 0 ? 0xFF : random());
+        if (state.data) {
+          block.data = data.data();
+          block.dataStride = width;
+        }
+        if (variant >= 2) {
+          block.masks = masks.data();
+          block.maskStride = variant >= 4 ? 0 : width;
+        }
+        fast->WriteBlock(block);
+        bytes->WriteBlockByBytes(block);
+        ASSERT_TRUE(SameAdapters(*fast, *bytes)) << state.name << ", width " << width << ", variant " << variant;
+      }
+    }
+  }
+}
+
 TEST(VgaBlock, AnEmptyBlockChangesNothing) {
   auto vga = std::make_unique<pc::Vga>();
   const std::uint64_t before = vga->Generation();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fonts/fonts.h"
 #include "screen_rig.h"
@@ -139,6 +140,25 @@ TEST_F(FastPrintTest, TallCellsAcrossTheWholeRowArePaintedLikeShortOnes) {
   for (int n = 0; n < 80; ++n) row.push_back(static_cast<char>(n * 3));
   FastPrint(rig.state, row, 2, 1, 0x4E);
   EXPECT_TRUE(rig.ScreenIs(Painted({{row, 2, 1, 0x4E, kHeight, table}})));
+}
+
+// Runs of the standard 16-row font from 16 cells up, which are turned
+// about sixteen cells at a time, with the cells before and after such groups.
+TEST_F(FastPrintTest, LongRunsOfStandardCellsArePaintedCellForCell) {
+  const struct {
+    int length, row, column;
+    std::uint8_t attribute;
+  } cases[] = {{16, 1, 1, 0x70}, {17, 2, 2, 0x1E}, {31, 3, 5, 0x0F}, {32, 4, 49, 0xF0},
+               {47, 5, 34, 0x4E}, {80, 6, 1, 0x70}, {79, 7, 2, 0x25}, {100, 29, 1, 0x9A}};
+  std::vector<Cells> writes;
+  for (const auto& c : cases) {
+    std::string text;
+    for (int n = 0; n < c.length; ++n) text.push_back(static_cast<char>((n * 37 + c.row * 11) & 0xFF));
+    FastPrint(rig.state, text, static_cast<std::int16_t>(c.row), static_cast<std::int16_t>(c.column), c.attribute);
+    writes.push_back({text.substr(0, static_cast<std::size_t>(81 - c.column)), c.row, c.column, c.attribute});
+  }
+  EXPECT_TRUE(rig.ScreenIs(Painted(writes)));
+  EXPECT_TRUE(rig.RegistersAtDefaults());
 }
 
 // --- Text modes ------------------------------------------------------------------

@@ -80,6 +80,37 @@ TEST_F(GraphicsTest, DrawBoxPartlyOffTheScreenDrawsTheEdgesThatAreOnIt) {
   }));
 }
 
+// The edges wherever the sides fall: in one byte, in bytes side by side, up
+// to seven bytes apart (both sides in one pass) and further, an icon's frame,
+// lines and single pixels, and every edge of the screen.
+class DrawBoxTest : public GraphicsTest, public ::testing::WithParamInterface<Rectangle> {};
+
+TEST_P(DrawBoxTest, DrawsExactlyTheEdgesOnTheScreen) {
+  const Rectangle r = GetParam();
+  const int left = std::min(r.x1, r.x2), right = std::max(r.x1, r.x2);
+  const int top = std::min(r.y1, r.y2), bottom = std::max(r.y1, r.y2);
+  DrawBox(rig.state, r.x1, r.y1, r.x2, r.y2, colour::kLightMagenta);
+  EXPECT_TRUE(rig.ScreenIs([&](int x, int y) {
+    const bool inRange = x >= left && x <= right && y >= top && y <= bottom;
+    const bool onEdge = x == left || x == right || y == top || y == bottom;
+    return inRange && onEdge ? colour::kLightMagenta : Pattern(x, y);
+  }));
+  EXPECT_TRUE(rig.RegistersAtDefaults());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, DrawBoxTest,
+    ::testing::Values(Rectangle{"IconFrame", 103, 91, 136, 124}, Rectangle{"OneByte", 10, 10, 14, 30},
+                      Rectangle{"NeighbourBytes", 6, 10, 9, 30}, Rectangle{"SevenBytesApart", 1, 5, 62, 9},
+                      Rectangle{"EightBytesApart", 1, 5, 70, 9}, Rectangle{"WholeWidth", 0, 0, 639, 479},
+                      Rectangle{"Flat", 20, 50, 90, 50}, Rectangle{"Upright", 33, 5, 33, 70},
+                      Rectangle{"TwoRows", 20, 50, 90, 51}, Rectangle{"OnePixel", 7, 7, 7, 7},
+                      Rectangle{"OffTheLeft", -20, 10, 30, 40}, Rectangle{"OffTheTop", 50, -9, 100, 40},
+                      Rectangle{"OffTheBottom", 50, 470, 100, 500}, Rectangle{"OffTheRight", 600, 10, 700, 40},
+                      Rectangle{"RoundTheScreen", -1, -1, 640, 480}, Rectangle{"FarOff", -30000, -30000, 30000, 30000},
+                      Rectangle{"WhollyOff", 700, 10, 800, 20}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // --- DrawLine ------------------------------------------------------------------
 
 struct LineCase {

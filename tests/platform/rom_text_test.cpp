@@ -113,7 +113,16 @@ TEST(RomTextLines, DrawsWhatItsGlyphRowsDrawnAsLinesDraw) {
     std::string text;
     std::int16_t x, y, step;
   } cases[] = {{"Label 5.1", 101, 200, 8}, {"ab", -7, 0, 8}, {"zz", 632, 474, 8}, {"%%", 32757, 90, 8},
-               {"ox", 32700, 120, 30}};
+               {"ox", 32700, 120, 30},
+               // Steps of 8 at every shift in a byte, across both edges, far off the screen,
+               // with blanks and codes above 127 at the ends and between.
+               {"Processor1", 40, 100, 8}, {"Release 90", 39, 109, 8}, {"W W", 0, 1, 8}, {"MMMM", 1, 2, 8},
+               {"#@#@#", 2, 3, 8}, {"~~~", 3, 30, 8}, {"gjpqy", 4, 40, 8}, {"|||", 5, 50, 8}, {"Ag", 6, 60, 8},
+               {"  x  ", 7, 70, 8}, {"\x80Q\xDB", 12, 80, 8}, {"edge", -1, 90, 8}, {"edge", -8, 90, 8},
+               {"cut at left", -9, 99, 8}, {"cut", -13, -3, 8}, {"low", 620, 477, 8}, {"right", 600, 300, 8},
+               {"past the right edge", 590, 310, 8}, {"far", 700, 320, 8}, {"far", -700, 330, 8},
+               {"\x01\x02\x03\x7F", 300, 340, 8}, {"top", 200, -7, 8}, {"gone", 200, -8, 8},
+               {"gone", 200, 480, 8}, {"    ", 100, 350, 8}, {"K e s t r a n - C:\\A\\B", 32600, 360, 8}};
   for (const auto& c : cases) {
     ScreenRig drawn, lines;
     for (ScreenRig* rig : {&drawn, &lines}) {
@@ -136,6 +145,44 @@ TEST(RomTextLines, DrawsWhatItsGlyphRowsDrawnAsLinesDraw) {
     EXPECT_TRUE(drawn.ScreenIs([&](int px, int py) { return lines.Pixel(px, py); })) << c.text << " at " << c.x;
     EXPECT_EQ(x, at) << c.text;
     EXPECT_TRUE(drawn.RegistersAtDefaults()) << c.text;
+  }
+}
+
+// A label line in one pass draws what its box and then its text draw, at
+// every shift in a byte, across every edge, in colours that share planes,
+// split them, or are one colour.
+TEST(RomTextOnBox, DrawsWhatTheBoxAndThenTheTextDraw) {
+  const struct {
+    std::string text;
+    std::int16_t x, y;
+  } places[] = {{"Processor1", 40, 100},  {"Release 90", 41, 110}, {"A", 42, 120},       {"  x ", 43, 130},
+                {"\x80\xDB", 44, 140},    {"MW", 45, 150},         {"gj", 46, 160},      {"#", 47, 170},
+                {"cut", -8, 180},          {"cut", -3, 190},        {"gone", -100, 200},  {"edge", 600, 210},
+                {"edge", 608, 220},        {"x", 632, 230},         {"x", 639, 240},      {"far", 700, 250},
+                {"top", 80, 0},            {"top", 80, -5},         {"above", 80, -9},    {"low", 80, 472},
+                {"low", 80, 476},          {"below", 80, 479},      {"gone", 80, 480},    {"big x", 32700, 260},
+                {"K e s t r a n - C:\\MENUS\\A\\LONG\\PATH", 500, 270}};
+  const std::int16_t colours[][2] = {{colour::kWhite, colour::kBlack}, {colour::kBlack, colour::kWhite},
+                                     {colour::kBlue, colour::kGreen},  {colour::kYellow, colour::kBlue},
+                                     {colour::kLightGrey, colour::kLightGrey}, {colour::kRed, colour::kWhite}};
+  for (const auto& place : places) {
+    for (const auto& pair : colours) {
+      ScreenRig oneGo, twoSteps;
+      for (ScreenRig* rig : {&oneGo, &twoSteps}) {
+        rig->Graphics();
+        rig->PaintPattern();
+      }
+      DrawRomTextOnBox(oneGo.state, place.text, place.x, place.y, pair[0], pair[1]);
+      const int n = static_cast<int>(place.text.size());
+      FillBox(twoSteps.state, place.x, static_cast<std::int16_t>(place.y - 1), static_cast<std::int16_t>(place.x + 8 * n),
+              static_cast<std::int16_t>(place.y + 8), pair[1]);
+      std::int16_t at = place.x;
+      DrawRomText(twoSteps.state, place.text, at, place.y, pair[0], 8);
+      EXPECT_TRUE(oneGo.ScreenIs([&](int px, int py) { return twoSteps.Pixel(px, py); }))
+          << place.text << " at " << place.x << ", " << place.y << " in " << pair[0] << " on " << pair[1];
+      EXPECT_TRUE(oneGo.RegistersAtDefaults()) << place.text;
+      EXPECT_EQ(oneGo.machine.VgaAdapter().GraphicsRegister(0), twoSteps.machine.VgaAdapter().GraphicsRegister(0));
+    }
   }
 }
 
