@@ -1,6 +1,9 @@
 #include "core/main_loop.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
 #include <string>
 
 #include "accessories/calculator.h"
@@ -99,7 +102,11 @@ void ChangeMouseSpeed(ShellState& state, SlotId button) {
   if (button == kNextPage && state.mouseSpeed > kSlowest) state.mouseSpeed = static_cast<std::int16_t>(state.mouseSpeed - 1);
   if (state.mousePresent == kFalse) return;
   std::int16_t x = layout::kMouseSpeedLeft;
-  DrawRomText(state, " " + std::to_string(state.mouseSpeed), x, layout::kStatusTextY, colour::kWhite, 8);
+  // " " and the speed, built in place (no allocation while drawing).
+  std::array<char, 8> text{' '};
+  const auto written = std::to_chars(text.data() + 1, text.data() + text.size(), state.mouseSpeed);
+  DrawRomText(state, std::string_view(text.data(), static_cast<std::size_t>(written.ptr - text.data())), x,
+              layout::kStatusTextY, colour::kWhite, 8);
   WaitTicks(state, 5);
   MouseSetSpeed(state, state.mouseSpeed);
   FillBox(state, layout::kMouseSpeedLeft, layout::kStatusBarTop, layout::kMouseSpeedRight, layout::kStatusBarBottom,
