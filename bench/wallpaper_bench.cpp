@@ -2,6 +2,11 @@
 // the desktop area, and a whole page drawn over a wallpaper.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
+#include "bench/floors.h"
+
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
@@ -33,6 +38,58 @@ void BM_LayWallpaperPattern(benchmark::State& s) {
   for (auto _ : s) LayWallpaperPattern(desktop.state, pattern);
 }
 BENCHMARK(BM_LayWallpaperPattern)->DenseRange(1, kPatternCount)->Unit(benchmark::kMicrosecond);
+
+// Sees where each put of a pattern lands: the place whose bytes it changed.
+class PlaceRecorder : public pc::HostPort {
+ public:
+  void Idle(pc::Machine&, pc::WaitKind) override {}
+  void ImagePut(pc::Machine& machine) override {
+    for (int row = 0; row < kWallpaperRows; ++row) {
+      for (int column = 0; column < kWallpaperColumns; ++column) {
+        const GridPlace place{column, row};
+        const int at = PlaceTop(place) * bench::kRowBytes + PlaceLeft(place) / 8;
+        if (machine.VgaAdapter().Plane(0)[at] != 0 && !seen_[static_cast<std::size_t>(row * kWallpaperColumns + column)]) {
+          seen_[static_cast<std::size_t>(row * kWallpaperColumns + column)] = true;
+          order.push_back(place);
+        }
+      }
+    }
+  }
+  std::vector<GridPlace> order;
+
+ private:
+  std::vector<bool> seen_ = std::vector<bool>(kWallpaperColumns * kWallpaperRows, false);
+};
+
+// The places of a pattern in its own order, found by laying a tile whose
+// every byte is set over a black screen.
+std::vector<GridPlace> PatternOrder(int pattern) {
+  WallpaperDesktop desktop;
+  for (int row = 0; row < TileImage::kSide; ++row) std::memset(desktop.state.wallpaperTile.Row(row), 0xFF, TileImage::kRowBytes);
+  ClearScreen(desktop.state);
+  PlaceRecorder recorder;
+  desktop.machine.AttachHost(&recorder);
+  LayWallpaperPattern(desktop.state, pattern);
+  desktop.machine.AttachHost(nullptr);
+  return recorder.order;
+}
+
+// The floor of each pattern: the same 280 tile stores at the same places in
+// the same order (the order decides which stores find their lines in the cache).
+void BM_WallpaperPatternInOrderFloor(benchmark::State& s) {
+  static bench::Planes planes;
+  const std::vector<GridPlace> order = PatternOrder(static_cast<int>(s.range(0)));
+  if (order.size() != static_cast<std::size_t>(kWallpaperColumns * kWallpaperRows)) {
+    s.SkipWithError("the pattern did not lay 280 places");
+    return;
+  }
+  const TileImage tile = testing::NumberedImage(5);
+  for (auto _ : s) {
+    for (const GridPlace place : order) bench::StoreTileAligned(planes, PlaceLeft(place), PlaceTop(place), tile);
+    bench::KeepPlanes(planes);
+  }
+}
+BENCHMARK(BM_WallpaperPatternInOrderFloor)->DenseRange(1, kPatternCount)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawPageOverWallpaper(benchmark::State& s) {
   WallpaperDesktop desktop;
