@@ -6,8 +6,10 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/floors.h"
+#include "bench/pattern_order.h"
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
@@ -77,13 +79,19 @@ void StoreWallpaper(bench::Planes& planes, const TileImage& tile) {
 
 // The same stores as a full page: the wallpaper, 56 aligned tiles with
 // their frames, two label boxes of 11 bytes by 10 rows each, the page
-// indicator and the highlighted label drawn again.
+// indicator and the highlighted label drawn again. The wallpaper is laid in
+// the patterns a page is drawn over: the eleven choices of the page's random
+// pattern (pattern 1 twice) in turn, each in its own order.
 void BM_DrawPageFullPageFloor(benchmark::State& s) {
   static bench::Planes planes;
   const TileImage image = testing::NumberedImage(7);
   const TileImage tile = testing::NumberedImage(3);
+  std::vector<std::vector<GridPlace>> orders{bench::PatternOrder(1)};
+  for (int pattern = 1; pattern <= kPatternCount; ++pattern) orders.push_back(bench::PatternOrder(pattern));
+  std::size_t choice = 0;
   for (auto _ : s) {
-    StoreWallpaper(planes, tile);
+    for (const GridPlace place : orders[choice]) bench::StoreTileAligned(planes, PlaceLeft(place), PlaceTop(place), tile);
+    choice = (choice + 1) % orders.size();
     for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot) {
       const int left = SlotLeft(slot);
       const int top = SlotTop(slot);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/floors.h"
+#include "bench/pattern_order.h"
 
 #include "desktop/desktop_drawing.h"
 #include "desktop/menu_file.h"
@@ -32,13 +33,6 @@ struct WallpaperDesktop {
   ShellState state;
 };
 
-void BM_LayWallpaperPattern(benchmark::State& s) {
-  WallpaperDesktop desktop;
-  const int pattern = static_cast<int>(s.range(0));
-  for (auto _ : s) LayWallpaperPattern(desktop.state, pattern);
-}
-BENCHMARK(BM_LayWallpaperPattern)->DenseRange(1, kPatternCount)->Unit(benchmark::kMicrosecond);
-
 // Sees where each put of a pattern lands: the place whose bytes it changed.
 class PlaceRecorder : public pc::HostPort {
  public:
@@ -61,8 +55,10 @@ class PlaceRecorder : public pc::HostPort {
   std::vector<bool> seen_ = std::vector<bool>(kWallpaperColumns * kWallpaperRows, false);
 };
 
-// The places of a pattern in its own order, found by laying a tile whose
-// every byte is set over a black screen.
+}  // namespace
+
+namespace kestran::bench {
+
 std::vector<GridPlace> PatternOrder(int pattern) {
   WallpaperDesktop desktop;
   for (int row = 0; row < TileImage::kSide; ++row) std::memset(desktop.state.wallpaperTile.Row(row), 0xFF, TileImage::kRowBytes);
@@ -74,11 +70,22 @@ std::vector<GridPlace> PatternOrder(int pattern) {
   return recorder.order;
 }
 
+}  // namespace kestran::bench
+
+namespace {
+
+void BM_LayWallpaperPattern(benchmark::State& s) {
+  WallpaperDesktop desktop;
+  const int pattern = static_cast<int>(s.range(0));
+  for (auto _ : s) LayWallpaperPattern(desktop.state, pattern);
+}
+BENCHMARK(BM_LayWallpaperPattern)->DenseRange(1, kPatternCount)->Unit(benchmark::kMicrosecond);
+
 // The floor of each pattern: the same 280 tile stores at the same places in
 // the same order (the order decides which stores find their lines in the cache).
 void BM_WallpaperPatternInOrderFloor(benchmark::State& s) {
   static bench::Planes planes;
-  const std::vector<GridPlace> order = PatternOrder(static_cast<int>(s.range(0)));
+  const std::vector<GridPlace> order = bench::PatternOrder(static_cast<int>(s.range(0)));
   if (order.size() != static_cast<std::size_t>(kWallpaperColumns * kWallpaperRows)) {
     s.SkipWithError("the pattern did not lay 280 places");
     return;
