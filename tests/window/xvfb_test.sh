@@ -161,7 +161,9 @@ clock_area="8,464,65,16"
 # click on the first icon (the Tools sub-menu), Alt+C.
 if start_kestran --fast --record "$work/session.tape" --clock "$clock" --handoff print --drive "C=$demo" "$menu"; then
   settle
-  # The notice's second line blinks: one of a few dumps shows it lit.
+  # The notice's second line blinks: one of the dumps shows it lit. They are
+  # taken for a few seconds at a short step, since a slow dump (a sanitizer
+  # build under load) repeated at the blink's own period would see only one phase.
   cat >"$work/steps.tape" <<'TAPE'
 shot notice
 key Enter
@@ -181,13 +183,13 @@ shot steps
 TAPE
   headless "$work/steps.tape" "$work/steps"
   notice_ok=""
-  for attempt in $(seq 8); do
+  for attempt in $(seq 40); do
     dump "$work/notice.xwd"
     if "$compare" "$work/notice.xwd" "$work/steps/notice.png" >/dev/null; then
       notice_ok=yes
       break
     fi
-    sleep 0.12
+    sleep "0.0$((attempt % 7 + 3))"
   done
   if [ -n "$notice_ok" ]; then echo "ok: the notice (text mode in the window)"; else
     matches notice "$work/notice.xwd" "$work/steps/notice.png"
