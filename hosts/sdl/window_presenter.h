@@ -11,6 +11,7 @@
 
 #include "hosts/sdl/picture.h"
 #include "hosts/sdl/window_host.h"
+#include "hosts/sdl/x11_present.h"
 
 namespace kestran::pc {
 class Machine;
@@ -66,7 +67,8 @@ class WindowPresenter {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // SDL's surface, where the window is not sent to X directly
+  X11Window x11_;
   bool videoStarted_ = false;
   bool efficientWait_ = false;
   bool relativeMouse_ = false;
