@@ -58,6 +58,10 @@ class WindowPresenter {
   // The video driver sleeps in the kernel until an event or the timeout.
   bool EfficientWait() const { return efficientWait_; }
 
+  // The pixels go straight to the X server (x11_present), not through SDL's surface.
+  bool SendsToX11() const { return x11_.Attached(); }
+  SDL_Window* Window() const { return window_; }
+
   int FramesPresented() const { return framesPresented_; }
   std::int64_t LastPresentNs() const { return lastPresentNs_; }
 
