@@ -100,6 +100,10 @@ void SdlHost::EnsureWindow() {
   if (presenter_.IsOpen()) return;
   terminal_.Restore();
   presenter_.Open();
+  // A window just opened holds nothing the user did: its first frame is
+  // shown before the window system is asked for events (its answers about
+  // focus, keymap and pointer take a dozen round trips).
+  lastPumpNs_ = Now();
 }
 
 void SdlHost::AfterFirstFrame() {
