@@ -6,9 +6,11 @@
 // library through them.
 #include "hosts/sdl/sdl_library.h"
 
-#include <SDL.h>
-
 #include "hosts/headless/library_on_demand.h"
+
+// SDL_syswm.h brings Xlib, whose macros (None, Bool, Status) go last.
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 #ifndef KESTRAN_SDL_LIBRARY_DIR
 #define KESTRAN_SDL_LIBRARY_DIR ""
@@ -16,12 +18,17 @@
 
 // X(name, return type, parameters, arguments)
 #define KESTRAN_SDL_FUNCTIONS(X)                                                                                \
+  X(SDL_AllocFormat, SDL_PixelFormat*, (Uint32 format), (format))                                               \
   X(SDL_CloseAudioDevice, void, (SDL_AudioDeviceID dev), (dev))                                                 \
+  X(SDL_CreateRGBSurfaceWithFormat, SDL_Surface*, (Uint32 flags, int width, int height, int depth, Uint32 format), \
+    (flags, width, height, depth, format))                                                                      \
   X(SDL_CreateWindow, SDL_Window*, (const char* title, int x, int y, int w, int h, Uint32 flags),               \
     (title, x, y, w, h, flags))                                                                                 \
   X(SDL_Delay, void, (Uint32 ms), (ms))                                                                         \
   X(SDL_DestroyWindow, void, (SDL_Window * window), (window))                                                   \
   X(SDL_FillRect, int, (SDL_Surface * dst, const SDL_Rect* rect, Uint32 color), (dst, rect, color))             \
+  X(SDL_FreeFormat, void, (SDL_PixelFormat * format), (format))                                                 \
+  X(SDL_FreeSurface, void, (SDL_Surface * surface), (surface))                                                  \
   X(SDL_GameControllerClose, void, (SDL_GameController * controller), (controller))                             \
   X(SDL_GameControllerGetJoystick, SDL_Joystick*, (SDL_GameController * controller), (controller))              \
   X(SDL_GameControllerOpen, SDL_GameController*, (int joystickIndex), (joystickIndex))                          \
@@ -29,12 +36,16 @@
   X(SDL_GetDisplayBounds, int, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))                        \
   X(SDL_GetDisplayUsableBounds, int, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))                  \
   X(SDL_GetError, const char*, (void), ())                                                                      \
+  X(SDL_GetHintBoolean, SDL_bool, (const char* name, SDL_bool otherwise), (name, otherwise))                     \
   X(SDL_GetWindowSize, void, (SDL_Window * window, int* w, int* h), (window, w, h))                             \
   X(SDL_GetWindowSurface, SDL_Surface*, (SDL_Window * window), (window))                                        \
+  X(SDL_GetWindowWMInfo, SDL_bool, (SDL_Window * window, SDL_SysWMinfo * info), (window, info))                \
   X(SDL_InitSubSystem, int, (Uint32 flags), (flags))                                                            \
   X(SDL_JoystickInstanceID, SDL_JoystickID, (SDL_Joystick * joystick), (joystick))                              \
   X(SDL_LockAudioDevice, void, (SDL_AudioDeviceID dev), (dev))                                                  \
   X(SDL_LockSurface, int, (SDL_Surface * surface), (surface))                                                   \
+  X(SDL_MasksToPixelFormatEnum, Uint32, (int bpp, Uint32 red, Uint32 green, Uint32 blue, Uint32 alpha),          \
+    (bpp, red, green, blue, alpha))                                                                             \
   X(SDL_MapRGB, Uint32, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b), (format, r, g, b))          \
   X(SDL_NumJoysticks, int, (void), ())                                                                          \
   X(SDL_OpenAudioDevice, SDL_AudioDeviceID,                                                                     \
