@@ -60,8 +60,6 @@ void WindowPresenter::Open() {
   }
   window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
-  // The pointer over the window is the mouse driver's, drawn into the picture.
-  SDL_ShowCursor(SDL_DISABLE);
   if (options_.fullscreen || options_.captureMouse || bareConsole) {
     CaptureMouse();
     relativeMouse_ = captured_;
@@ -100,6 +98,10 @@ void WindowPresenter::RefreshSurface() {
   SDL_GetWindowSize(window_, &width, &height);
   pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
   pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
+}
+
+void WindowPresenter::HideHostPointer() {
+  if (window_ != nullptr) SDL_ShowCursor(SDL_DISABLE);
 }
 
 void WindowPresenter::SetCapture(bool on) {

@@ -50,6 +50,9 @@ class WindowPresenter {
   // A window position as a pixel of the picture.
   PicturePoint PicturePointAt(int windowX, int windowY) const;
 
+  // The host's own pointer hidden over the window: the picture shows the
+  // mouse driver's.
+  void HideHostPointer();
   void CaptureMouse() { SetCapture(true); }
   void ReleaseMouse() { SetCapture(false); }
   bool MouseCaptured() const { return captured_; }
