@@ -121,10 +121,11 @@ void X11Window::Detach() {
 const SDL_PixelFormat* X11Window::Format() const { return x_ != nullptr ? x_->format : nullptr; }
 
 bool X11Window::Resize(int width, int height) {
-  if (x_ == nullptr || width <= 0 || height <= 0) return false;
-  width_ = width;
-  height_ = height;
-  if (x_->band != nullptr && x_->band->w == width) return true;
+  if (x_ == nullptr) return false;
+  // A window of no pixels (for a moment, while it is set up) shows nothing.
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (width_ == 0 || height_ == 0 || (x_->band != nullptr && x_->band->w == width)) return true;
   if (x_->band != nullptr) SDL_FreeSurface(x_->band);
   x_->band = SDL_CreateRGBSurfaceWithFormat(0, width, X11BandRows(width, 1), 32, x_->format->format);
   if (x_->band == nullptr) return false;
@@ -174,7 +175,7 @@ void X11Window::FillBars(const PictureLayout& layout) {
 
 bool X11Window::Show(const SurfacePainter& painter, const std::vector<std::uint8_t>& canvas, const PictureArea& area,
                      const PictureLayout& layout) {
-  if (x_ == nullptr || x_->band == nullptr) return false;
+  if (x_ == nullptr || x_->band == nullptr || width_ == 0) return false;
   const int scale = layout.scale;
   const int y0 = std::max(0, layout.top + area.top * scale);
   const int y1 = std::min(height_, layout.top + area.bottom * scale);
