@@ -509,16 +509,20 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
       }
       continue;
     }
-    const auto keep = static_cast<std::uint8_t>(~run.mask);
-    const auto set0 = static_cast<std::uint8_t>(constants[0] & run.mask);
-    const auto set1 = static_cast<std::uint8_t>(constants[1] & run.mask);
-    const auto set2 = static_cast<std::uint8_t>(constants[2] & run.mask);
-    const auto set3 = static_cast<std::uint8_t>(constants[3] & run.mask);
-    for (int r = 0; r < rows; ++r, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
-      *p0 = static_cast<std::uint8_t>((*p0 & keep) | set0);
-      *p1 = static_cast<std::uint8_t>((*p1 & keep) | set1);
-      *p2 = static_cast<std::uint8_t>((*p2 & keep) | set2);
-      *p3 = static_cast<std::uint8_t>((*p3 & keep) | set3);
+    // One column, a plane at a time: its pixels in the mask are cleared,
+    // set, or (a constant of both) replaced, each by one change of the byte.
+    const std::uint8_t mask = run.mask;
+    const auto keep = static_cast<std::uint8_t>(~mask);
+    for (std::size_t p = 0; p < 4; ++p) {
+      std::uint8_t* to = planes[p] + block.offset + run.first;
+      const auto set = static_cast<std::uint8_t>(constants[p] & mask);
+      if (set == 0) {
+        for (int r = 0; r < rows; ++r, to += stride) *to &= keep;
+      } else if (set == mask) {
+        for (int r = 0; r < rows; ++r, to += stride) *to |= mask;
+      } else {
+        for (int r = 0; r < rows; ++r, to += stride) *to = static_cast<std::uint8_t>((*to & keep) | set);
+      }
     }
   }
 }
