@@ -454,6 +454,16 @@ void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
       tailData = static_cast<Word>(LoadWord<Word>(data + tail) & tailMask);
       data += dataStride;
     }
+    if (FromData && takesData == 0x0F) {  // every plane the data (a label in black and white)
+      for (std::size_t p = 0; p < 4; ++p) {
+        const Word head = LoadWord<Word>(to[p]);
+        const Word last = LoadWord<Word>(to[p] + tail);
+        StoreWord(to[p], static_cast<Word>((head & headKeep) | headData));
+        StoreWord(to[p] + tail, static_cast<Word>((last & tailKeep) | tailData));
+        to[p] += stride;
+      }
+      continue;
+    }
     for (std::size_t p = 0; p < 4; ++p) {
       const Word head = LoadWord<Word>(to[p]);
       const Word last = LoadWord<Word>(to[p] + tail);
