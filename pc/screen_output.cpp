@@ -1,5 +1,8 @@
 #include "pc/screen_output.h"
 
+#include <bit>
+#include <cstring>
+
 #include "fonts/fonts.h"
 #include "pc/machine.h"
 #include "pc/planar_rows.h"
@@ -20,25 +23,29 @@ void RenderGraphics(const Machine& machine, Frame& frame) {
   ExpandPlanarRow(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3), 80 * 480, frame.pixels.data());
 }
 
-void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
-  frame.width = 640;
-  frame.height = 400;
-  frame.pixels.resize(640u * 400u);
-  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0);
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const std::uint8_t character = text[(row * 80 + column) * 2];
-      const std::uint8_t attribute = text[(row * 80 + column) * 2 + 1];
-      std::uint8_t foreground = attribute & 0x0F;
-      const std::uint8_t background = attribute >> 4 & 0x07;
-      if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
-      for (int i = 0; i < 16; ++i) {
-        const std::uint8_t glyph = fonts::kCellFont8x16[character * 16 + i];
-        std::uint8_t* out = frame.pixels.data() + (row * 16 + i) * 640 + column * 8;
-        for (int k = 0; k < 8; ++k) out[k] = (glyph >> (7 - k) & 1) ? foreground : background;
-      }
+// For each font byte, the 8 pixels it covers as a 64-bit mask: 0xFF where a
+// bit is set, the leftmost pixel (bit 7) first in memory.
+constexpr std::array<std::uint64_t, 256> GlyphRowMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned glyph = 0; glyph < 256; ++glyph) {
+    std::uint64_t mask = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((glyph >> (7 - k) & 1u) == 0) continue;
+      const unsigned byte = std::endian::native == std::endian::little ? k : 7 - k;
+      mask |= std::uint64_t{0xFF} << (8 * byte);
     }
+    masks[glyph] = mask;
   }
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = GlyphRowMasks();
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
+  frame.width = kTextScreenWidth;
+  frame.height = kTextScreenHeight;
+  frame.pixels.resize(static_cast<std::size_t>(kTextScreenWidth) * kTextScreenHeight);
+  RenderTextScreen(machine, blinkVisible, frame.pixels.data());
 }
 }  // namespace
 
@@ -46,6 +53,28 @@ void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, con
                      const std::uint8_t* plane3, int bytes, std::uint8_t* out) {
   static const PlanarRowExpander fastest = PlanarRowWays().back().expand;
   fastest(plane0, plane1, plane2, plane3, bytes, out);
+}
+
+void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* out) {
+  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const std::uint8_t character = text[(row * 80 + column) * 2];
+      const std::uint8_t attribute = text[(row * 80 + column) * 2 + 1];
+      const auto background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
+      auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+      if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
+      // The colours in every byte of a word: eight pixels of a glyph row in one store.
+      const std::uint64_t back = std::uint64_t{background} * kEveryByte;
+      const std::uint64_t change = (std::uint64_t{foreground} * kEveryByte) ^ back;
+      const std::uint8_t* glyph = fonts::kCellFont8x16 + character * 16;
+      std::uint8_t* cell = out + static_cast<std::ptrdiff_t>(row * 16) * kTextScreenWidth + column * 8;
+      for (int i = 0; i < 16; ++i) {
+        const std::uint64_t pixels = back ^ (change & kGlyphRowMasks[glyph[i]]);
+        std::memcpy(cell + static_cast<std::ptrdiff_t>(i) * kTextScreenWidth, &pixels, sizeof pixels);
+      }
+    }
+  }
 }
 
 void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible) {

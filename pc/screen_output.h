@@ -21,6 +21,14 @@ struct Frame {
 // blinkVisible: whether blinking characters are in their visible phase.
 void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible = true);
 
+// The text screen's size in pixels (80x25 cells of 8x16).
+inline constexpr int kTextScreenWidth = 640;
+inline constexpr int kTextScreenHeight = 400;
+
+// The text buffer drawn with the 8x16 font into `out`: kTextScreenHeight
+// rows of kTextScreenWidth palette indices.
+void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* out);
+
 // Planar bytes to palette indices: 8 pixels of one byte column of each plane.
 void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
                      const std::uint8_t* plane3, int bytes, std::uint8_t* out);

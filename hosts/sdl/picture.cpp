@@ -168,12 +168,12 @@ void Canvas::Compose(const pc::Machine& machine, bool blinkVisible) {
     pc::ExpandPlanarRow(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3),
                         pc::Vga::kRowBytes * kPictureHeight, pixels_.data());
   } else {
-    pc::RenderScreen(machine, frame_, blinkVisible);
-    // The text screen's 400 rows in the middle of the 480.
-    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
-    const int top = (kPictureHeight - frame_.height) / 2;
-    std::copy(frame_.pixels.begin(), frame_.pixels.end(),
-              pixels_.begin() + static_cast<std::ptrdiff_t>(top) * kPictureWidth);
+    // The text screen's 400 rows in the middle of the 480, black above and below.
+    constexpr std::ptrdiff_t kBand = (kPictureHeight - pc::kTextScreenHeight) / 2 * kPictureWidth;
+    constexpr std::ptrdiff_t kText = std::ptrdiff_t{pc::kTextScreenHeight} * kPictureWidth;
+    std::fill(pixels_.begin(), pixels_.begin() + kBand, std::uint8_t{0});
+    pc::RenderTextScreen(machine, blinkVisible, pixels_.data() + kBand);
+    std::fill(pixels_.begin() + kBand + kText, pixels_.end(), std::uint8_t{0});
   }
   const pc::MouseDriver& mouse = machine.Mouse();
   if (machine.VideoModeNumber() == pc::kGraphicsMode && mouse.Attached() && mouse.PointerVisible()) {

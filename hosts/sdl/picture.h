@@ -70,7 +70,6 @@ class Canvas {
   };
   Pointer PointerOf(const pc::Machine& machine) const;
 
-  pc::Frame frame_;
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> before_;  // the rows being made again, as they were
   bool composed_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -224,6 +225,18 @@ TEST(CanvasTest, CentresTheTextScreenAndDrawsThePointerOnlyInGraphicsMode) {
   canvas.Compose(machine, true);
   EXPECT_EQ(canvas.Row(10)[10], 0);
   EXPECT_EQ(canvas.Row(13)[11], 15);
+
+  // Back to the text mode over a white graphics picture: the bars are black again.
+  for (int p = 0; p < 4; ++p) std::fill_n(machine.VgaAdapter().MutablePlane(p), 80 * 480, std::uint8_t{0xFF});
+  canvas.Compose(machine, true);
+  machine.Video().SetMode(pc::kTextMode);
+  machine.Write8(pc::kTextSegment, 1, 0x40);
+  canvas.Compose(machine, true);
+  for (const int y : {0, 39, 440, 479}) {
+    for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(canvas.Row(y)[x], 0) << x << "," << y;
+  }
+  EXPECT_EQ(canvas.Row(40)[0], 4);
+  EXPECT_EQ(canvas.Row(439)[639], 0);
 }
 
 }  // namespace
