@@ -497,6 +497,48 @@ bool NarrowWithoutEmptyColumns(const VideoBlock& block) {
   return true;
 }
 
+// A column down `rows` rows in the four planes: the mask's bits set in the
+// planes of `SetPlanes` and cleared in the others, one change of each byte.
+template <int SetPlanes>
+void SetOrClearColumnIn(std::array<std::uint8_t*, 4> to, std::uint8_t mask, int rows, std::ptrdiff_t stride) {
+  const auto keep = static_cast<std::uint8_t>(~mask);
+  auto change = [&](std::uint8_t& byte, int plane) {
+    if ((SetPlanes >> plane & 1) != 0) {
+      byte |= mask;
+    } else {
+      byte &= keep;
+    }
+  };
+  for (std::ptrdiff_t at = 0, end = rows * stride; at != end; at += stride) {
+    change(to[0][at], 0);
+    change(to[1][at], 1);
+    change(to[2][at], 2);
+    change(to[3][at], 3);
+  }
+}
+
+void SetOrClearColumn(std::uint8_t setPlanes, std::array<std::uint8_t*, 4> to, std::uint8_t mask, int rows,
+                      std::ptrdiff_t stride) {
+  switch (setPlanes & 0x0F) {
+    case 0: SetOrClearColumnIn<0>(to, mask, rows, stride); break;
+    case 1: SetOrClearColumnIn<1>(to, mask, rows, stride); break;
+    case 2: SetOrClearColumnIn<2>(to, mask, rows, stride); break;
+    case 3: SetOrClearColumnIn<3>(to, mask, rows, stride); break;
+    case 4: SetOrClearColumnIn<4>(to, mask, rows, stride); break;
+    case 5: SetOrClearColumnIn<5>(to, mask, rows, stride); break;
+    case 6: SetOrClearColumnIn<6>(to, mask, rows, stride); break;
+    case 7: SetOrClearColumnIn<7>(to, mask, rows, stride); break;
+    case 8: SetOrClearColumnIn<8>(to, mask, rows, stride); break;
+    case 9: SetOrClearColumnIn<9>(to, mask, rows, stride); break;
+    case 10: SetOrClearColumnIn<10>(to, mask, rows, stride); break;
+    case 11: SetOrClearColumnIn<11>(to, mask, rows, stride); break;
+    case 12: SetOrClearColumnIn<12>(to, mask, rows, stride); break;
+    case 13: SetOrClearColumnIn<13>(to, mask, rows, stride); break;
+    case 14: SetOrClearColumnIn<14>(to, mask, rows, stride); break;
+    default: SetOrClearColumnIn<15>(to, mask, rows, stride); break;
+  }
+}
+
 // PaintFourPlanes<true> for masks the same in every row, a run at a time
 // down the rows (each byte is written once, so the order does not show).
 void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants) {
@@ -519,20 +561,31 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
       }
       continue;
     }
-    // One column, a plane at a time: its pixels in the mask are cleared,
-    // set, or (a constant of both) replaced, each by one change of the byte.
-    const std::uint8_t mask = run.mask;
-    const auto keep = static_cast<std::uint8_t>(~mask);
+    // One column: its pixels in the mask cleared in the planes whose
+    // constant has no bits there and set in those whose constant has all
+    // (drawing in a colour), each by one change of the byte; a constant of
+    // both (write mode 0 with a value) replaces them.
+    std::uint8_t setPlanes = 0;
+    bool mixed = false;
     for (std::size_t p = 0; p < 4; ++p) {
-      std::uint8_t* to = planes[p] + block.offset + run.first;
-      const auto set = static_cast<std::uint8_t>(constants[p] & mask);
-      if (set == 0) {
-        for (int r = 0; r < rows; ++r, to += stride) *to &= keep;
-      } else if (set == mask) {
-        for (int r = 0; r < rows; ++r, to += stride) *to |= mask;
-      } else {
-        for (int r = 0; r < rows; ++r, to += stride) *to = static_cast<std::uint8_t>((*to & keep) | set);
-      }
+      const auto set = static_cast<std::uint8_t>(constants[p] & run.mask);
+      if (set == run.mask) setPlanes = static_cast<std::uint8_t>(setPlanes | 1u << p);
+      mixed = mixed || (set != 0 && set != run.mask);
+    }
+    if (!mixed) {
+      SetOrClearColumn(setPlanes, {p0, p1, p2, p3}, run.mask, rows, stride);
+      continue;
+    }
+    const auto keep = static_cast<std::uint8_t>(~run.mask);
+    const auto set0 = static_cast<std::uint8_t>(constants[0] & run.mask);
+    const auto set1 = static_cast<std::uint8_t>(constants[1] & run.mask);
+    const auto set2 = static_cast<std::uint8_t>(constants[2] & run.mask);
+    const auto set3 = static_cast<std::uint8_t>(constants[3] & run.mask);
+    for (int r = 0; r < rows; ++r, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
+      *p0 = static_cast<std::uint8_t>((*p0 & keep) | set0);
+      *p1 = static_cast<std::uint8_t>((*p1 & keep) | set1);
+      *p2 = static_cast<std::uint8_t>((*p2 & keep) | set2);
+      *p3 = static_cast<std::uint8_t>((*p3 & keep) | set3);
     }
   }
 }
