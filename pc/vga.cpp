@@ -278,7 +278,7 @@ void PaintRow(const FourPlanes& rows, int width, const std::uint8_t* masks, std:
 // the function replace: what drawing in a colour does (write mode 2, or
 // set/reset), a mask at a time.
 template <bool Masks>
-void PaintFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void PaintFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                      std::array<std::uint8_t, 4> constants, std::uint8_t fixedMask) {
   const int width = block.width;
   const int rows = block.rows;
@@ -315,7 +315,8 @@ void BlendFourWords(const FourPlanes& rows, int c, const std::uint8_t* data, con
 // function replace, no rotation: write mode 0 with set/reset on the planes
 // in `fromConstant` (drawing in two colours at once).
 template <bool Masks>
-void BlendFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+void BlendFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                     std::array<std::uint8_t, 4> constants,
                      std::uint8_t fromConstant, std::uint8_t fixedMask) {
   const int width = block.width;
   const auto stride = static_cast<std::ptrdiff_t>(block.stride);
@@ -422,7 +423,7 @@ void FillRun(std::uint8_t* to, std::uint8_t byte, int count) {
 // written, so where they overlap they write the same bytes. Each plane
 // takes the data (`takesData` bit set) or its constant, through the masks.
 template <typename Word, bool FromData>
-void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void BlendNarrowRows(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                      std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
   constexpr int kWord = static_cast<int>(sizeof(Word));
   const int rows = block.rows;
@@ -475,7 +476,7 @@ void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
 }
 
 template <bool FromData>
-void BlendNarrowRowsBy(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void BlendNarrowRowsBy(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                        std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
   if (block.width >= 8) {
     BlendNarrowRows<std::uint64_t, FromData>(block, planes, constants, takesData);
@@ -500,7 +501,7 @@ bool NarrowWithoutEmptyColumns(const VideoBlock& block) {
 // A column down `rows` rows in the four planes: the mask's bits set in the
 // planes of `SetPlanes` and cleared in the others, one change of each byte.
 template <int SetPlanes>
-void SetOrClearColumnIn(std::array<std::uint8_t*, 4> to, std::uint8_t mask, int rows, std::ptrdiff_t stride) {
+void SetOrClearColumnIn(const std::array<std::uint8_t*, 4>& to, std::uint8_t mask, int rows, std::ptrdiff_t stride) {
   const auto keep = static_cast<std::uint8_t>(~mask);
   auto change = [&](std::uint8_t& byte, int plane) {
     if ((SetPlanes >> plane & 1) != 0) {
@@ -509,15 +510,19 @@ void SetOrClearColumnIn(std::array<std::uint8_t*, 4> to, std::uint8_t mask, int 
       byte &= keep;
     }
   };
+  std::uint8_t* const p0 = to[0];  // in locals: a store into a plane could alias the array
+  std::uint8_t* const p1 = to[1];
+  std::uint8_t* const p2 = to[2];
+  std::uint8_t* const p3 = to[3];
   for (std::ptrdiff_t at = 0, end = rows * stride; at != end; at += stride) {
-    change(to[0][at], 0);
-    change(to[1][at], 1);
-    change(to[2][at], 2);
-    change(to[3][at], 3);
+    change(p0[at], 0);
+    change(p1[at], 1);
+    change(p2[at], 2);
+    change(p3[at], 3);
   }
 }
 
-void SetOrClearColumn(std::uint8_t setPlanes, std::array<std::uint8_t*, 4> to, std::uint8_t mask, int rows,
+void SetOrClearColumn(std::uint8_t setPlanes, const std::array<std::uint8_t*, 4>& to, std::uint8_t mask, int rows,
                       std::ptrdiff_t stride) {
   switch (setPlanes & 0x0F) {
     case 0: SetOrClearColumnIn<0>(to, mask, rows, stride); break;
@@ -541,7 +546,8 @@ void SetOrClearColumn(std::uint8_t setPlanes, std::array<std::uint8_t*, 4> to, s
 
 // PaintFourPlanes<true> for masks the same in every row, a run at a time
 // down the rows (each byte is written once, so the order does not show).
-void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants) {
+void PaintColumns(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                  std::array<std::uint8_t, 4> constants) {
   std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
   const int runCount = FindColumnRuns(block.masks, block.width, runs);
   const int rows = block.rows;
@@ -592,7 +598,8 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
 
 // BlendFourPlanes<true> for masks the same in every row: each plane takes
 // the data, or its constant where it is in `fromConstant`, a run at a time.
-void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+void BlendColumns(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                  std::array<std::uint8_t, 4> constants,
                   std::uint8_t fromConstant) {
   std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
   const int runCount = FindColumnRuns(block.masks, block.width, runs);
@@ -637,7 +644,8 @@ void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
 }
 
 // One byte a plane over every byte of the block, whatever was there.
-void StoreFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> bytes) {
+void StoreFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                     std::array<std::uint8_t, 4> bytes) {
   // Storing is painting through a full mask: the same words, overlapping at the end of a row.
   VideoBlock full = block;
   full.masks = nullptr;
