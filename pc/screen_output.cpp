@@ -22,23 +22,9 @@ void RenderGraphics(const Machine& machine, Frame& frame) {
 
 void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
   frame.width = 640;
-  frame.height = 400;
-  frame.pixels.resize(640u * 400u);
-  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0);
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const std::uint8_t character = text[(row * 80 + column) * 2];
-      const std::uint8_t attribute = text[(row * 80 + column) * 2 + 1];
-      std::uint8_t foreground = attribute & 0x0F;
-      const std::uint8_t background = attribute >> 4 & 0x07;
-      if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
-      for (int i = 0; i < 16; ++i) {
-        const std::uint8_t glyph = fonts::kCellFont8x16[character * 16 + i];
-        std::uint8_t* out = frame.pixels.data() + (row * 16 + i) * 640 + column * 8;
-        for (int k = 0; k < 8; ++k) out[k] = (glyph >> (7 - k) & 1) ? foreground : background;
-      }
-    }
-  }
+  frame.height = kTextScreenHeight;
+  frame.pixels.resize(640u * kTextScreenHeight);
+  for (int y = 0; y < kTextScreenHeight; ++y) RenderTextRow(machine, y, blinkVisible, frame.pixels.data() + y * 640);
 }
 }  // namespace
 
@@ -46,6 +32,20 @@ void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, con
                      const std::uint8_t* plane3, int bytes, std::uint8_t* out) {
   static const PlanarRowExpander fastest = PlanarRowWays().back().expand;
   fastest(plane0, plane1, plane2, plane3, bytes, out);
+}
+
+void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out) {
+  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0) + y / 16 * 80 * 2;
+  const int line = y % 16;
+  for (int column = 0; column < 80; ++column, out += 8) {
+    const std::uint8_t character = text[column * 2];
+    const std::uint8_t attribute = text[column * 2 + 1];
+    std::uint8_t foreground = attribute & 0x0F;
+    const std::uint8_t background = attribute >> 4 & 0x07;
+    if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
+    const std::uint8_t glyph = fonts::kCellFont8x16[character * 16 + line];
+    for (int k = 0; k < 8; ++k) out[k] = (glyph >> (7 - k) & 1) ? foreground : background;
+  }
 }
 
 void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible) {

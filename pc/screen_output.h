@@ -21,6 +21,10 @@ struct Frame {
 // blinkVisible: whether blinking characters are in their visible phase.
 void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible = true);
 
+// Row y (0..399) of the text screen: 640 palette indices at `out`.
+inline constexpr int kTextScreenHeight = 400;
+void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out);
+
 // Planar bytes to palette indices: 8 pixels of one byte column of each plane.
 void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
                      const std::uint8_t* plane3, int bytes, std::uint8_t* out);

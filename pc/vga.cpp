@@ -34,26 +34,49 @@ void Vga::Reset() {
   Touch();
 }
 
+void Vga::NewGenerationIfLooked() {
+  if (!looked_) return;
+  ++generation_;
+  looked_ = false;
+  stampedFirst_ = 0;
+  stampedLast_ = -1;
+  spans_[generation_ % kSpanHistory] = {};
+}
+
 void Vga::Touch(int first, int last) {
-  if (looked_) {
-    ++generation_;
-    looked_ = false;
-    stampedFirst_ = 0;
-    stampedLast_ = -1;
-    spans_[generation_ % kSpanHistory] = {};
-  }
+  NewGenerationIfLooked();
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
   if (first > last) return;
   const int firstRow = first / kRowBytes;
   const int lastRow = last / kRowBytes;
+  if (firstRow == lastRow) {
+    Stamp(firstRow, lastRow, first % kRowBytes, last % kRowBytes);
+  } else {
+    Stamp(firstRow, lastRow, 0, kRowBytes - 1);
+  }
+}
+
+void Vga::TouchBlock(const VideoBlock& block, int last) {
+  const int column = block.offset % kRowBytes;
+  if (block.stride != kRowBytes || column + block.width > kRowBytes || last >= kPlaneSize) {
+    Touch(block.offset, last);
+    return;
+  }
+  NewGenerationIfLooked();
+  Stamp(block.offset / kRowBytes, last / kRowBytes, column, column + block.width - 1);
+}
+
+void Vga::Stamp(int firstRow, int lastRow, int firstByte, int lastByte) {
+  RowSpan& span = spans_[generation_ % kSpanHistory];
+  span = span.first > span.last
+             ? RowSpan{firstRow, lastRow, firstByte, lastByte}
+             : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow), std::min(span.firstByte, firstByte),
+                       std::max(span.lastByte, lastByte)};
   if (firstRow >= stampedFirst_ && lastRow <= stampedLast_) return;
   std::fill(rowGenerations_.begin() + firstRow, rowGenerations_.begin() + lastRow + 1, generation_);
   stampedFirst_ = firstRow;
   stampedLast_ = lastRow;
-  RowSpan& span = spans_[generation_ % kSpanHistory];
-  span = span.first > span.last ? RowSpan{firstRow, lastRow}
-                                : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow)};
 }
 
 Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
@@ -65,8 +88,10 @@ Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
   for (std::uint64_t g = seen + 1; g <= generation_; ++g) {
     const RowSpan& span = spans_[g % kSpanHistory];
     if (span.first > span.last) continue;
-    changed = changed.first > changed.last ? span
-                                           : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last)};
+    changed = changed.first > changed.last
+                  ? span
+                  : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last),
+                            std::min(changed.firstByte, span.firstByte), std::max(changed.lastByte, span.lastByte)};
   }
   return changed;
 }
@@ -507,7 +532,7 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  Touch(block.offset, last);
+  TouchBlock(block, last);
   return true;
 }
 

@@ -92,21 +92,32 @@ class Vga {
   }
   // The rows that may have changed since generation `seen` (a value that
   // Generation gave): every row whose RowGeneration is above `seen` lies in
-  // first..last (first > last: none), so a host need not look at every row.
+  // first..last (first > last: none), so a host need not look at every row;
+  // and every byte of them that may have changed in byte columns
+  // firstByte..lastByte, so it need not look at the whole row either.
   struct RowSpan {
     int first = 0;
     int last = -1;
+    int firstByte = 0;
+    int lastByte = kRowBytes - 1;
   };
   RowSpan RowsChangedSince(std::uint64_t seen) const;
-  // Video memory changed behind the registers' back: all of it, or the bytes first..last.
+  // Video memory changed behind the registers' back: all of it, or the bytes
+  // first..last (whole rows when they lie in more than one).
   void Touch() { Touch(0, kPlaneSize - 1); }
   void Touch(int first, int last);
+  // The bytes of a block changed (see VideoBlock), `last` its last byte.
+  void TouchBlock(const VideoBlock& block, int last);
 
  private:
   std::uint8_t Combine(int plane, std::uint8_t value) const;
   bool WriteBlockByRows(const VideoBlock& block);
   bool WritePlanesByRows(const VideoBlock& block, int planeStep);
   void SelectPlane(int plane);
+  // A new generation when the last was looked at; then rows firstRow..lastRow
+  // stamped with it, their bytes firstByte..lastByte added to its span.
+  void NewGenerationIfLooked();
+  void Stamp(int firstRow, int lastRow, int firstByte, int lastByte);
 
   // A gap after each plane: planes exactly 64 KiB apart would share their
   // cache sets and the low address bits by which the processor first matches

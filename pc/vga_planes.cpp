@@ -238,7 +238,7 @@ bool Vga::WritePlanesByRows(const VideoBlock& block, int planeStep) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  Touch(block.offset, last);
+  TouchBlock(block, last);
   return true;
 }
 
