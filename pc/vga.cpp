@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace kestran::pc {
 
@@ -22,10 +25,27 @@ std::uint8_t RotateRight(std::uint8_t value, int count) {
 }
 }  // namespace
 
-Vga::Vga() { Reset(); }
+void Vga::FreePlanes::operator()(PlaneMemory* planes) const { ::munmap(planes, kPlanesBytes); }
+
+Vga::Vga() {
+  // Straight from the system, as the machine's megabyte: zero pages until written.
+  void* bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
+  planes_.reset(static_cast<PlaneMemory*>(bytes));
+  Reset();
+}
 
 void Vga::Reset() {
-  for (auto& plane : planes_) plane.fill(0);
+  // Every written page back to the system: the planes read as zero again and
+  // take no room until the new mode writes them.
+#ifdef __linux__
+  const bool cleared = ::madvise(planes_.get(), kPlanesBytes, MADV_DONTNEED) == 0;
+#else
+  const bool cleared = false;  // elsewhere the pages may keep their bytes
+#endif
+  if (!cleared) {
+    for (int p = 0; p < kPlanes; ++p) planes_[static_cast<std::size_t>(p)].bytes.fill(0);
+  }
   latches_.fill(0);
   graphics_.fill(0);
   graphics_[kColourDontCare] = 0x0F;
