@@ -207,8 +207,10 @@ struct PlaneWrite {
 };
 
 // One plane of a block: what Vga::Write does to it for each byte, a row at a time.
+// Each kind a function of its own, not inlined into the block write: a
+// session runs a few of the 48, and only those need be in memory.
 template <int Function, bool ReadFirst, Source From, bool Masks>
-void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
+[[gnu::noinline]] void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
   // Everything in locals: a store into the plane could alias the block's fields.
   const int width = block.width;
   const int rows = block.rows;
