@@ -13,8 +13,8 @@
 #   bench/window_costs.sh BUILD_DIR MENU_DIR [SECONDS] [RUNS]
 #
 # Prints one line a figure for bench/run: "figure|NAME|VALUE|UNIT|FLOOR|TARGET",
-# FLOOR "-" where the target is a plain bound. Needs Xvfb, xdotool, c++ and
-# sdl2-config.
+# FLOOR "-" where the target is a plain bound. Needs Xvfb, xdotool, c++,
+# sdl2-config and pkg-config (x11).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$1"
@@ -22,7 +22,7 @@ menus="$2"
 seconds="${3:-30}"
 runs="${4:-15}"
 kestran="$build/app/kestran"
-for tool in Xvfb xdotool c++ sdl2-config; do
+for tool in Xvfb xdotool c++ sdl2-config pkg-config; do
   command -v "$tool" >/dev/null || { echo "window_costs: $tool is missing" >&2; exit 1; }
 done
 [ -x "$kestran" ] || { echo "window_costs: no $kestran (build first)" >&2; exit 1; }
@@ -69,7 +69,8 @@ idle_figures() {  # PID SECONDS NAME
   echo "$((wake1 - wake0))" >"$work/wakeups"
 }
 
-c++ -O2 -o "$work/minimal_frame" "$here/bench/window/minimal_frame.cpp" $(sdl2-config --cflags --libs)
+c++ -O2 -o "$work/minimal_frame" "$here/bench/window/minimal_frame.cpp" $(sdl2-config --cflags --libs) \
+  $(pkg-config --cflags --libs x11)
 
 # --- Start to the first frame, and peak memory ---------------------------------
 now_ns() { date +%s%N; }

@@ -1,5 +1,8 @@
 #include "pc/screen_output.h"
 
+#include <bit>
+#include <cstring>
+
 #include "fonts/fonts.h"
 #include "pc/machine.h"
 #include "pc/planar_rows.h"
@@ -20,11 +23,29 @@ void RenderGraphics(const Machine& machine, Frame& frame) {
   ExpandPlanarRow(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3), 80 * 480, frame.pixels.data());
 }
 
+// For each font byte, the 8 pixels it covers as a 64-bit mask: 0xFF where a
+// bit is set, the leftmost pixel (bit 7) first in memory.
+constexpr std::array<std::uint64_t, 256> GlyphRowMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned glyph = 0; glyph < 256; ++glyph) {
+    std::uint64_t mask = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((glyph >> (7 - k) & 1u) == 0) continue;
+      const unsigned byte = std::endian::native == std::endian::little ? k : 7 - k;
+      mask |= std::uint64_t{0xFF} << (8 * byte);
+    }
+    masks[glyph] = mask;
+  }
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = GlyphRowMasks();
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
 void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
-  frame.width = 640;
+  frame.width = kTextScreenWidth;
   frame.height = kTextScreenHeight;
-  frame.pixels.resize(640u * kTextScreenHeight);
-  for (int y = 0; y < kTextScreenHeight; ++y) RenderTextRow(machine, y, blinkVisible, frame.pixels.data() + y * 640);
+  frame.pixels.resize(static_cast<std::size_t>(kTextScreenWidth) * kTextScreenHeight);
+  RenderTextScreen(machine, blinkVisible, frame.pixels.data());
 }
 }  // namespace
 
@@ -40,11 +61,20 @@ void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_
   for (int column = 0; column < 80; ++column, out += 8) {
     const std::uint8_t character = text[column * 2];
     const std::uint8_t attribute = text[column * 2 + 1];
-    std::uint8_t foreground = attribute & 0x0F;
-    const std::uint8_t background = attribute >> 4 & 0x07;
+    const auto background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
+    auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
     if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
-    const std::uint8_t glyph = fonts::kCellFont8x16[character * 16 + line];
-    for (int k = 0; k < 8; ++k) out[k] = (glyph >> (7 - k) & 1) ? foreground : background;
+    // The colours in every byte of a word: eight pixels of a glyph row in one store.
+    const std::uint64_t back = std::uint64_t{background} * kEveryByte;
+    const std::uint64_t change = (std::uint64_t{foreground} * kEveryByte) ^ back;
+    const std::uint64_t pixels = back ^ (change & kGlyphRowMasks[fonts::kCellFont8x16[character * 16 + line]]);
+    std::memcpy(out, &pixels, sizeof pixels);
+  }
+}
+
+void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* out) {
+  for (int y = 0; y < kTextScreenHeight; ++y) {
+    RenderTextRow(machine, y, blinkVisible, out + static_cast<std::ptrdiff_t>(y) * kTextScreenWidth);
   }
 }
 

@@ -21,8 +21,16 @@ struct Frame {
 // blinkVisible: whether blinking characters are in their visible phase.
 void RenderScreen(const Machine& machine, Frame& frame, bool blinkVisible = true);
 
-// Row y (0..399) of the text screen: 640 palette indices at `out`.
+// The text screen's size in pixels (80x25 cells of 8x16).
+inline constexpr int kTextScreenWidth = 640;
 inline constexpr int kTextScreenHeight = 400;
+
+// The text buffer drawn with the 8x16 font into `out`: kTextScreenHeight
+// rows of kTextScreenWidth palette indices.
+void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* out);
+
+// Row y (0..kTextScreenHeight - 1) of the text screen: kTextScreenWidth
+// palette indices at `out`.
 void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out);
 
 // Planar bytes to palette indices: 8 pixels of one byte column of each plane.

@@ -390,6 +390,232 @@ void BlendFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
   }
 }
 
+// A box's masks are often the same in every row (maskStride 0): its columns
+// then fall into runs of full masks, which take their source whole and need
+// no read, single columns with a partial mask, and columns with an empty
+// mask, which a read and a write through that mask leave as they were.
+struct ColumnRun {
+  int first;
+  int count;
+  std::uint8_t mask;  // 0xFF for a run of full masks; else the one column's
+};
+
+constexpr int kMostColumnRuns = 80;  // a row of the 640-pixel modes
+
+int FindColumnRuns(const std::uint8_t* masks, int width, std::array<ColumnRun, kMostColumnRuns>& runs) {
+  int count = 0;
+  for (int c = 0; c < width;) {
+    const std::uint8_t mask = masks[c];
+    int length = 1;
+    if (mask == 0xFF) {
+      while (c + length < width && masks[c + length] == 0xFF) ++length;
+    }
+    if (mask != 0) runs[static_cast<std::size_t>(count++)] = {c, length, mask};
+    c += length;
+  }
+  return count;
+}
+
+// `count` bytes of a row from `from`, or of one byte, in words that may
+// overlap (the same byte stored twice holds the same value).
+template <typename Word>
+void StoreWord(std::uint8_t* to, Word word) {
+  std::memcpy(to, &word, sizeof word);
+}
+
+void CopyRun(std::uint8_t* to, const std::uint8_t* from, int count) {
+  if (count >= 8) {
+    int c = 0;
+    for (; c + 8 <= count; c += 8) StoreWord(to + c, LoadWord<std::uint64_t>(from + c));
+    if (c < count) StoreWord(to + count - 8, LoadWord<std::uint64_t>(from + count - 8));
+  } else if (count >= 4) {
+    const auto head = LoadWord<std::uint32_t>(from);
+    const auto tail = LoadWord<std::uint32_t>(from + count - 4);
+    StoreWord(to, head);
+    StoreWord(to + count - 4, tail);
+  } else if (count >= 2) {
+    const auto head = LoadWord<std::uint16_t>(from);
+    const auto tail = LoadWord<std::uint16_t>(from + count - 2);
+    StoreWord(to, head);
+    StoreWord(to + count - 2, tail);
+  } else {
+    *to = *from;
+  }
+}
+
+void FillRun(std::uint8_t* to, std::uint8_t byte, int count) {
+  if (count >= 8) {
+    const auto word = Broadcast<std::uint64_t>(byte);
+    int c = 0;
+    for (; c + 8 <= count; c += 8) StoreWord(to + c, word);
+    if (c < count) StoreWord(to + count - 8, word);
+  } else if (count >= 4) {
+    const auto word = Broadcast<std::uint32_t>(byte);
+    StoreWord(to, word);
+    StoreWord(to + count - 4, word);
+  } else if (count >= 2) {
+    const auto word = Broadcast<std::uint16_t>(byte);
+    StoreWord(to, word);
+    StoreWord(to + count - 2, word);
+  } else {
+    *to = byte;
+  }
+}
+
+// A block up to 16 bytes wide whose masks are the same in every row and
+// none empty (a label's box, a box's top and bottom edge): each plane's row
+// in two words, from its first byte and to its last, which overlap where
+// the row is narrower than two. Both words are read before either is
+// written, so where they overlap they write the same bytes. Each plane
+// takes the data (`takesData` bit set) or its constant, through the masks.
+template <typename Word, bool FromData>
+void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+                     std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
+  constexpr int kWord = static_cast<int>(sizeof(Word));
+  const int rows = block.rows;
+  const int tail = block.width - kWord;
+  const auto stride = static_cast<std::ptrdiff_t>(block.stride);
+  const auto dataStride = static_cast<std::ptrdiff_t>(block.dataStride);
+  const Word headMask = LoadWord<Word>(block.masks);
+  const Word tailMask = LoadWord<Word>(block.masks + tail);
+  const auto headKeep = static_cast<Word>(~headMask);
+  const auto tailKeep = static_cast<Word>(~tailMask);
+  Word headSet[4];
+  Word tailSet[4];
+  Word dataSelect[4];
+  for (std::size_t p = 0; p < 4; ++p) {
+    const bool data = FromData && (takesData >> p & 1) != 0;
+    const Word constant = data ? Word{0} : Broadcast<Word>(constants[p]);
+    headSet[p] = static_cast<Word>(constant & headMask);
+    tailSet[p] = static_cast<Word>(constant & tailMask);
+    dataSelect[p] = data ? static_cast<Word>(~Word{0}) : Word{0};
+  }
+  std::uint8_t* to[4] = {planes[0] + block.offset, planes[1] + block.offset, planes[2] + block.offset,
+                         planes[3] + block.offset};
+  const std::uint8_t* data = block.data;
+  for (int r = 0; r < rows; ++r) {
+    Word headData = 0;
+    Word tailData = 0;
+    if constexpr (FromData) {
+      headData = static_cast<Word>(LoadWord<Word>(data) & headMask);
+      tailData = static_cast<Word>(LoadWord<Word>(data + tail) & tailMask);
+      data += dataStride;
+    }
+    for (std::size_t p = 0; p < 4; ++p) {
+      const Word head = LoadWord<Word>(to[p]);
+      const Word last = LoadWord<Word>(to[p] + tail);
+      StoreWord(to[p], static_cast<Word>((head & headKeep) | headSet[p] | (headData & dataSelect[p])));
+      StoreWord(to[p] + tail, static_cast<Word>((last & tailKeep) | tailSet[p] | (tailData & dataSelect[p])));
+      to[p] += stride;
+    }
+  }
+}
+
+template <bool FromData>
+void BlendNarrowRowsBy(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+                       std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
+  if (block.width >= 8) {
+    BlendNarrowRows<std::uint64_t, FromData>(block, planes, constants, takesData);
+  } else if (block.width >= 4) {
+    BlendNarrowRows<std::uint32_t, FromData>(block, planes, constants, takesData);
+  } else if (block.width >= 2) {
+    BlendNarrowRows<std::uint16_t, FromData>(block, planes, constants, takesData);
+  } else {
+    BlendNarrowRows<std::uint8_t, FromData>(block, planes, constants, takesData);
+  }
+}
+
+// Whether a block with the same masks in every row goes by BlendNarrowRows.
+bool NarrowWithoutEmptyColumns(const VideoBlock& block) {
+  if (block.width > 16) return false;
+  for (int c = 0; c < block.width; ++c) {
+    if (block.masks[c] == 0) return false;
+  }
+  return true;
+}
+
+// PaintFourPlanes<true> for masks the same in every row, a run at a time
+// down the rows (each byte is written once, so the order does not show).
+void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants) {
+  std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
+  const int runCount = FindColumnRuns(block.masks, block.width, runs);
+  const int rows = block.rows;
+  const auto stride = static_cast<std::ptrdiff_t>(block.stride);
+  for (int k = 0; k < runCount; ++k) {
+    const ColumnRun run = runs[static_cast<std::size_t>(k)];
+    std::uint8_t* p0 = planes[0] + block.offset + run.first;
+    std::uint8_t* p1 = planes[1] + block.offset + run.first;
+    std::uint8_t* p2 = planes[2] + block.offset + run.first;
+    std::uint8_t* p3 = planes[3] + block.offset + run.first;
+    if (run.mask == 0xFF) {
+      for (int r = 0; r < rows; ++r, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
+        FillRun(p0, constants[0], run.count);
+        FillRun(p1, constants[1], run.count);
+        FillRun(p2, constants[2], run.count);
+        FillRun(p3, constants[3], run.count);
+      }
+      continue;
+    }
+    const auto keep = static_cast<std::uint8_t>(~run.mask);
+    const auto set0 = static_cast<std::uint8_t>(constants[0] & run.mask);
+    const auto set1 = static_cast<std::uint8_t>(constants[1] & run.mask);
+    const auto set2 = static_cast<std::uint8_t>(constants[2] & run.mask);
+    const auto set3 = static_cast<std::uint8_t>(constants[3] & run.mask);
+    for (int r = 0; r < rows; ++r, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
+      *p0 = static_cast<std::uint8_t>((*p0 & keep) | set0);
+      *p1 = static_cast<std::uint8_t>((*p1 & keep) | set1);
+      *p2 = static_cast<std::uint8_t>((*p2 & keep) | set2);
+      *p3 = static_cast<std::uint8_t>((*p3 & keep) | set3);
+    }
+  }
+}
+
+// BlendFourPlanes<true> for masks the same in every row: each plane takes
+// the data, or its constant where it is in `fromConstant`, a run at a time.
+void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+                  std::uint8_t fromConstant) {
+  std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
+  const int runCount = FindColumnRuns(block.masks, block.width, runs);
+  const int rows = block.rows;
+  const auto stride = static_cast<std::ptrdiff_t>(block.stride);
+  const auto dataStride = static_cast<std::ptrdiff_t>(block.dataStride);
+  for (int k = 0; k < runCount; ++k) {
+    const ColumnRun run = runs[static_cast<std::size_t>(k)];
+    std::array<std::uint8_t*, 4> to{};
+    for (std::size_t p = 0; p < 4; ++p) to[p] = planes[p] + block.offset + run.first;
+    const std::uint8_t* data = block.data + run.first;
+    if (run.mask == 0xFF) {
+      for (int r = 0; r < rows; ++r, data += dataStride) {
+        for (std::size_t p = 0; p < 4; ++p) {
+          if ((fromConstant >> p & 1) != 0) {
+            FillRun(to[p], constants[p], run.count);
+          } else {
+            CopyRun(to[p], data, run.count);
+          }
+          to[p] += stride;
+        }
+      }
+      continue;
+    }
+    const std::uint8_t mask = run.mask;
+    const auto keep = static_cast<std::uint8_t>(~mask);
+    std::array<std::uint8_t, 4> set{};
+    std::array<std::uint8_t, 4> takesData{};
+    for (std::size_t p = 0; p < 4; ++p) {
+      const bool constant = (fromConstant >> p & 1) != 0;
+      set[p] = static_cast<std::uint8_t>(constant ? constants[p] & mask : 0);
+      takesData[p] = constant ? 0 : mask;
+    }
+    for (int r = 0; r < rows; ++r, data += dataStride) {
+      const std::uint8_t byte = *data;
+      for (std::size_t p = 0; p < 4; ++p) {
+        *to[p] = static_cast<std::uint8_t>((*to[p] & keep) | set[p] | (byte & takesData[p]));
+        to[p] += stride;
+      }
+    }
+  }
+}
+
 // One byte a plane over every byte of the block, whatever was there.
 void StoreFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> bytes) {
   // Storing is painting through a full mask: the same words, overlapping at the end of a row.
@@ -486,7 +712,12 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     // Drawing in a colour: every plane takes a constant through the masks.
     std::array<std::uint8_t, kPlanes> constants{};
     for (int p = 0; p < kPlanes; ++p) constants[static_cast<std::size_t>(p)] = planeConstant(p);
-    if (block.masks != nullptr) {
+    const bool columnMasks = block.masks != nullptr && block.maskStride == 0;
+    if (columnMasks && NarrowWithoutEmptyColumns(block)) {
+      BlendNarrowRowsBy<false>(block, planes, constants, 0);
+    } else if (columnMasks && block.width <= kMostColumnRuns) {
+      PaintColumns(block, planes, constants);
+    } else if (block.masks != nullptr) {
       PaintFourPlanes<true>(block, planes, constants, graphics_[kBitMask]);
     } else {
       PaintFourPlanes<false>(block, planes, constants, graphics_[kBitMask]);
@@ -497,7 +728,12 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     std::array<std::uint8_t, kPlanes> constants{};
     for (int p = 0; p < kPlanes; ++p) constants[static_cast<std::size_t>(p)] = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
     const auto fromConstant = static_cast<std::uint8_t>(graphics_[kEnableSetReset] & 0x0F);
-    if (block.masks != nullptr) {
+    const bool columnMasks = block.masks != nullptr && block.maskStride == 0;
+    if (columnMasks && NarrowWithoutEmptyColumns(block)) {
+      BlendNarrowRowsBy<true>(block, planes, constants, static_cast<std::uint8_t>(~fromConstant & 0x0F));
+    } else if (columnMasks && block.width <= kMostColumnRuns) {
+      BlendColumns(block, planes, constants, fromConstant);
+    } else if (block.masks != nullptr) {
       BlendFourPlanes<true>(block, planes, constants, fromConstant, graphics_[kBitMask]);
     } else {
       BlendFourPlanes<false>(block, planes, constants, fromConstant, graphics_[kBitMask]);

@@ -290,25 +290,103 @@ ColumnSpan SurfacePainter::RepaintRow(const std::uint8_t* row, int y, ColumnSpan
   return {run.x0 + static_cast<int>(first), run.x0 + static_cast<int>(end)};
 }
 
-void WindowPicture::Seen(const pc::Machine& machine) {
+void WindowPicture::Seen(const pc::Machine& machine, bool blinkVisible) {
   graphics_ = machine.VideoModeNumber() == pc::kGraphicsMode;
   pointer_ = PointerOf(machine);
-  if (graphics_) seen_ = machine.VgaAdapter().Generation();
+  if (graphics_) {
+    seen_ = machine.VgaAdapter().Generation();
+  } else {
+    std::memcpy(text_.data(), machine.Memory() + pc::Linear(pc::kTextSegment, 0), text_.size());
+    blink_ = blinkVisible;
+  }
   shown_ = true;
+}
+
+void WindowPicture::AllRows(const pc::Machine& machine, bool blinkVisible, RowSink sink) {
+  const PointerSpot pointer = PointerOf(machine);
+  std::array<std::uint8_t, kPictureWidth> row;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    MakePictureRow(machine, blinkVisible, pointer, y, row.data());
+    sink(y, row.data(), {0, kPictureWidth});
+  }
+  Seen(machine, blinkVisible);
+}
+
+void WindowPicture::ChangedRows(const pc::Machine& machine, bool blinkVisible, RowSink sink) {
+  const bool graphics = machine.VideoModeNumber() == pc::kGraphicsMode;
+  if (!shown_ || graphics != graphics_) {
+    AllRows(machine, blinkVisible, sink);
+    return;
+  }
+  const PointerSpot pointer = PointerOf(machine);
+  std::array<std::uint8_t, kPictureWidth> row;
+  auto makeAgain = [&](int y, ColumnSpan columns) {
+    MakePictureRow(machine, blinkVisible, pointer, y, row.data(), columns);
+    sink(y, row.data(), columns);
+  };
+  if (!graphics) {
+    // The text lines whose cells changed, or blink while the blink changed phase.
+    const std::uint8_t* text = machine.Memory() + pc::Linear(pc::kTextSegment, 0);
+    constexpr int kTop = (kPictureHeight - pc::kTextScreenHeight) / 2;
+    for (int line = 0; line < 25; ++line) {
+      ColumnSpan columns{kPictureWidth, 0};
+      for (int column = 0; column < 80; ++column) {
+        const int at = (line * 80 + column) * 2;
+        const bool changed = text[at] != text_[static_cast<std::size_t>(at)] ||
+                             text[at + 1] != text_[static_cast<std::size_t>(at + 1)] ||
+                             (blinkVisible != blink_ && (text[at + 1] & 0x80) != 0);
+        if (!changed) continue;
+        columns = {std::min(columns.left, column * 8), column * 8 + 8};
+      }
+      if (columns.left >= columns.right) continue;
+      for (int y = kTop + line * 16; y < kTop + line * 16 + 16; ++y) makeAgain(y, columns);
+    }
+    Seen(machine, blinkVisible);
+    return;
+  }
+  // The rows and columns the VGA wrote since, and the pointer's where it was
+  // and where it is.
+  const pc::Vga& vga = machine.VgaAdapter();
+  const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
+  const ColumnSpan writtenColumns{written.firstByte * 8, (written.lastByte + 1) * 8};
+  const bool moved = !(pointer == pointer_);
+  auto pointerRows = [](const PointerSpot& at, int y) { return at.shown && y >= at.y && y < at.y + kPointerRows; };
+  constexpr int kArrowWidth = static_cast<int>(kArrow[0].size());
+  int top = written.first;
+  int bottom = written.last + 1;
+  if (moved) {
+    for (const PointerSpot& at : {pointer_, pointer}) {
+      if (!at.shown) continue;
+      top = top < bottom ? std::min(top, at.y) : at.y;
+      bottom = std::max(bottom, at.y + kPointerRows);
+    }
+  }
+  for (int y = std::max(top, 0); y < std::min(bottom, kPictureHeight); ++y) {
+    ColumnSpan columns{kPictureWidth, 0};
+    auto add = [&columns](int left, int right) {
+      columns = {std::min(columns.left, left), std::max(columns.right, right)};
+    };
+    if (y >= written.first && y <= written.last && vga.RowGeneration(y) > seen_) {
+      add(writtenColumns.left, writtenColumns.right);
+    }
+    if (moved) {
+      for (const PointerSpot& at : {pointer_, pointer}) {
+        if (pointerRows(at, y)) add(at.x, at.x + kArrowWidth);
+      }
+    }
+    columns = {std::max(columns.left, 0), std::min(columns.right, kPictureWidth)};
+    if (columns.left < columns.right) makeAgain(y, columns);
+  }
+  Seen(machine, blinkVisible);
 }
 
 void WindowPicture::Repaint(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter,
                             const PictureLayout& layout, SDL_Surface* surface) {
   painter.ClearBars(layout, surface);
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  const PointerSpot pointer = PointerOf(machine);
-  std::array<std::uint8_t, kPictureWidth> row;
-  for (int y = 0; y < kPictureHeight; ++y) {
-    MakePictureRow(machine, blinkVisible, pointer, y, row.data());
-    painter.PaintRow(row.data(), y, layout, surface);
-  }
+  auto paint = [&](int y, const std::uint8_t* row, ColumnSpan) { painter.PaintRow(row, y, layout, surface); };
+  AllRows(machine, blinkVisible, paint);
   if (locked) SDL_UnlockSurface(surface);
-  Seen(machine);
 }
 
 std::vector<SDL_Rect> WindowPicture::Update(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter,
@@ -317,58 +395,14 @@ std::vector<SDL_Rect> WindowPicture::Update(const pc::Machine& machine, bool bli
     Repaint(machine, blinkVisible, painter, layout, surface);
     return {{0, 0, surface->w, surface->h}};
   }
-  const bool graphics = machine.VideoModeNumber() == pc::kGraphicsMode;
-  const PointerSpot pointer = PointerOf(machine);
   std::vector<SDL_Rect> areas;
-  std::array<std::uint8_t, kPictureWidth> row;
   int lastRow = 0;
-  auto makeAgain = [&](int y, ColumnSpan columns) {
-    MakePictureRow(machine, blinkVisible, pointer, y, row.data(), columns);
-    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row.data(), y, columns, layout, surface), layout, surface);
-  };
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  if (!graphics || !graphics_) {
-    // The text screen (or a change of mode): every row, compared.
-    for (int y = 0; y < kPictureHeight; ++y) makeAgain(y, {0, kPictureWidth});
-  } else {
-    // The rows and columns the VGA wrote since, and the pointer's where it
-    // was and where it is.
-    const pc::Vga& vga = machine.VgaAdapter();
-    const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
-    const ColumnSpan writtenColumns{written.firstByte * 8, (written.lastByte + 1) * 8};
-    const bool moved = !(pointer == pointer_);
-    auto pointerRows = [](const PointerSpot& at, int y) {
-      return at.shown && y >= at.y && y < at.y + kPointerRows;
-    };
-    constexpr int kArrowWidth = static_cast<int>(kArrow[0].size());
-    int top = written.first;
-    int bottom = written.last + 1;
-    if (moved) {
-      for (const PointerSpot& at : {pointer_, pointer}) {
-        if (!at.shown) continue;
-        top = top < bottom ? std::min(top, at.y) : at.y;
-        bottom = std::max(bottom, at.y + kPointerRows);
-      }
-    }
-    for (int y = std::max(top, 0); y < std::min(bottom, kPictureHeight); ++y) {
-      ColumnSpan columns{kPictureWidth, 0};
-      auto add = [&columns](int left, int right) {
-        columns = {std::min(columns.left, left), std::max(columns.right, right)};
-      };
-      if (y >= written.first && y <= written.last && vga.RowGeneration(y) > seen_) {
-        add(writtenColumns.left, writtenColumns.right);
-      }
-      if (moved) {
-        for (const PointerSpot& at : {pointer_, pointer}) {
-          if (pointerRows(at, y)) add(at.x, at.x + kArrowWidth);
-        }
-      }
-      columns = {std::max(columns.left, 0), std::min(columns.right, kPictureWidth)};
-      if (columns.left < columns.right) makeAgain(y, columns);
-    }
-  }
+  auto repaint = [&](int y, const std::uint8_t* row, ColumnSpan columns) {
+    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), layout, surface);
+  };
+  ChangedRows(machine, blinkVisible, repaint);
   if (locked) SDL_UnlockSurface(surface);
-  Seen(machine);
   return areas;
 }
 

@@ -5,6 +5,7 @@
 // pixels with the 4:3 shape kept and black bars around it.
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +84,8 @@ class SurfacePainter {
   // Paints picture row y (kPictureWidth indices) into each window row it
   // covers, clipped to the surface.
   void PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout, SDL_Surface* surface) const;
+  // The window pixels x0..x1 - 1 of a picture row, written from `out` on.
+  void PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout, std::uint8_t* out) const;
   // The same for the picture's columns `columns` alone, and only the run of
   // pixels that differs from what the window rows hold there (all of them
   // hold the same, as PaintRow leaves them); returns the window columns written.
@@ -90,38 +93,62 @@ class SurfacePainter {
                         SDL_Surface* surface);
 
  private:
-  // The window pixels x0..x1 - 1 of a picture row, written from `out` on.
-  void PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout, std::uint8_t* out) const;
-
   PaletteTable table_;
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
   std::vector<std::uint8_t> scratch_;  // one window row, painted to be compared
 };
 
-// What the window shows, kept up to date with the machine. The window's
-// surface is the only copy of the picture: a row that may have changed is
-// made again from the machine, painted and compared with the surface's row.
+// Something to call with each row made: the row's number y, its palette
+// indices (kPictureWidth of them) and the columns that may have changed.
+class RowSink {
+ public:
+  template <class Call>
+  RowSink(Call& call)  // NOLINT: any callable, by reference, for the call's length
+      : self_(&call), call_([](void* self, int y, const std::uint8_t* row, ColumnSpan columns) {
+          (*static_cast<Call*>(self))(y, row, columns);
+        }) {}
+  void operator()(int y, const std::uint8_t* row, ColumnSpan columns) const { call_(self_, y, row, columns); }
+
+ private:
+  void* self_;
+  void (*call_)(void*, int, const std::uint8_t*, ColumnSpan);
+};
+
+// What the window shows, kept up to date with the machine without a copy of
+// the picture: a row that may have changed is made again from the machine.
+// Where the window has a surface of its own, the row is painted and compared
+// with the surface's row, and only what differs is written.
 class WindowPicture {
  public:
-  // The whole picture painted again, the bars black (a new surface, an
-  // uncovered window, the first showing).
+  // Every row, whole, from the top.
+  void AllRows(const pc::Machine& machine, bool blinkVisible, RowSink sink);
+  // The rows that may have changed since the last call, from the top: in
+  // the graphics mode those the VGA wrote and the pointer's, with the columns
+  // they wrote; in the text mode the rows of the text lines whose cells
+  // changed (or blink and the blink changed phase). After a change of mode,
+  // and the first time, every row.
+  void ChangedRows(const pc::Machine& machine, bool blinkVisible, RowSink sink);
+
+  // The whole picture painted into a surface, the bars black (a new
+  // surface, an uncovered window, the first showing).
   void Repaint(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter, const PictureLayout& layout,
                SDL_Surface* surface);
-  // The picture brought up to date; returns the window's areas that changed.
-  // In the graphics mode only the rows the VGA wrote since the last time and
-  // the pointer's rows are made again; in the text mode (or after a change
-  // of mode) every row is. The first time, everything is painted.
+  // The surface brought up to date; returns its areas that changed. The
+  // first time, everything is painted.
   std::vector<SDL_Rect> Update(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter,
                                const PictureLayout& layout, SDL_Surface* surface);
 
  private:
-  void Seen(const pc::Machine& machine);
+  void Seen(const pc::Machine& machine, bool blinkVisible);
 
   bool shown_ = false;
   bool graphics_ = false;
   PointerSpot pointer_;
   std::uint64_t seen_ = 0;  // the VGA's generation when the rows were last made
+  // The text buffer and the blink's phase when the rows were last made.
+  std::array<std::uint8_t, 80 * 25 * 2> text_{};
+  bool blink_ = true;
 };
 
 }  // namespace kestran::sdl

@@ -100,14 +100,27 @@ void SdlHost::EnsureWindow() {
   if (presenter_.IsOpen()) return;
   terminal_.Restore();
   presenter_.Open();
+  // A window just opened holds nothing the user did: its first frame is
+  // shown before the window system is asked for events (its answers about
+  // focus, keymap and pointer take a dozen round trips).
+  lastPumpNs_ = Now();
+}
+
+void SdlHost::AfterFirstFrame() {
+  afterFirstFrameDone_ = true;
+  // Hiding the host's pointer makes X11 look for a themed blank cursor
+  // through the cursor themes' files (some 2.7 million instructions and
+  // thirty files opened): the first frame does not wait for it.
+  presenter_.HideHostPointer();
+  StartGamepads();
 }
 
 void SdlHost::StartGamepads() {
   // Only the joysticks at first: SDL's table of gamepad layouts takes some
   // hundred kilobytes, which a machine without a joystick need not hold.
-  // Joysticks announce themselves as added devices (see Handle).
-  gamepadsStarted_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) gamepadsStarted_ = false;
+  // Joysticks announce themselves as added devices (see Handle), also the
+  // ones plugged in before this.
+  gamepadsStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 
 void SdlHost::StartControllers() {
@@ -411,7 +424,7 @@ void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   }
   sounds_.clear();
   audio_.Idle(nowNs);
-  if (presenter_.FramesPresented() > 0 && !gamepadsStarted_) StartGamepads();
+  if (presenter_.FramesPresented() > 0 && !afterFirstFrameDone_) AfterFirstFrame();
 }
 
 void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {

@@ -64,6 +64,8 @@ class SdlHost : public pc::HostPort {
   static std::int64_t Now();
   bool UsesTerminalKeys(const pc::Machine& machine) const;
   void EnsureWindow();
+  // What the first frame need not wait for, done right after it.
+  void AfterFirstFrame();
   void StartGamepads();
   void StartControllers();
 
@@ -93,6 +95,7 @@ class SdlHost : public pc::HostPort {
   // The window and what it shows.
   WindowPresenter presenter_;
   bool exitAfterFirstFrame_ = false;
+  bool afterFirstFrameDone_ = false;
   bool gamepadsStarted_ = false;   // the joysticks are watched
   bool controllersStarted_ = false;  // SDL's gamepad layouts are loaded
   std::map<SDL_JoystickID, SDL_GameController*> gamepads_;

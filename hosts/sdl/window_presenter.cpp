@@ -16,6 +16,7 @@ void SetHint(const char* name, const char* value) {
 }  // namespace
 
 WindowPresenter::~WindowPresenter() {
+  x11_.Detach();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -59,12 +60,12 @@ void WindowPresenter::Open() {
   }
   window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
-  // The pointer over the window is the mouse driver's, drawn into the picture.
-  SDL_ShowCursor(SDL_DISABLE);
   if (options_.fullscreen || options_.captureMouse || bareConsole) {
     CaptureMouse();
     relativeMouse_ = captured_;
   }
+  // On X11 the pixels go to the server without waiting for its answer.
+  if (x11_.Attach(window_)) painter_.UseFormat(x11_.Format());
   RefreshSurface();
 }
 
@@ -73,6 +74,21 @@ void WindowPresenter::RefreshIfStale() {
 }
 
 void WindowPresenter::RefreshSurface() {
+  surfaceStale_ = false;
+  repaintAll_ = true;
+  if (x11_.Attached()) {
+    // X11 counts the window in pixels.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (x11_.Resize(width, height)) {
+      layout_ = LayoutFor(width, height);
+      pixelsPerUnitX_ = 1.0;
+      pixelsPerUnitY_ = 1.0;
+      return;
+    }
+    x11_.Detach();  // SDL's surface from here on
+  }
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
   painter_.UseFormat(surface_->format);
@@ -82,8 +98,10 @@ void WindowPresenter::RefreshSurface() {
   SDL_GetWindowSize(window_, &width, &height);
   pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
   pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
-  surfaceStale_ = false;
-  repaintAll_ = true;
+}
+
+void WindowPresenter::HideHostPointer() {
+  if (window_ != nullptr) SDL_ShowCursor(SDL_DISABLE);
 }
 
 void WindowPresenter::SetCapture(bool on) {
@@ -102,7 +120,19 @@ void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, s
   if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
   shownGeneration_ = machine.ScreenGeneration();
   shownBlink_ = blink;
-  if (repaintAll_) {
+  if (x11_.Attached()) {
+    auto send = [this](int y, const std::uint8_t* row, ColumnSpan columns) {
+      x11_.ShowRow(painter_, row, y, columns, layout_);
+    };
+    if (repaintAll_) {
+      x11_.FillBars(layout_);
+      picture_.AllRows(machine, blink, send);
+      repaintAll_ = false;
+    } else {
+      picture_.ChangedRows(machine, blink, send);
+    }
+    if (!x11_.Flush()) return;
+  } else if (repaintAll_) {
     picture_.Repaint(machine, blink, painter_, layout_, surface_);
     SDL_UpdateWindowSurface(window_);
     repaintAll_ = false;

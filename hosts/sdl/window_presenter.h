@@ -11,6 +11,7 @@
 
 #include "hosts/sdl/picture.h"
 #include "hosts/sdl/window_host.h"
+#include "hosts/sdl/x11_present.h"
 
 namespace kestran::pc {
 class Machine;
@@ -49,6 +50,9 @@ class WindowPresenter {
   // A window position as a pixel of the picture.
   PicturePoint PicturePointAt(int windowX, int windowY) const;
 
+  // The host's own pointer hidden over the window: the picture shows the
+  // mouse driver's.
+  void HideHostPointer();
   void CaptureMouse() { SetCapture(true); }
   void ReleaseMouse() { SetCapture(false); }
   bool MouseCaptured() const { return captured_; }
@@ -56,6 +60,10 @@ class WindowPresenter {
   bool RelativeMouse() const { return relativeMouse_; }
   // The video driver sleeps in the kernel until an event or the timeout.
   bool EfficientWait() const { return efficientWait_; }
+
+  // The pixels go straight to the X server (x11_present), not through SDL's surface.
+  bool SendsToX11() const { return x11_.Attached(); }
+  SDL_Window* Window() const { return window_; }
 
   int FramesPresented() const { return framesPresented_; }
   std::int64_t LastPresentNs() const { return lastPresentNs_; }
@@ -66,7 +74,8 @@ class WindowPresenter {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // SDL's surface, where the window is not sent to X directly
+  X11Window x11_;
   bool videoStarted_ = false;
   bool efficientWait_ = false;
   bool relativeMouse_ = false;

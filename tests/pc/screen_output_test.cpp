@@ -87,6 +87,31 @@ TEST_F(RenderTextTest, CellsAreGlyphsInTheirAttributesColours) {
   }
 }
 
+TEST_F(RenderTextTest, EveryCharacterInEveryAttributeInBothPhases) {
+  // 2,000 cells: every character code and every attribute byte, in pairs that
+  // change from one cell to the next; each pixel held to the plain rule.
+  auto character = [](int cell) { return static_cast<std::uint8_t>(cell); };
+  auto attribute = [](int cell) { return static_cast<std::uint8_t>(cell * 37 + cell / 256); };
+  for (int cell = 0; cell < 80 * 25; ++cell) Put(cell / 80, cell % 80, character(cell), attribute(cell));
+  for (const bool blinkVisible : {true, false}) {
+    pc::Frame frame;
+    pc::RenderScreen(machine, frame, blinkVisible);
+    ASSERT_EQ(frame.pixels.size(), 640u * 400u);
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+      const std::uint8_t a = attribute(cell);
+      const int background = a >> 4 & 0x07;
+      const int foreground = (a & 0x80) != 0 && !blinkVisible ? background : a & 0x0F;
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          ASSERT_EQ(CellPixel(frame, cell / 80, cell % 80, x, y),
+                    Glyph(character(cell), x, y) ? foreground : background)
+              << "cell " << cell << " at " << x << "," << y << (blinkVisible ? "" : ", hidden phase");
+        }
+      }
+    }
+  }
+}
+
 TEST_F(RenderTextTest, BlinkingCellsShowOnlyTheirBackgroundInTheHiddenPhase) {
   Put(3, 3, 0xDB, 0x9C);  // full block, light red on blue, blinking
   Put(3, 4, 0xDB, 0x0C);  // the same, steady

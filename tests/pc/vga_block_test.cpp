@@ -192,6 +192,80 @@ TEST(VgaBlock, DrawingInColoursWritesWhatTheByteLoopWritesAtEveryWidth) {
   }
 }
 
+// Boxes whose columns keep their masks from row to row, in the shapes the
+// desktop draws (a frame's sides, a box with partial edges, a label's box)
+// and the odd ones (empty columns anywhere, all empty, wider than two
+// words), in each state drawing in colours uses, against the byte loop.
+TEST(VgaBlock, BoxesWithTheSameMasksInEveryRowWriteWhatTheByteLoopWrites) {
+  struct Shape {
+    const char* name;
+    std::vector<std::uint8_t> masks;
+  };
+  const Shape shapes[] = {
+      {"a frame's sides", {0x01, 0x00, 0x00, 0x00, 0x00, 0x80}},
+      {"a frame's top and bottom", {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}},
+      {"a label's box", {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC0}},
+      {"one column", {0x18}},
+      {"two full bytes", {0xFF, 0xFF}},
+      {"three bytes", {0x3F, 0xFF, 0xE0}},
+      {"sixteen full bytes", std::vector<std::uint8_t>(16, 0xFF)},
+      {"seventeen bytes", {0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0xF0}},
+      {"empty at both ends", {0x00, 0xFF, 0x81, 0xFF, 0x00}},
+      {"empty between full runs", {0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF}},
+      {"all empty", {0x00, 0x00, 0x00}},
+      {"partial between full runs", {0xFF, 0x5A, 0xFF, 0xFF, 0xA5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+  };
+  struct State {
+    const char* name;
+    std::uint8_t mode, enableSetReset, setReset;
+    bool data;
+  };
+  const State states[] = {{"write mode 2", 0x02, 0x00, 0x00, false},
+                          {"set/reset", 0x00, 0x0F, 0x06, false},
+                          {"write mode 0, a value", 0x00, 0x00, 0x00, false},
+                          {"data", 0x00, 0x00, 0x00, true},
+                          {"data and set/reset", 0x00, 0x05, 0x0C, true}};
+  auto fast = std::make_unique<pc::Vga>();
+  auto bytes = std::make_unique<pc::Vga>();
+  std::mt19937 random(2024);
+  for (const Shape& shape : shapes) {
+    for (const State& state : states) {
+      for (const int rows : {1, 2, 10, 32}) {
+        SameStart(*fast, *bytes, random);
+        const std::uint8_t registers[][2] = {
+            {0, state.setReset}, {1, state.enableSetReset}, {3, 0}, {5, state.mode}, {8, 0xFF}};
+        for (pc::Vga* vga : {fast.get(), bytes.get()}) {
+          for (const auto& [index, value] : registers) {
+            vga->OutPort(0x3CE, index);
+            vga->OutPort(0x3CF, value);
+          }
+          vga->OutPort(0x3C4, 2);
+          vga->OutPort(0x3C5, 0x0F);
+        }
+        pc::VideoBlock block;
+        block.width = static_cast<int>(shape.masks.size());
+        block.rows = rows;
+        block.stride = rows == 2 ? 33 * 80 : 80;  // a frame's two edges lie 33 rows apart
+        block.offset = static_cast<std::uint16_t>(random() % 30000);
+        block.readFirst = true;
+        block.value = static_cast<std::uint8_t>(random());
+        block.masks = shape.masks.data();
+        block.maskStride = 0;
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(block.width * rows));
+        for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+        if (state.data) {
+          block.data = data.data();
+          block.dataStride = block.width;
+        }
+        fast->WriteBlock(block);
+        bytes->WriteBlockByBytes(block);
+        ASSERT_TRUE(SameAdapters(*fast, *bytes)) << shape.name << ", " << state.name << ", " << rows << " rows";
+      }
+    }
+  }
+}
+
 TEST(VgaBlock, AnEmptyBlockChangesNothing) {
   auto vga = std::make_unique<pc::Vga>();
   const std::uint64_t before = vga->Generation();

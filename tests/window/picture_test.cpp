@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -231,6 +232,17 @@ TEST(PictureRowTest, CentresTheTextScreenAndDrawsThePointerOnlyInGraphicsMode) {
   std::vector<std::uint8_t> whole(kPictureWidth);
   MakePictureRow(machine, true, PointerOf(machine), 13, whole.data());
   for (int x = 11; x < 17; ++x) EXPECT_EQ(part[static_cast<std::size_t>(x)], whole[static_cast<std::size_t>(x)]) << x;
+
+  // Back to the text mode over a white graphics picture: the bars are black again.
+  for (int p = 0; p < 4; ++p) std::fill_n(machine.VgaAdapter().MutablePlane(p), 80 * 480, std::uint8_t{0xFF});
+  machine.Video().SetMode(pc::kTextMode);
+  machine.Write8(pc::kTextSegment, 1, 0x40);
+  for (const int y : {0, 39, 440, 479}) {
+    const std::vector<std::uint8_t> bar = rowOf(y);
+    for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(bar[static_cast<std::size_t>(x)], 0) << x << "," << y;
+  }
+  EXPECT_EQ(rowOf(40)[0], 4);
+  EXPECT_EQ(rowOf(439)[639], 0);
 }
 
 }  // namespace
@@ -293,10 +305,10 @@ TEST_P(PictureUpdateTest, ShowsTheWholePictureAndNamesEveryChange) {
   auto machine = std::make_unique<pc::Machine>();
   machine->Video().SetMode(pc::kGraphicsMode);
   WindowPicture picture;
-  auto check = [&](const std::string& step) {
-    const std::vector<SDL_Rect> areas = picture.Update(*machine, true, painter, layout, shown.get());
+  auto check = [&](const std::string& step, bool blink = true) {
+    const std::vector<SDL_Rect> areas = picture.Update(*machine, blink, painter, layout, shown.get());
     WindowPicture fresh;
-    fresh.Repaint(*machine, true, painter, layout, whole.get());
+    fresh.Repaint(*machine, blink, painter, layout, whole.get());
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         ASSERT_EQ(PixelAt(shown.get(), x, y), PixelAt(whole.get(), x, y)) << step << ": (" << x << "," << y << ")";
@@ -367,6 +379,11 @@ TEST_P(PictureUpdateTest, ShowsTheWholePictureAndNamesEveryChange) {
   check("text mode");
   machine->Write8(pc::kTextSegment, 2 * 80 * 2 + 1, 0x4F);
   check("text written");
+  machine->Write8(pc::kTextSegment, 24 * 80 * 2 + 79 * 2, 'A');
+  machine->Write8(pc::kTextSegment, 24 * 80 * 2 + 79 * 2 + 1, 0x8E);  // blinking yellow on black
+  check("blinking text, shown");
+  check("blinking text, hidden", false);
+  check("blinking text, shown again");
   machine->Video().SetMode(pc::kGraphicsMode);
   machine->Write8(pc::kGraphicsSegment, 5, 0xFF);
   check("graphics again");
