@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace kestran::pc {
 
@@ -22,10 +25,27 @@ std::uint8_t RotateRight(std::uint8_t value, int count) {
 }
 }  // namespace
 
-Vga::Vga() { Reset(); }
+void Vga::FreePlanes::operator()(PlaneMemory* planes) const { ::munmap(planes, kPlanesBytes); }
+
+Vga::Vga() {
+  // Straight from the system, as the machine's megabyte: zero pages until written.
+  void* bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
+  planes_.reset(static_cast<PlaneMemory*>(bytes));
+  Reset();
+}
 
 void Vga::Reset() {
-  for (auto& plane : planes_) plane.fill(0);
+  // Every written page back to the system: the planes read as zero again and
+  // take no room until the new mode writes them.
+#ifdef __linux__
+  const bool cleared = ::madvise(planes_.get(), kPlanesBytes, MADV_DONTNEED) == 0;
+#else
+  const bool cleared = false;  // elsewhere the pages may keep their bytes
+#endif
+  if (!cleared) {
+    for (int p = 0; p < kPlanes; ++p) planes_[static_cast<std::size_t>(p)].bytes.fill(0);
+  }
   latches_.fill(0);
   graphics_.fill(0);
   graphics_[kColourDontCare] = 0x0F;
@@ -34,26 +54,49 @@ void Vga::Reset() {
   Touch();
 }
 
+void Vga::NewGenerationIfLooked() {
+  if (!looked_) return;
+  ++generation_;
+  looked_ = false;
+  stampedFirst_ = 0;
+  stampedLast_ = -1;
+  spans_[generation_ % kSpanHistory] = {};
+}
+
 void Vga::Touch(int first, int last) {
-  if (looked_) {
-    ++generation_;
-    looked_ = false;
-    stampedFirst_ = 0;
-    stampedLast_ = -1;
-    spans_[generation_ % kSpanHistory] = {};
-  }
+  NewGenerationIfLooked();
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
   if (first > last) return;
   const int firstRow = first / kRowBytes;
   const int lastRow = last / kRowBytes;
+  if (firstRow == lastRow) {
+    Stamp(firstRow, lastRow, first % kRowBytes, last % kRowBytes);
+  } else {
+    Stamp(firstRow, lastRow, 0, kRowBytes - 1);
+  }
+}
+
+void Vga::TouchBlock(const VideoBlock& block, int last) {
+  const int column = block.offset % kRowBytes;
+  if (block.stride != kRowBytes || column + block.width > kRowBytes || last >= kPlaneSize) {
+    Touch(block.offset, last);
+    return;
+  }
+  NewGenerationIfLooked();
+  Stamp(block.offset / kRowBytes, last / kRowBytes, column, column + block.width - 1);
+}
+
+void Vga::Stamp(int firstRow, int lastRow, int firstByte, int lastByte) {
+  RowSpan& span = spans_[generation_ % kSpanHistory];
+  span = span.first > span.last
+             ? RowSpan{firstRow, lastRow, firstByte, lastByte}
+             : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow), std::min(span.firstByte, firstByte),
+                       std::max(span.lastByte, lastByte)};
   if (firstRow >= stampedFirst_ && lastRow <= stampedLast_) return;
   std::fill(rowGenerations_.begin() + firstRow, rowGenerations_.begin() + lastRow + 1, generation_);
   stampedFirst_ = firstRow;
   stampedLast_ = lastRow;
-  RowSpan& span = spans_[generation_ % kSpanHistory];
-  span = span.first > span.last ? RowSpan{firstRow, lastRow}
-                                : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow)};
 }
 
 Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
@@ -65,8 +108,10 @@ Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
   for (std::uint64_t g = seen + 1; g <= generation_; ++g) {
     const RowSpan& span = spans_[g % kSpanHistory];
     if (span.first > span.last) continue;
-    changed = changed.first > changed.last ? span
-                                           : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last)};
+    changed = changed.first > changed.last
+                  ? span
+                  : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last),
+                            std::min(changed.firstByte, span.firstByte), std::max(changed.lastByte, span.lastByte)};
   }
   return changed;
 }
@@ -162,8 +207,10 @@ struct PlaneWrite {
 };
 
 // One plane of a block: what Vga::Write does to it for each byte, a row at a time.
+// Each kind a function of its own, not inlined into the block write: a
+// session runs a few of the 48, and only those need be in memory.
 template <int Function, bool ReadFirst, Source From, bool Masks>
-void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
+[[gnu::noinline]] void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
   // Everything in locals: a store into the plane could alias the block's fields.
   const int width = block.width;
   const int rows = block.rows;
@@ -278,7 +325,7 @@ void PaintRow(const FourPlanes& rows, int width, const std::uint8_t* masks, std:
 // the function replace: what drawing in a colour does (write mode 2, or
 // set/reset), a mask at a time.
 template <bool Masks>
-void PaintFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void PaintFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                      std::array<std::uint8_t, 4> constants, std::uint8_t fixedMask) {
   const int width = block.width;
   const int rows = block.rows;
@@ -315,7 +362,8 @@ void BlendFourWords(const FourPlanes& rows, int c, const std::uint8_t* data, con
 // function replace, no rotation: write mode 0 with set/reset on the planes
 // in `fromConstant` (drawing in two colours at once).
 template <bool Masks>
-void BlendFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+void BlendFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                     std::array<std::uint8_t, 4> constants,
                      std::uint8_t fromConstant, std::uint8_t fixedMask) {
   const int width = block.width;
   const auto stride = static_cast<std::ptrdiff_t>(block.stride);
@@ -422,7 +470,7 @@ void FillRun(std::uint8_t* to, std::uint8_t byte, int count) {
 // written, so where they overlap they write the same bytes. Each plane
 // takes the data (`takesData` bit set) or its constant, through the masks.
 template <typename Word, bool FromData>
-void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void BlendNarrowRows(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                      std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
   constexpr int kWord = static_cast<int>(sizeof(Word));
   const int rows = block.rows;
@@ -454,6 +502,16 @@ void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
       tailData = static_cast<Word>(LoadWord<Word>(data + tail) & tailMask);
       data += dataStride;
     }
+    if (FromData && takesData == 0x0F) {  // every plane the data (a label in black and white)
+      for (std::size_t p = 0; p < 4; ++p) {
+        const Word head = LoadWord<Word>(to[p]);
+        const Word last = LoadWord<Word>(to[p] + tail);
+        StoreWord(to[p], static_cast<Word>((head & headKeep) | headData));
+        StoreWord(to[p] + tail, static_cast<Word>((last & tailKeep) | tailData));
+        to[p] += stride;
+      }
+      continue;
+    }
     for (std::size_t p = 0; p < 4; ++p) {
       const Word head = LoadWord<Word>(to[p]);
       const Word last = LoadWord<Word>(to[p] + tail);
@@ -465,7 +523,7 @@ void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
 }
 
 template <bool FromData>
-void BlendNarrowRowsBy(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void BlendNarrowRowsBy(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                        std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
   if (block.width >= 8) {
     BlendNarrowRows<std::uint64_t, FromData>(block, planes, constants, takesData);
@@ -487,9 +545,56 @@ bool NarrowWithoutEmptyColumns(const VideoBlock& block) {
   return true;
 }
 
+// A column down `rows` rows in the four planes: the mask's bits set in the
+// planes of `SetPlanes` and cleared in the others, one change of each byte.
+template <int SetPlanes>
+void SetOrClearColumnIn(const std::array<std::uint8_t*, 4>& to, std::uint8_t mask, int rows, std::ptrdiff_t stride) {
+  const auto keep = static_cast<std::uint8_t>(~mask);
+  auto change = [&](std::uint8_t& byte, int plane) {
+    if ((SetPlanes >> plane & 1) != 0) {
+      byte |= mask;
+    } else {
+      byte &= keep;
+    }
+  };
+  std::uint8_t* const p0 = to[0];  // in locals: a store into a plane could alias the array
+  std::uint8_t* const p1 = to[1];
+  std::uint8_t* const p2 = to[2];
+  std::uint8_t* const p3 = to[3];
+  for (std::ptrdiff_t at = 0, end = rows * stride; at != end; at += stride) {
+    change(p0[at], 0);
+    change(p1[at], 1);
+    change(p2[at], 2);
+    change(p3[at], 3);
+  }
+}
+
+void SetOrClearColumn(std::uint8_t setPlanes, const std::array<std::uint8_t*, 4>& to, std::uint8_t mask, int rows,
+                      std::ptrdiff_t stride) {
+  switch (setPlanes & 0x0F) {
+    case 0: SetOrClearColumnIn<0>(to, mask, rows, stride); break;
+    case 1: SetOrClearColumnIn<1>(to, mask, rows, stride); break;
+    case 2: SetOrClearColumnIn<2>(to, mask, rows, stride); break;
+    case 3: SetOrClearColumnIn<3>(to, mask, rows, stride); break;
+    case 4: SetOrClearColumnIn<4>(to, mask, rows, stride); break;
+    case 5: SetOrClearColumnIn<5>(to, mask, rows, stride); break;
+    case 6: SetOrClearColumnIn<6>(to, mask, rows, stride); break;
+    case 7: SetOrClearColumnIn<7>(to, mask, rows, stride); break;
+    case 8: SetOrClearColumnIn<8>(to, mask, rows, stride); break;
+    case 9: SetOrClearColumnIn<9>(to, mask, rows, stride); break;
+    case 10: SetOrClearColumnIn<10>(to, mask, rows, stride); break;
+    case 11: SetOrClearColumnIn<11>(to, mask, rows, stride); break;
+    case 12: SetOrClearColumnIn<12>(to, mask, rows, stride); break;
+    case 13: SetOrClearColumnIn<13>(to, mask, rows, stride); break;
+    case 14: SetOrClearColumnIn<14>(to, mask, rows, stride); break;
+    default: SetOrClearColumnIn<15>(to, mask, rows, stride); break;
+  }
+}
+
 // PaintFourPlanes<true> for masks the same in every row, a run at a time
 // down the rows (each byte is written once, so the order does not show).
-void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants) {
+void PaintColumns(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                  std::array<std::uint8_t, 4> constants) {
   std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
   const int runCount = FindColumnRuns(block.masks, block.width, runs);
   const int rows = block.rows;
@@ -509,6 +614,21 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
       }
       continue;
     }
+    // One column: its pixels in the mask cleared in the planes whose
+    // constant has no bits there and set in those whose constant has all
+    // (drawing in a colour), each by one change of the byte; a constant of
+    // both (write mode 0 with a value) replaces them.
+    std::uint8_t setPlanes = 0;
+    bool mixed = false;
+    for (std::size_t p = 0; p < 4; ++p) {
+      const auto set = static_cast<std::uint8_t>(constants[p] & run.mask);
+      if (set == run.mask) setPlanes = static_cast<std::uint8_t>(setPlanes | 1u << p);
+      mixed = mixed || (set != 0 && set != run.mask);
+    }
+    if (!mixed) {
+      SetOrClearColumn(setPlanes, {p0, p1, p2, p3}, run.mask, rows, stride);
+      continue;
+    }
     const auto keep = static_cast<std::uint8_t>(~run.mask);
     const auto set0 = static_cast<std::uint8_t>(constants[0] & run.mask);
     const auto set1 = static_cast<std::uint8_t>(constants[1] & run.mask);
@@ -525,7 +645,8 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
 
 // BlendFourPlanes<true> for masks the same in every row: each plane takes
 // the data, or its constant where it is in `fromConstant`, a run at a time.
-void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+void BlendColumns(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                  std::array<std::uint8_t, 4> constants,
                   std::uint8_t fromConstant) {
   std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
   const int runCount = FindColumnRuns(block.masks, block.width, runs);
@@ -570,7 +691,8 @@ void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
 }
 
 // One byte a plane over every byte of the block, whatever was there.
-void StoreFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> bytes) {
+void StoreFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                     std::array<std::uint8_t, 4> bytes) {
   // Storing is painting through a full mask: the same words, overlapping at the end of a row.
   VideoBlock full = block;
   full.masks = nullptr;
@@ -743,7 +865,7 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  Touch(block.offset, last);
+  TouchBlock(block, last);
   return true;
 }
 
