@@ -4,6 +4,7 @@
 
 #include "app/handoff.h"
 #include "app/run_headless.h"
+#include "app/start_code.h"
 
 #ifdef KESTRAN_HAVE_SDL
 #include "hosts/headless/ending_signals.h"
@@ -34,6 +35,8 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   headless::CatchEndingSignals();
+  // The start is done: its code goes before the window's libraries come.
+  ReleaseStartCode();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {
