@@ -11,6 +11,7 @@
 #include "hosts/sdl/picture.h"
 #include "pc/machine.h"
 #include "pc/planar_rows.h"
+#include "pc/screen_output.h"
 
 namespace {
 
@@ -31,17 +32,19 @@ struct FrameRig {
   FrameRig(const FrameRig&) = delete;
   FrameRig& operator=(const FrameRig&) = delete;
 
-  // A label box's 10 rows of 11 bytes, drawn in one of two ways.
+  // A label box's 10 rows of 11 bytes, drawn in one of two ways as the
+  // shell draws it: a block written through the VGA's registers.
   void ChangeLabel(bool lit) {
-    for (int p = 0; p < 4; ++p) {
-      std::uint8_t* plane = machine.VgaAdapter().MutablePlane(p);
-      for (int row = 0; row < 10; ++row) std::memset(plane + (200 + row) * 80 + 30, lit ? 0xFF : 0x00, 11);
-    }
-    machine.VgaAdapter().Touch(200 * 80, 210 * 80 - 1);
+    pc::VideoBlock block;
+    block.offset = 200 * 80 + 30;
+    block.width = 11;
+    block.rows = 10;
+    block.value = lit ? 0xFF : 0x00;
+    machine.WriteVideoBlock(block);
   }
 
   pc::Machine machine;
-  sdl::Canvas canvas;
+  sdl::WindowPicture picture;
   sdl::SurfacePainter painter;
   sdl::PictureLayout layout = sdl::LayoutFor(sdl::kPictureWidth, sdl::kPictureHeight);
   SDL_Surface* surface = nullptr;
@@ -50,8 +53,7 @@ struct FrameRig {
 void BM_FrameFull(benchmark::State& s) {
   FrameRig rig;
   for (auto _ : s) {
-    rig.canvas.Compose(rig.machine, true);
-    rig.painter.Paint(rig.canvas.Pixels(), {0, sdl::kPictureHeight, 0, sdl::kPictureWidth}, rig.layout, rig.surface);
+    rig.picture.Repaint(rig.machine, true, rig.painter, rig.layout, rig.surface);
     benchmark::DoNotOptimize(rig.surface->pixels);
   }
 }
@@ -63,8 +65,7 @@ void BM_FrameFullScale2(benchmark::State& s) {
   SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
   const sdl::PictureLayout layout = sdl::LayoutFor(screen->w, screen->h);
   for (auto _ : s) {
-    rig.canvas.Compose(rig.machine, true);
-    rig.painter.Paint(rig.canvas.Pixels(), {0, sdl::kPictureHeight, 0, sdl::kPictureWidth}, layout, screen);
+    rig.picture.Repaint(rig.machine, true, rig.painter, layout, screen);
     benchmark::DoNotOptimize(screen->pixels);
   }
   SDL_FreeSurface(screen);
@@ -84,13 +85,12 @@ BENCHMARK(BM_FrameFullFloor)->Unit(benchmark::kMicrosecond);
 // The host's step for a changed screen: bring the picture up to date, paint what changed.
 void BM_FrameOneLabel(benchmark::State& s) {
   FrameRig rig;
-  static_cast<void>(rig.canvas.Update(rig.machine, true));
+  rig.picture.Repaint(rig.machine, true, rig.painter, rig.layout, rig.surface);
   bool lit = false;
   for (auto _ : s) {
     rig.ChangeLabel(lit = !lit);
-    for (const sdl::PictureArea& area : rig.canvas.Update(rig.machine, true)) {
-      rig.painter.Paint(rig.canvas.Pixels(), area, rig.layout, rig.surface);
-    }
+    const std::vector<SDL_Rect> areas = rig.picture.Update(rig.machine, true, rig.painter, rig.layout, rig.surface);
+    benchmark::DoNotOptimize(areas.data());
     benchmark::DoNotOptimize(rig.surface->pixels);
   }
 }
@@ -123,11 +123,12 @@ void ExpandWay(benchmark::State& s, pc::PlanarRowExpander expand) {
 
 void PaintWay(benchmark::State& s, sdl::PaletteRowPainter paint) {
   FrameRig rig;
-  rig.canvas.Compose(rig.machine, true);
+  pc::Frame frame;
+  pc::RenderScreen(rig.machine, frame);
   const sdl::PaletteTable table(pc::kDefaultPalette);
   std::vector<std::uint32_t> pixels(640u * 480u);
   for (auto _ : s) {
-    paint(table, rig.canvas.Pixels().data(), 640 * 480, reinterpret_cast<std::uint8_t*>(pixels.data()));
+    paint(table, frame.pixels.data(), 640 * 480, reinterpret_cast<std::uint8_t*>(pixels.data()));
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

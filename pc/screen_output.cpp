@@ -55,25 +55,26 @@ void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, con
   fastest(plane0, plane1, plane2, plane3, bytes, out);
 }
 
+void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out) {
+  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0) + y / 16 * 80 * 2;
+  const int line = y % 16;
+  for (int column = 0; column < 80; ++column, out += 8) {
+    const std::uint8_t character = text[column * 2];
+    const std::uint8_t attribute = text[column * 2 + 1];
+    const auto background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
+    auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+    if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
+    // The colours in every byte of a word: eight pixels of a glyph row in one store.
+    const std::uint64_t back = std::uint64_t{background} * kEveryByte;
+    const std::uint64_t change = (std::uint64_t{foreground} * kEveryByte) ^ back;
+    const std::uint64_t pixels = back ^ (change & kGlyphRowMasks[fonts::kCellFont8x16[character * 16 + line]]);
+    std::memcpy(out, &pixels, sizeof pixels);
+  }
+}
+
 void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* out) {
-  const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0);
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const std::uint8_t character = text[(row * 80 + column) * 2];
-      const std::uint8_t attribute = text[(row * 80 + column) * 2 + 1];
-      const auto background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
-      auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
-      if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
-      // The colours in every byte of a word: eight pixels of a glyph row in one store.
-      const std::uint64_t back = std::uint64_t{background} * kEveryByte;
-      const std::uint64_t change = (std::uint64_t{foreground} * kEveryByte) ^ back;
-      const std::uint8_t* glyph = fonts::kCellFont8x16 + character * 16;
-      std::uint8_t* cell = out + static_cast<std::ptrdiff_t>(row * 16) * kTextScreenWidth + column * 8;
-      for (int i = 0; i < 16; ++i) {
-        const std::uint64_t pixels = back ^ (change & kGlyphRowMasks[glyph[i]]);
-        std::memcpy(cell + static_cast<std::ptrdiff_t>(i) * kTextScreenWidth, &pixels, sizeof pixels);
-      }
-    }
+  for (int y = 0; y < kTextScreenHeight; ++y) {
+    RenderTextRow(machine, y, blinkVisible, out + static_cast<std::ptrdiff_t>(y) * kTextScreenWidth);
   }
 }
 

@@ -29,6 +29,10 @@ inline constexpr int kTextScreenHeight = 400;
 // rows of kTextScreenWidth palette indices.
 void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* out);
 
+// Row y (0..kTextScreenHeight - 1) of the text screen: kTextScreenWidth
+// palette indices at `out`.
+void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out);
+
 // Planar bytes to palette indices: 8 pixels of one byte column of each plane.
 void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
                      const std::uint8_t* plane3, int bytes, std::uint8_t* out);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace kestran::pc {
 
@@ -22,10 +25,27 @@ std::uint8_t RotateRight(std::uint8_t value, int count) {
 }
 }  // namespace
 
-Vga::Vga() { Reset(); }
+void Vga::FreePlanes::operator()(PlaneMemory* planes) const { ::munmap(planes, kPlanesBytes); }
+
+Vga::Vga() {
+  // Straight from the system, as the machine's megabyte: zero pages until written.
+  void* bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
+  planes_.reset(static_cast<PlaneMemory*>(bytes));
+  Reset();
+}
 
 void Vga::Reset() {
-  for (auto& plane : planes_) plane.fill(0);
+  // Every written page back to the system: the planes read as zero again and
+  // take no room until the new mode writes them.
+#ifdef __linux__
+  const bool cleared = ::madvise(planes_.get(), kPlanesBytes, MADV_DONTNEED) == 0;
+#else
+  const bool cleared = false;  // elsewhere the pages may keep their bytes
+#endif
+  if (!cleared) {
+    for (int p = 0; p < kPlanes; ++p) planes_[static_cast<std::size_t>(p)].bytes.fill(0);
+  }
   latches_.fill(0);
   graphics_.fill(0);
   graphics_[kColourDontCare] = 0x0F;
@@ -34,26 +54,49 @@ void Vga::Reset() {
   Touch();
 }
 
+void Vga::NewGenerationIfLooked() {
+  if (!looked_) return;
+  ++generation_;
+  looked_ = false;
+  stampedFirst_ = 0;
+  stampedLast_ = -1;
+  spans_[generation_ % kSpanHistory] = {};
+}
+
 void Vga::Touch(int first, int last) {
-  if (looked_) {
-    ++generation_;
-    looked_ = false;
-    stampedFirst_ = 0;
-    stampedLast_ = -1;
-    spans_[generation_ % kSpanHistory] = {};
-  }
+  NewGenerationIfLooked();
   first = std::max(first, 0);
   last = std::min(last, kPlaneSize - 1);
   if (first > last) return;
   const int firstRow = first / kRowBytes;
   const int lastRow = last / kRowBytes;
+  if (firstRow == lastRow) {
+    Stamp(firstRow, lastRow, first % kRowBytes, last % kRowBytes);
+  } else {
+    Stamp(firstRow, lastRow, 0, kRowBytes - 1);
+  }
+}
+
+void Vga::TouchBlock(const VideoBlock& block, int last) {
+  const int column = block.offset % kRowBytes;
+  if (block.stride != kRowBytes || column + block.width > kRowBytes || last >= kPlaneSize) {
+    Touch(block.offset, last);
+    return;
+  }
+  NewGenerationIfLooked();
+  Stamp(block.offset / kRowBytes, last / kRowBytes, column, column + block.width - 1);
+}
+
+void Vga::Stamp(int firstRow, int lastRow, int firstByte, int lastByte) {
+  RowSpan& span = spans_[generation_ % kSpanHistory];
+  span = span.first > span.last
+             ? RowSpan{firstRow, lastRow, firstByte, lastByte}
+             : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow), std::min(span.firstByte, firstByte),
+                       std::max(span.lastByte, lastByte)};
   if (firstRow >= stampedFirst_ && lastRow <= stampedLast_) return;
   std::fill(rowGenerations_.begin() + firstRow, rowGenerations_.begin() + lastRow + 1, generation_);
   stampedFirst_ = firstRow;
   stampedLast_ = lastRow;
-  RowSpan& span = spans_[generation_ % kSpanHistory];
-  span = span.first > span.last ? RowSpan{firstRow, lastRow}
-                                : RowSpan{std::min(span.first, firstRow), std::max(span.last, lastRow)};
 }
 
 Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
@@ -65,8 +108,10 @@ Vga::RowSpan Vga::RowsChangedSince(std::uint64_t seen) const {
   for (std::uint64_t g = seen + 1; g <= generation_; ++g) {
     const RowSpan& span = spans_[g % kSpanHistory];
     if (span.first > span.last) continue;
-    changed = changed.first > changed.last ? span
-                                           : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last)};
+    changed = changed.first > changed.last
+                  ? span
+                  : RowSpan{std::min(changed.first, span.first), std::max(changed.last, span.last),
+                            std::min(changed.firstByte, span.firstByte), std::max(changed.lastByte, span.lastByte)};
   }
   return changed;
 }
@@ -162,8 +207,10 @@ struct PlaneWrite {
 };
 
 // One plane of a block: what Vga::Write does to it for each byte, a row at a time.
+// Each kind a function of its own, not inlined into the block write: a
+// session runs a few of the 48, and only those need be in memory.
 template <int Function, bool ReadFirst, Source From, bool Masks>
-void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
+[[gnu::noinline]] void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
   // Everything in locals: a store into the plane could alias the block's fields.
   const int width = block.width;
   const int rows = block.rows;
@@ -818,7 +865,7 @@ bool Vga::WriteBlockByRows(const VideoBlock& block) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  Touch(block.offset, last);
+  TouchBlock(block, last);
   return true;
 }
 

@@ -5,6 +5,7 @@
 // with the four latches that every read loads.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace kestran::pc {
@@ -32,6 +33,8 @@ class Vga {
   static constexpr int kPlanes = 4;
 
   Vga();
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
 
   // Processor access to the A000h window.
   std::uint8_t Read(std::uint16_t offset);
@@ -92,27 +95,37 @@ class Vga {
   }
   // The rows that may have changed since generation `seen` (a value that
   // Generation gave): every row whose RowGeneration is above `seen` lies in
-  // first..last (first > last: none), so a host need not look at every row.
+  // first..last (first > last: none), so a host need not look at every row;
+  // and every byte of them that may have changed in byte columns
+  // firstByte..lastByte, so it need not look at the whole row either.
   struct RowSpan {
     int first = 0;
     int last = -1;
+    int firstByte = 0;
+    int lastByte = kRowBytes - 1;
   };
   RowSpan RowsChangedSince(std::uint64_t seen) const;
-  // Video memory changed behind the registers' back: all of it, or the bytes first..last.
+  // Video memory changed behind the registers' back: all of it, or the bytes
+  // first..last (whole rows when they lie in more than one).
   void Touch() { Touch(0, kPlaneSize - 1); }
   void Touch(int first, int last);
+  // The bytes of a block changed (see VideoBlock), `last` its last byte.
+  void TouchBlock(const VideoBlock& block, int last);
 
  private:
   std::uint8_t Combine(int plane, std::uint8_t value) const;
   bool WriteBlockByRows(const VideoBlock& block);
   bool WritePlanesByRows(const VideoBlock& block, int planeStep);
   void SelectPlane(int plane);
+  // A new generation when the last was looked at; then rows firstRow..lastRow
+  // stamped with it, their bytes firstByte..lastByte added to its span.
+  void NewGenerationIfLooked();
+  void Stamp(int firstRow, int lastRow, int firstByte, int lastByte);
 
   // A gap after each plane: planes exactly 64 KiB apart would share their
   // cache sets and the low address bits by which the processor first matches
   // a load against earlier stores, and drawing writes all four at the same
-  // offset. (No over-alignment: a machine would then be allocated aligned,
-  // which leaves the heap in pieces from one machine to the next.)
+  // offset.
   struct PlaneMemory {
     static constexpr int kGap = 320;  // five lines: the planes start in different sets
     std::array<std::uint8_t, kPlaneSize> bytes;
@@ -121,9 +134,15 @@ class Vga {
     const std::uint8_t& operator[](std::size_t at) const { return bytes[at]; }
     std::uint8_t* data() { return bytes.data(); }
     const std::uint8_t* data() const { return bytes.data(); }
-    void fill(std::uint8_t value) { bytes.fill(value); }
   };
-  std::array<PlaneMemory, kPlanes> planes_{};
+  static constexpr std::size_t kPlanesBytes = sizeof(PlaneMemory) * kPlanes;
+  struct FreePlanes {
+    void operator()(PlaneMemory* planes) const;
+  };
+  // Zero pages from the system, which take no room until they are written:
+  // the 640x480 mode writes 38,400 bytes of each 64 KiB plane, the text mode
+  // none; a mode set gives the written pages back as zero pages.
+  std::unique_ptr<PlaneMemory[], FreePlanes> planes_;
   std::array<std::uint8_t, kPlanes> latches_{};
   std::array<std::uint8_t, 16> graphics_{};
   std::uint8_t graphicsIndex_ = 0;

@@ -71,8 +71,10 @@ void CopyFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers&
 // the latch is the byte itself when it is read first. A byte's result in a
 // plane depends on nothing the other planes' writes change, so the four
 // planes go together.
+// (Each kind a function of its own: a session runs a few, and only those
+// need be in memory.)
 template <int Function, bool ReadFirst, bool Masks>
-void BlendFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers& planes,
+[[gnu::noinline]] void BlendFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers& planes,
                      const std::array<std::uint8_t, Vga::kPlanes>& latches, std::uint8_t fixedMask) {
   const int width = block.width;
   const int rows = block.rows;
@@ -105,7 +107,7 @@ void BlendFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers
 // their own masks (an image put at any x: four or five bytes a row), a
 // plane's row at a time as one word of `Width` bytes.
 template <int Function, int Width>
-void BlendFourPlanesNarrow(const VideoBlock& block, int planeStep, const PlanePointers& planes) {
+[[gnu::noinline]] void BlendFourPlanesNarrow(const VideoBlock& block, int planeStep, const PlanePointers& planes) {
   static_assert(Width == 4 || Width == 5);
   const int rows = block.rows;
   const int stride = block.stride;
@@ -238,7 +240,7 @@ bool Vga::WritePlanesByRows(const VideoBlock& block, int planeStep) {
     graphicsIndex_ = kBitMask;
     graphics_[kBitMask] = block.masks[(block.rows - 1) * block.maskStride + block.width - 1];
   }
-  Touch(block.offset, last);
+  TouchBlock(block, last);
   return true;
 }
 

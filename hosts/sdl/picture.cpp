@@ -1,12 +1,14 @@
 #include "hosts/sdl/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "pc/machine.h"
+#include "pc/screen_output.h"
 
 namespace kestran::sdl {
 
@@ -17,71 +19,89 @@ constexpr std::string_view kArrow[] = {
     "#.....#    ", "#......#   ", "#.......#  ", "#........# ", "#.....#####", "#..#..#    ",
     "#.# #..#   ", "##  #..#   ", "#    #..#  ", "     #..#  ", "      ##   ",
 };
+static_assert(std::size(kArrow) == kPointerRows);
 constexpr std::uint8_t kOutline = 0;
 constexpr std::uint8_t kInside = 15;
 // Room for the window's frame and the desktop's panels around a new window.
 constexpr int kScreenMargin = 64;
-// Changed rows closer than this are painted as one area.
-constexpr int kRowGap = 8;
 
-// Eight pixels of a row as one word.
+// Eight bytes as one word.
 std::uint64_t Word(const std::uint8_t* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, 8);
   return word;
 }
 
-// Whether 32 pixels of two rows differ, from `x` on (four words at once).
-bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b, int x) {
-  return ((Word(a + x) ^ Word(b + x)) | (Word(a + x + 8) ^ Word(b + x + 8)) | (Word(a + x + 16) ^ Word(b + x + 16)) |
-          (Word(a + x + 24) ^ Word(b + x + 24))) != 0;
+// Whether 32 bytes of two rows differ from `at` on (four words at once).
+constexpr std::size_t kBlock = 32;
+bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b, std::size_t at) {
+  return ((Word(a + at) ^ Word(b + at)) | (Word(a + at + 8) ^ Word(b + at + 8)) |
+          (Word(a + at + 16) ^ Word(b + at + 16)) | (Word(a + at + 24) ^ Word(b + at + 24))) != 0;
 }
-constexpr int kBlock = 32;
-static_assert(kPictureWidth % kBlock == 0);
 
-// Where two rows of the picture first differ from the left, a block of
-// pixels a step while they agree: kPictureWidth when they do not differ.
-int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
-  int x = 0;
-  while (x < kPictureWidth && !BlockDiffers(a, b, x)) x += kBlock;
-  if (x == kPictureWidth) return x;
-  while (Word(a + x) == Word(b + x)) x += 8;
+// Where two runs of `size` bytes first differ, a block a step while they
+// agree: `size` when they do not differ.
+std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t at = 0;
+  while (at + kBlock <= size && !BlockDiffers(a, b, at)) at += kBlock;
+  while (at + 8 <= size && Word(a + at) == Word(b + at)) at += 8;
   if constexpr (std::endian::native == std::endian::little) {
-    return x + std::countr_zero(Word(a + x) ^ Word(b + x)) / 8;  // the first byte in memory is the lowest
+    // The first byte in memory is the lowest.
+    if (at + 8 <= size) return at + static_cast<std::size_t>(std::countr_zero(Word(a + at) ^ Word(b + at)) / 8);
   }
-  while (a[x] == b[x]) ++x;
-  return x;
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
 }
 
-// One past where two rows last differ, from the right: 0 when they do not differ.
-int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b) {
-  int x = kPictureWidth;
-  while (x > 0 && !BlockDiffers(a, b, x - kBlock)) x -= kBlock;
-  if (x == 0) return x;
-  while (Word(a + x - 8) == Word(b + x - 8)) x -= 8;
+// One past where two runs of `size` bytes last differ, from the right: 0
+// when they do not differ.
+std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t end = size;
+  while (end >= kBlock && !BlockDiffers(a, b, end - kBlock)) end -= kBlock;
+  while (end >= 8 && Word(a + end - 8) == Word(b + end - 8)) end -= 8;
   if constexpr (std::endian::native == std::endian::little) {
-    return x - std::countl_zero(Word(a + x - 8) ^ Word(b + x - 8)) / 8;
+    if (end >= 8) return end - static_cast<std::size_t>(std::countl_zero(Word(a + end - 8) ^ Word(b + end - 8)) / 8);
   }
-  while (a[x - 1] == b[x - 1]) --x;
-  return x;
+  while (end > 0 && a[end - 1] == b[end - 1]) --end;
+  return end;
 }
 
-// Row y of two pictures: where it differs, it joins the last area when that
-// ended less than kRowGap rows above, else it starts an area of its own.
-void AddChangedRow(std::vector<PictureArea>& areas, const std::uint8_t* before, const std::uint8_t* now, int y) {
-  const std::uint8_t* a = before + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-  const std::uint8_t* b = now + static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-  const int left = FirstDifference(a, b);
-  if (left == kPictureWidth) return;
-  const int right = EndOfDifference(a, b);
-  if (!areas.empty() && y - areas.back().bottom < kRowGap) {
-    PictureArea& last = areas.back();
-    last.bottom = y + 1;
-    last.left = std::min(last.left, left);
-    last.right = std::max(last.right, right);
+// The window rows of picture row y (first..last - 1) and its window columns
+// (x0..x1 - 1), clipped to the surface; false when none of it is inside.
+struct WindowRun {
+  int first = 0;
+  int last = 0;
+  int x0 = 0;
+  int x1 = 0;
+};
+bool WindowRunOf(int y, const PictureLayout& layout, const SDL_Surface* surface, WindowRun& run) {
+  run.x0 = std::max(0, layout.left);
+  run.x1 = std::min(surface->w, layout.left + kPictureWidth * layout.scale);
+  run.first = std::max(0, layout.top + y * layout.scale);
+  run.last = std::min(surface->h, layout.top + (y + 1) * layout.scale);
+  return run.x0 < run.x1 && run.first < run.last;
+}
+
+// Changed picture rows closer than this are sent as one area.
+constexpr int kRowGap = 8;
+
+// The window columns of picture row y written: they join the last area when
+// that ended less than kRowGap picture rows above, else they start one of their own.
+void AddChangedRow(std::vector<SDL_Rect>& areas, int& lastRow, int y, const ColumnSpan& columns,
+                   const PictureLayout& layout, const SDL_Surface* surface) {
+  WindowRun run;
+  if (columns.left >= columns.right || !WindowRunOf(y, layout, surface, run)) return;
+  if (!areas.empty() && y - lastRow <= kRowGap) {
+    SDL_Rect& last = areas.back();
+    const int left = std::min(last.x, columns.left);
+    const int right = std::max(last.x + last.w, columns.right);
+    last.x = left;
+    last.w = right - left;
+    last.h = run.last - last.y;
   } else {
-    areas.push_back({y, y + 1, left, right});
+    areas.push_back({columns.left, run.first, columns.right - columns.left, run.last - run.first});
   }
+  lastRow = y;
 }
 
 // One window row of `count` pixels from the picture's `from`-th window
@@ -148,110 +168,44 @@ PicturePoint PicturePointOf(const PictureLayout& layout, double pixelsPerUnitX, 
   return {std::clamp(x, 0, kPictureWidth - 1), std::clamp(y, 0, kPictureHeight - 1)};
 }
 
-void DrawPointer(std::vector<std::uint8_t>& canvas, int x, int y) {
-  int row = 0;
-  for (std::string_view line : kArrow) {
-    const int py = y + row++;
-    if (py < 0 || py >= kPictureHeight) continue;
-    for (std::size_t column = 0; column < line.size(); ++column) {
-      const int px = x + static_cast<int>(column);
-      if (px < 0 || px >= kPictureWidth || line[column] == ' ') continue;
-      canvas[static_cast<std::size_t>(py * kPictureWidth + px)] = line[column] == '#' ? kOutline : kInside;
-    }
-  }
-}
-
-void Canvas::Compose(const pc::Machine& machine, bool blinkVisible) {
-  if (machine.VideoModeNumber() == pc::kGraphicsMode) {
-    // The planes straight into the picture.
-    const pc::Vga& vga = machine.VgaAdapter();
-    pc::ExpandPlanarRow(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3),
-                        pc::Vga::kRowBytes * kPictureHeight, pixels_.data());
-  } else {
-    // The text screen's 400 rows in the middle of the 480, black above and below.
-    constexpr std::ptrdiff_t kBand = (kPictureHeight - pc::kTextScreenHeight) / 2 * kPictureWidth;
-    constexpr std::ptrdiff_t kText = std::ptrdiff_t{pc::kTextScreenHeight} * kPictureWidth;
-    std::fill(pixels_.begin(), pixels_.begin() + kBand, std::uint8_t{0});
-    pc::RenderTextScreen(machine, blinkVisible, pixels_.data() + kBand);
-    std::fill(pixels_.begin() + kBand + kText, pixels_.end(), std::uint8_t{0});
-  }
-  const pc::MouseDriver& mouse = machine.Mouse();
-  if (machine.VideoModeNumber() == pc::kGraphicsMode && mouse.Attached() && mouse.PointerVisible()) {
-    DrawPointer(pixels_, mouse.X(), mouse.Y());
-  }
-}
-
-Canvas::Pointer Canvas::PointerOf(const pc::Machine& machine) const {
+PointerSpot PointerOf(const pc::Machine& machine) {
   const pc::MouseDriver& mouse = machine.Mouse();
   if (machine.VideoModeNumber() != pc::kGraphicsMode || !mouse.Attached() || !mouse.PointerVisible()) return {};
   return {true, mouse.X(), mouse.Y()};
 }
 
-std::vector<PictureArea> Canvas::Update(const pc::Machine& machine, bool blinkVisible) {
-  const bool graphics = machine.VideoModeNumber() == pc::kGraphicsMode;
-  if (!composed_ || !graphics || !graphics_) {
-    // The text screen (or a change of mode): the whole picture, compared.
-    const bool compare = composed_;
-    if (compare) std::copy(pixels_.begin(), pixels_.end(), before_.begin());
-    Compose(machine, blinkVisible);
-    composed_ = true;
-    graphics_ = graphics;
-    pointer_ = PointerOf(machine);
-    if (graphics) seen_ = machine.VgaAdapter().Generation();
-    if (!compare) return {{0, kPictureHeight, 0, kPictureWidth}};
-    return ChangedAreas(before_, pixels_);
+void DrawPointerRow(std::uint8_t* row, int y, const PointerSpot& pointer) {
+  const int line = y - pointer.y;
+  if (!pointer.shown || line < 0 || line >= kPointerRows || y < 0 || y >= kPictureHeight) return;
+  const std::string_view arrow = kArrow[line];
+  for (std::size_t column = 0; column < arrow.size(); ++column) {
+    const int x = pointer.x + static_cast<int>(column);
+    if (x < 0 || x >= kPictureWidth || arrow[column] == ' ') continue;
+    row[x] = arrow[column] == '#' ? kOutline : kInside;
   }
-  // The rows the VGA wrote since, and the pointer's rows where it was and where it is.
-  const pc::Vga& vga = machine.VgaAdapter();
-  const Pointer pointer = PointerOf(machine);
-  constexpr int kPointerRows = static_cast<int>(std::size(kArrow));
-  std::array<bool, kPictureHeight> again{};
-  int top = kPictureHeight;  // the rows made again lie in top..bottom - 1
-  int bottom = 0;
-  auto makeAgain = [&](int from, int to) {  // rows from..to - 1
-    from = std::max(from, 0);
-    to = std::min(to, kPictureHeight);
-    if (from >= to) return;
-    std::fill(again.begin() + from, again.begin() + to, true);
-    top = std::min(top, from);
-    bottom = std::max(bottom, to);
-  };
-  if (!(pointer == pointer_)) {
-    if (pointer_.shown) makeAgain(pointer_.y, pointer_.y + kPointerRows);
-    if (pointer.shown) makeAgain(pointer.y, pointer.y + kPointerRows);
-  }
-  const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
-  for (int y = std::max(written.first, 0); y <= std::min(written.last, kPictureHeight - 1); ++y) {
-    if (vga.RowGeneration(y) > seen_) makeAgain(y, y + 1);
-  }
-  seen_ = vga.Generation();
-  if (top >= bottom) return {};
-  for (int y = top; y < bottom; ++y) {
-    if (!again[static_cast<std::size_t>(y)]) continue;
-    const auto at = static_cast<std::ptrdiff_t>(y) * kPictureWidth;
-    std::copy_n(pixels_.begin() + at, kPictureWidth, before_.begin() + at);
-    const int from = y * pc::Vga::kRowBytes;
-    pc::ExpandPlanarRow(vga.Plane(0) + from, vga.Plane(1) + from, vga.Plane(2) + from, vga.Plane(3) + from,
-                        pc::Vga::kRowBytes, pixels_.data() + at);
-  }
-  // The pointer lies over the rows made again (elsewhere it is already there).
-  if (pointer.shown) DrawPointer(pixels_, pointer.x, pointer.y);
-  pointer_ = pointer;
-  // The areas, as ChangedAreas finds them, from the rows made again alone.
-  std::vector<PictureArea> areas;
-  for (int y = top; y < bottom; ++y) {
-    if (!again[static_cast<std::size_t>(y)]) continue;
-    AddChangedRow(areas, before_.data(), pixels_.data(), y);
-  }
-  return areas;
 }
 
-std::vector<PictureArea> ChangedAreas(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& now) {
-  std::vector<PictureArea> areas;
-  for (int y = 0; y < kPictureHeight; ++y) {
-    AddChangedRow(areas, before.data(), now.data(), y);
+void MakePictureRow(const pc::Machine& machine, bool blinkVisible, const PointerSpot& pointer, int y,
+                    std::uint8_t* row, ColumnSpan columns) {
+  if (machine.VideoModeNumber() == pc::kGraphicsMode) {
+    // The byte columns that hold the columns asked for.
+    const int firstByte = std::max(columns.left, 0) / 8;
+    const int endByte = std::min((columns.right + 7) / 8, pc::Vga::kRowBytes);
+    if (firstByte >= endByte) return;
+    const pc::Vga& vga = machine.VgaAdapter();
+    const int from = y * pc::Vga::kRowBytes + firstByte;
+    pc::ExpandPlanarRow(vga.Plane(0) + from, vga.Plane(1) + from, vga.Plane(2) + from, vga.Plane(3) + from,
+                        endByte - firstByte, row + firstByte * 8);
+    DrawPointerRow(row, y, pointer);
+    return;
   }
-  return areas;
+  // The text screen's rows in the middle of the 480.
+  constexpr int kTop = (kPictureHeight - pc::kTextScreenHeight) / 2;
+  if (y < kTop || y >= kTop + pc::kTextScreenHeight) {
+    std::memset(row, 0, kPictureWidth);
+  } else {
+    pc::RenderTextRow(machine, y - kTop, blinkVisible, row);
+  }
 }
 
 void SurfacePainter::UseFormat(const SDL_PixelFormat* format) {
@@ -268,45 +222,188 @@ void SurfacePainter::UseFormat(const SDL_PixelFormat* format) {
 
 void SurfacePainter::Clear(SDL_Surface* surface) const { SDL_FillRect(surface, nullptr, black_); }
 
-SDL_Rect SurfacePainter::Paint(const std::vector<std::uint8_t>& canvas, const PictureArea& area,
-                               const PictureLayout& layout, SDL_Surface* surface) const {
-  const int scale = layout.scale;
-  // The window pixels of the area, clipped to the surface.
-  const int x0 = std::max(0, layout.left + area.left * scale);
-  const int x1 = std::min(surface->w, layout.left + area.right * scale);
-  const int y0 = std::max(0, layout.top + area.top * scale);
-  const int y1 = std::min(surface->h, layout.top + area.bottom * scale);
-  if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+void SurfacePainter::ClearBars(const PictureLayout& layout, SDL_Surface* surface) const {
+  const int right = layout.left + kPictureWidth * layout.scale;
+  const int bottom = layout.top + kPictureHeight * layout.scale;
+  const SDL_Rect bars[] = {{0, 0, surface->w, layout.top},
+                           {0, bottom, surface->w, surface->h - bottom},
+                           {0, layout.top, layout.left, bottom - layout.top},
+                           {right, layout.top, surface->w - right, bottom - layout.top}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black_);
+  }
+}
+
+void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout,
+                                 std::uint8_t* out) const {
+  const int from = x0 - layout.left;
+  const int count = x1 - x0;
+  if (bytesPerPixel_ == 4 && layout.scale == 1) {
+    // The usual window: one 32-bit pixel for each picture pixel.
+    PaintPaletteRow(table_, row + from, count, out);
+    return;
+  }
+  switch (bytesPerPixel_) {
+    case 4: PaintScaledRow32(table_, row, from, count, layout.scale, out); break;
+    case 3: PaintScaledRow<3>(table_.colours, row, from, count, layout.scale, out); break;
+    case 2: PaintScaledRow<2>(table_.colours, row, from, count, layout.scale, out); break;
+    default: PaintScaledRow<1>(table_.colours, row, from, count, layout.scale, out); break;
+  }
+}
+
+void SurfacePainter::PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout,
+                              SDL_Surface* surface) const {
+  WindowRun run;
+  if (!WindowRunOf(y, layout, surface, run)) return;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-  const auto bytes = static_cast<std::size_t>(bytesPerPixel_);
-  const auto rowBytes = static_cast<std::size_t>(x1 - x0) * bytes;
-  for (int sy = area.top; sy < area.bottom; ++sy) {
-    const int first = std::max(y0, layout.top + sy * scale);
-    const int last = std::min(y1, layout.top + (sy + 1) * scale);
-    if (first >= last) continue;
-    const std::uint8_t* source = canvas.data() + static_cast<std::ptrdiff_t>(sy) * kPictureWidth;
-    std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(first) * surface->pitch;
-    std::uint8_t* out = row + static_cast<std::size_t>(x0) * bytes;
-    if (bytes == 4 && scale == 1) {
-      // The usual window: one 32-bit pixel for each picture pixel.
-      PaintPaletteRow(table_, source + (x0 - layout.left), x1 - x0, out);
-      continue;
+  const auto offset = static_cast<std::size_t>(run.x0) * static_cast<std::size_t>(bytesPerPixel_);
+  std::uint8_t* first = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
+  PaintPixels(row, run.x0, run.x1, layout, first);
+  // The same row again for the rest of the picture row's height.
+  const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * static_cast<std::size_t>(bytesPerPixel_);
+  for (int wy = run.first + 1; wy < run.last; ++wy) {
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(wy) * surface->pitch + offset, first, bytes);
+  }
+}
+
+ColumnSpan SurfacePainter::RepaintRow(const std::uint8_t* row, int y, ColumnSpan columns, const PictureLayout& layout,
+                                      SDL_Surface* surface) {
+  WindowRun run;
+  if (!WindowRunOf(y, layout, surface, run)) return {};
+  run.x0 = std::max(run.x0, layout.left + columns.left * layout.scale);
+  run.x1 = std::min(run.x1, layout.left + columns.right * layout.scale);
+  if (run.x0 >= run.x1) return {};
+  const auto pixelBytes = static_cast<std::size_t>(bytesPerPixel_);
+  const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * pixelBytes;
+  if (scratch_.size() < bytes) scratch_.resize(bytes);
+  PaintPixels(row, run.x0, run.x1, layout, scratch_.data());
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  const std::size_t offset = static_cast<std::size_t>(run.x0) * pixelBytes;
+  const std::uint8_t* shown = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
+  const std::size_t first = FirstDifference(scratch_.data(), shown, bytes) / pixelBytes;
+  if (first * pixelBytes == bytes) return {};
+  const std::size_t end = (EndOfDifference(scratch_.data(), shown, bytes) + pixelBytes - 1) / pixelBytes;
+  for (int wy = run.first; wy < run.last; ++wy) {
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(wy) * surface->pitch + offset + first * pixelBytes,
+                scratch_.data() + first * pixelBytes, (end - first) * pixelBytes);
+  }
+  return {run.x0 + static_cast<int>(first), run.x0 + static_cast<int>(end)};
+}
+
+void WindowPicture::Seen(const pc::Machine& machine, bool blinkVisible) {
+  graphics_ = machine.VideoModeNumber() == pc::kGraphicsMode;
+  pointer_ = PointerOf(machine);
+  if (graphics_) {
+    seen_ = machine.VgaAdapter().Generation();
+  } else {
+    std::memcpy(text_.data(), machine.Memory() + pc::Linear(pc::kTextSegment, 0), text_.size());
+    blink_ = blinkVisible;
+  }
+  shown_ = true;
+}
+
+void WindowPicture::AllRows(const pc::Machine& machine, bool blinkVisible, RowSink sink) {
+  const PointerSpot pointer = PointerOf(machine);
+  std::array<std::uint8_t, kPictureWidth> row;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    MakePictureRow(machine, blinkVisible, pointer, y, row.data());
+    sink(y, row.data(), {0, kPictureWidth});
+  }
+  Seen(machine, blinkVisible);
+}
+
+void WindowPicture::ChangedRows(const pc::Machine& machine, bool blinkVisible, RowSink sink) {
+  const bool graphics = machine.VideoModeNumber() == pc::kGraphicsMode;
+  if (!shown_ || graphics != graphics_) {
+    AllRows(machine, blinkVisible, sink);
+    return;
+  }
+  const PointerSpot pointer = PointerOf(machine);
+  std::array<std::uint8_t, kPictureWidth> row;
+  auto makeAgain = [&](int y, ColumnSpan columns) {
+    MakePictureRow(machine, blinkVisible, pointer, y, row.data(), columns);
+    sink(y, row.data(), columns);
+  };
+  if (!graphics) {
+    // The text lines whose cells changed, or blink while the blink changed phase.
+    const std::uint8_t* text = machine.Memory() + pc::Linear(pc::kTextSegment, 0);
+    constexpr int kTop = (kPictureHeight - pc::kTextScreenHeight) / 2;
+    for (int line = 0; line < 25; ++line) {
+      ColumnSpan columns{kPictureWidth, 0};
+      for (int column = 0; column < 80; ++column) {
+        const int at = (line * 80 + column) * 2;
+        const bool changed = text[at] != text_[static_cast<std::size_t>(at)] ||
+                             text[at + 1] != text_[static_cast<std::size_t>(at + 1)] ||
+                             (blinkVisible != blink_ && (text[at + 1] & 0x80) != 0);
+        if (!changed) continue;
+        columns = {std::min(columns.left, column * 8), column * 8 + 8};
+      }
+      if (columns.left >= columns.right) continue;
+      for (int y = kTop + line * 16; y < kTop + line * 16 + 16; ++y) makeAgain(y, columns);
     }
-    switch (bytes) {
-      case 4: PaintScaledRow32(table_, source, x0 - layout.left, x1 - x0, scale, out); break;
-      case 3: PaintScaledRow<3>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
-      case 2: PaintScaledRow<2>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
-      default: PaintScaledRow<1>(table_.colours, source, x0 - layout.left, x1 - x0, scale, out); break;
-    }
-    // The same row again for the rest of the picture row's height.
-    for (int wy = first + 1; wy < last; ++wy) {
-      std::memcpy(pixels + static_cast<std::ptrdiff_t>(wy) * surface->pitch + static_cast<std::size_t>(x0) * bytes,
-                  row + static_cast<std::size_t>(x0) * bytes, rowBytes);
+    Seen(machine, blinkVisible);
+    return;
+  }
+  // The rows and columns the VGA wrote since, and the pointer's where it was
+  // and where it is.
+  const pc::Vga& vga = machine.VgaAdapter();
+  const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
+  const ColumnSpan writtenColumns{written.firstByte * 8, (written.lastByte + 1) * 8};
+  const bool moved = !(pointer == pointer_);
+  auto pointerRows = [](const PointerSpot& at, int y) { return at.shown && y >= at.y && y < at.y + kPointerRows; };
+  constexpr int kArrowWidth = static_cast<int>(kArrow[0].size());
+  int top = written.first;
+  int bottom = written.last + 1;
+  if (moved) {
+    for (const PointerSpot& at : {pointer_, pointer}) {
+      if (!at.shown) continue;
+      top = top < bottom ? std::min(top, at.y) : at.y;
+      bottom = std::max(bottom, at.y + kPointerRows);
     }
   }
+  for (int y = std::max(top, 0); y < std::min(bottom, kPictureHeight); ++y) {
+    ColumnSpan columns{kPictureWidth, 0};
+    auto add = [&columns](int left, int right) {
+      columns = {std::min(columns.left, left), std::max(columns.right, right)};
+    };
+    if (y >= written.first && y <= written.last && vga.RowGeneration(y) > seen_) {
+      add(writtenColumns.left, writtenColumns.right);
+    }
+    if (moved) {
+      for (const PointerSpot& at : {pointer_, pointer}) {
+        if (pointerRows(at, y)) add(at.x, at.x + kArrowWidth);
+      }
+    }
+    columns = {std::max(columns.left, 0), std::min(columns.right, kPictureWidth)};
+    if (columns.left < columns.right) makeAgain(y, columns);
+  }
+  Seen(machine, blinkVisible);
+}
+
+void WindowPicture::Repaint(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter,
+                            const PictureLayout& layout, SDL_Surface* surface) {
+  painter.ClearBars(layout, surface);
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  auto paint = [&](int y, const std::uint8_t* row, ColumnSpan) { painter.PaintRow(row, y, layout, surface); };
+  AllRows(machine, blinkVisible, paint);
   if (locked) SDL_UnlockSurface(surface);
-  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::vector<SDL_Rect> WindowPicture::Update(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter,
+                                            const PictureLayout& layout, SDL_Surface* surface) {
+  if (!shown_) {
+    Repaint(machine, blinkVisible, painter, layout, surface);
+    return {{0, 0, surface->w, surface->h}};
+  }
+  std::vector<SDL_Rect> areas;
+  int lastRow = 0;
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  auto repaint = [&](int y, const std::uint8_t* row, ColumnSpan columns) {
+    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), layout, surface);
+  };
+  ChangedRows(machine, blinkVisible, repaint);
+  if (locked) SDL_UnlockSurface(surface);
+  return areas;
 }
 
 }  // namespace kestran::sdl

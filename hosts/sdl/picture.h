@@ -1,8 +1,8 @@
 #pragma once
-// The picture the window shows: the PC's screen as palette indices in a
-// 640x480 canvas (the 640x400 text screen centred in it), the mouse driver's
-// pointer drawn over it, and the canvas scaled by a whole number into the
-// window's pixels with the 4:3 shape kept and black bars around it.
+// The picture the window shows: the PC's screen as 640x480 palette indices
+// (the 640x400 text screen centred in it) made a row at a time, the mouse
+// driver's pointer drawn over it, scaled by a whole number into the window's
+// pixels with the 4:3 shape kept and black bars around it.
 #include <SDL.h>
 
 #include <array>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hosts/sdl/palette_rows.h"
-#include "pc/screen_output.h"
 
 namespace kestran::pc {
 class Machine;
@@ -44,54 +43,35 @@ struct PicturePoint {
 PicturePoint PicturePointOf(const PictureLayout& layout, double pixelsPerUnitX, double pixelsPerUnitY, int windowX,
                             int windowY);
 
-struct PictureArea;
-
-// What the screen shows now, with the pointer if the driver shows it.
-class Canvas {
- public:
-  Canvas()
-      : pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0),
-        before_(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0) {}
-  // The whole picture again.
-  void Compose(const pc::Machine& machine, bool blinkVisible);
-  // The picture brought up to date, and the areas where it differs from the
-  // one before: in the graphics mode only the rows the VGA changed and the
-  // pointer's are made again. The first time, everything.
-  std::vector<PictureArea> Update(const pc::Machine& machine, bool blinkVisible);
-  const std::uint8_t* Row(int y) const { return pixels_.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
-
- private:
-  struct Pointer {
-    bool shown = false;
-    int x = 0;
-    int y = 0;
-    bool operator==(const Pointer&) const = default;
-  };
-  Pointer PointerOf(const pc::Machine& machine) const;
-
-  std::vector<std::uint8_t> pixels_;
-  std::vector<std::uint8_t> before_;  // the rows being made again, as they were
-  bool composed_ = false;
-  bool graphics_ = false;
-  Pointer pointer_;
-  std::uint64_t seen_ = 0;  // the VGA's generation when the rows were last made
+// The mouse driver's pointer as the picture shows it: whether it is drawn
+// (graphics mode, a driver, its visibility counter at 0) and where its tip is.
+struct PointerSpot {
+  bool shown = false;
+  int x = 0;
+  int y = 0;
+  bool operator==(const PointerSpot&) const = default;
 };
+PointerSpot PointerOf(const pc::Machine& machine);
 
-// Draws the pointer (the classic arrow, hot spot at its tip) with its tip at
-// (x, y) into a 640x480 canvas of palette indices, clipped at the edges.
-void DrawPointer(std::vector<std::uint8_t>& canvas, int x, int y);
+// Rows 0..16 below the tip: the arrow's height.
+inline constexpr int kPointerRows = 17;
 
-// A run of changed picture rows with the columns that changed in them.
-struct PictureArea {
-  int top = 0;
-  int bottom = 0;  // one past the last row
+// Row y of the pointer's arrow (the classic one, hot spot at its tip) drawn
+// into row y of the picture (kPictureWidth palette indices), clipped at the edges.
+void DrawPointerRow(std::uint8_t* row, int y, const PointerSpot& pointer);
+
+// Columns left..right - 1 (none when left >= right).
+struct ColumnSpan {
   int left = 0;
-  int right = 0;   // one past the last column
+  int right = 0;
 };
 
-// The areas where `now` differs from `before` (both 640x480).
-std::vector<PictureArea> ChangedAreas(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& now);
+// Row y of the picture as palette indices (kPictureWidth of them): the
+// planes' row in the graphics mode, in the text mode the text screen's
+// 400 rows centred in the 480 with black above and below; the pointer over
+// it. Only `columns` need be made (the rest may hold anything).
+void MakePictureRow(const pc::Machine& machine, bool blinkVisible, const PointerSpot& pointer, int y,
+                    std::uint8_t* row, ColumnSpan columns = {0, kPictureWidth});
 
 // Palette indices to the surface's pixel format, scaled and placed by the layout.
 class SurfacePainter {
@@ -99,14 +79,76 @@ class SurfacePainter {
   void UseFormat(const SDL_PixelFormat* format);
   // Fills the whole surface with black.
   void Clear(SDL_Surface* surface) const;
-  // Paints the area of the canvas; returns the window pixels it covered.
-  SDL_Rect Paint(const std::vector<std::uint8_t>& canvas, const PictureArea& area, const PictureLayout& layout,
-                 SDL_Surface* surface) const;
+  // Fills the bars around the picture with black.
+  void ClearBars(const PictureLayout& layout, SDL_Surface* surface) const;
+  // Paints picture row y (kPictureWidth indices) into each window row it
+  // covers, clipped to the surface.
+  void PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout, SDL_Surface* surface) const;
+  // The window pixels x0..x1 - 1 of a picture row, written from `out` on.
+  void PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout, std::uint8_t* out) const;
+  // The same for the picture's columns `columns` alone, and only the run of
+  // pixels that differs from what the window rows hold there (all of them
+  // hold the same, as PaintRow leaves them); returns the window columns written.
+  ColumnSpan RepaintRow(const std::uint8_t* row, int y, ColumnSpan columns, const PictureLayout& layout,
+                        SDL_Surface* surface);
 
  private:
   PaletteTable table_;
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
+  std::vector<std::uint8_t> scratch_;  // one window row, painted to be compared
+};
+
+// Something to call with each row made: the row's number y, its palette
+// indices (kPictureWidth of them) and the columns that may have changed.
+class RowSink {
+ public:
+  template <class Call>
+  RowSink(Call& call)  // NOLINT: any callable, by reference, for the call's length
+      : self_(&call), call_([](void* self, int y, const std::uint8_t* row, ColumnSpan columns) {
+          (*static_cast<Call*>(self))(y, row, columns);
+        }) {}
+  void operator()(int y, const std::uint8_t* row, ColumnSpan columns) const { call_(self_, y, row, columns); }
+
+ private:
+  void* self_;
+  void (*call_)(void*, int, const std::uint8_t*, ColumnSpan);
+};
+
+// What the window shows, kept up to date with the machine without a copy of
+// the picture: a row that may have changed is made again from the machine.
+// Where the window has a surface of its own, the row is painted and compared
+// with the surface's row, and only what differs is written.
+class WindowPicture {
+ public:
+  // Every row, whole, from the top.
+  void AllRows(const pc::Machine& machine, bool blinkVisible, RowSink sink);
+  // The rows that may have changed since the last call, from the top: in
+  // the graphics mode those the VGA wrote and the pointer's, with the columns
+  // they wrote; in the text mode the rows of the text lines whose cells
+  // changed (or blink and the blink changed phase). After a change of mode,
+  // and the first time, every row.
+  void ChangedRows(const pc::Machine& machine, bool blinkVisible, RowSink sink);
+
+  // The whole picture painted into a surface, the bars black (a new
+  // surface, an uncovered window, the first showing).
+  void Repaint(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter, const PictureLayout& layout,
+               SDL_Surface* surface);
+  // The surface brought up to date; returns its areas that changed. The
+  // first time, everything is painted.
+  std::vector<SDL_Rect> Update(const pc::Machine& machine, bool blinkVisible, SurfacePainter& painter,
+                               const PictureLayout& layout, SDL_Surface* surface);
+
+ private:
+  void Seen(const pc::Machine& machine, bool blinkVisible);
+
+  bool shown_ = false;
+  bool graphics_ = false;
+  PointerSpot pointer_;
+  std::uint64_t seen_ = 0;  // the VGA's generation when the rows were last made
+  // The text buffer and the blink's phase when the rows were last made.
+  std::array<std::uint8_t, 80 * 25 * 2> text_{};
+  bool blink_ = true;
 };
 
 }  // namespace kestran::sdl

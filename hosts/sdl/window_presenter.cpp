@@ -118,33 +118,28 @@ void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, s
   RefreshIfStale();
   const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
   if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
-  const std::vector<PictureArea> areas = canvas_.Update(machine, blink);
   shownGeneration_ = machine.ScreenGeneration();
   shownBlink_ = blink;
-  const std::vector<std::uint8_t>& pixels = canvas_.Pixels();
   if (x11_.Attached()) {
+    auto send = [this](int y, const std::uint8_t* row, ColumnSpan columns) {
+      x11_.ShowRow(painter_, row, y, columns, layout_);
+    };
     if (repaintAll_) {
       x11_.FillBars(layout_);
-      x11_.Show(painter_, pixels, {0, kPictureHeight, 0, kPictureWidth}, layout_);
+      picture_.AllRows(machine, blink, send);
       repaintAll_ = false;
     } else {
-      if (areas.empty()) return;
-      for (const PictureArea& area : areas) x11_.Show(painter_, pixels, area, layout_);
+      picture_.ChangedRows(machine, blink, send);
     }
-    x11_.Flush();
+    if (!x11_.Flush()) return;
   } else if (repaintAll_) {
-    painter_.Clear(surface_);
-    painter_.Paint(pixels, {0, kPictureHeight, 0, kPictureWidth}, layout_, surface_);
+    picture_.Repaint(machine, blink, painter_, layout_, surface_);
     SDL_UpdateWindowSurface(window_);
     repaintAll_ = false;
   } else {
-    if (areas.empty()) return;
-    std::vector<SDL_Rect> rects;
-    for (const PictureArea& area : areas) {
-      const SDL_Rect rect = painter_.Paint(pixels, area, layout_, surface_);
-      if (rect.w > 0 && rect.h > 0) rects.push_back(rect);
-    }
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    const std::vector<SDL_Rect> rects = picture_.Update(machine, blink, painter_, layout_, surface_);
+    if (rects.empty()) return;
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
   lastPresentNs_ = nowNs;
   ++framesPresented_;

@@ -86,7 +86,7 @@ class WindowPresenter {
   double pixelsPerUnitX_ = 1.0;
   double pixelsPerUnitY_ = 1.0;
   SurfacePainter painter_;
-  Canvas canvas_;
+  WindowPicture picture_;
   std::uint64_t shownGeneration_ = ~std::uint64_t{0};
   bool shownBlink_ = true;
   std::int64_t lastPresentNs_ = 0;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "hosts/sdl/x11_library.h"
+
 // Xlib last: its macros (None, Bool, Status, ...) would clash with what follows it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -70,6 +72,8 @@ bool X11Window::Attach(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return false;
   if (SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE)) return false;
+  // Without a libX11 of its own to open, SDL's surface shows the picture.
+  if (!OpenX11Library().empty()) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -116,6 +120,8 @@ void X11Window::Detach() {
   x_.reset();
   width_ = 0;
   height_ = 0;
+  bandRows_ = 0;
+  sent_ = false;
 }
 
 const SDL_PixelFormat* X11Window::Format() const { return x_ != nullptr ? x_->format : nullptr; }
@@ -125,6 +131,7 @@ bool X11Window::Resize(int width, int height) {
   // A window of no pixels (for a moment, while it is set up) shows nothing.
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
+  bandRows_ = 0;
   if (width_ == 0 || height_ == 0 || (x_->band != nullptr && x_->band->w == width)) return true;
   if (x_->band != nullptr) SDL_FreeSurface(x_->band);
   x_->band = SDL_CreateRGBSurfaceWithFormat(0, width, X11BandRows(width, 1), 32, x_->format->format);
@@ -173,34 +180,45 @@ void X11Window::FillBars(const PictureLayout& layout) {
   XFillRectangles(x_->display, x_->window, x_->gc, bars, count);
 }
 
-bool X11Window::Show(const SurfacePainter& painter, const std::vector<std::uint8_t>& canvas, const PictureArea& area,
-                     const PictureLayout& layout) {
-  if (x_ == nullptr || x_->band == nullptr || width_ == 0) return false;
+void X11Window::ShowRow(const SurfacePainter& painter, const std::uint8_t* row, int y, ColumnSpan columns,
+                        const PictureLayout& layout) {
+  if (x_ == nullptr || x_->band == nullptr || width_ == 0) return;
   const int scale = layout.scale;
-  const int y0 = std::max(0, layout.top + area.top * scale);
-  const int y1 = std::min(height_, layout.top + area.bottom * scale);
-  const int step = X11BandRows(width_, scale);
-  bool sent = false;
-  for (int top = y0; top < y1; top += step) {
-    const int bottom = std::min(y1, top + step);
-    // The picture's rows that reach into the band, painted with the band's top as the window's.
-    PictureArea rows = area;
-    rows.top = std::max(area.top, (top - layout.top) / scale);
-    rows.bottom = std::min(area.bottom, (bottom - 1 - layout.top) / scale + 1);
-    PictureLayout inBand = layout;
-    inBand.top = layout.top - top;
-    const SDL_Rect painted = painter.Paint(canvas, rows, inBand, x_->band);
-    const int height = std::min(painted.y + painted.h, bottom - top) - painted.y;
-    if (painted.w <= 0 || height <= 0) continue;
-    XPutImage(x_->display, x_->window, x_->gc, &x_->image, painted.x, painted.y, painted.x, top + painted.y,
-              static_cast<unsigned>(painted.w), static_cast<unsigned>(height));
-    sent = true;
+  const int first = std::max(0, layout.top + y * scale);
+  const int last = std::min(height_, layout.top + (y + 1) * scale);
+  const int left = std::max({0, layout.left, layout.left + columns.left * scale});
+  const int right = std::min({width_, layout.left + kPictureWidth * scale, layout.left + columns.right * scale});
+  if (first >= last || left >= right) return;
+  auto* pixels = static_cast<std::uint8_t*>(x_->band->pixels);
+  for (int wy = first; wy < last; ++wy) {
+    const bool follows = bandRows_ > 0 && wy == bandTop_ + bandRows_ && left == bandLeft_ && right == bandRight_;
+    if (!follows || bandRows_ == x_->band->h) SendBand();
+    if (bandRows_ == 0) {
+      bandTop_ = wy;
+      bandLeft_ = left;
+      bandRight_ = right;
+    }
+    painter.PaintPixels(row, left, right, layout,
+                        pixels + static_cast<std::ptrdiff_t>(bandRows_) * x_->band->pitch + left * 4);
+    ++bandRows_;
   }
-  return sent;
 }
 
-void X11Window::Flush() {
-  if (x_ != nullptr) XFlush(x_->display);
+void X11Window::SendBand() {
+  if (bandRows_ == 0) return;
+  XPutImage(x_->display, x_->window, x_->gc, &x_->image, bandLeft_, 0, bandLeft_, bandTop_,
+            static_cast<unsigned>(bandRight_ - bandLeft_), static_cast<unsigned>(bandRows_));
+  bandRows_ = 0;
+  sent_ = true;
+}
+
+bool X11Window::Flush() {
+  if (x_ == nullptr) return false;
+  SendBand();
+  XFlush(x_->display);
+  const bool sent = sent_;
+  sent_ = false;
+  return sent;
 }
 
 }  // namespace kestran::sdl

@@ -5,7 +5,8 @@
 // wake-up each time the picture changes (the clock's second, a screen saver
 // jump). XPutImage copies the pixels into the connection before it returns,
 // so the same few rows of pixels are painted and sent again and again; no
-// window-sized surface is kept. Any other visual, a GPU renderer asked for,
+// window-sized surface is kept (nor a copy of the picture: the rows that may
+// have changed are made from the machine and sent as they are). Any other visual, a GPU renderer asked for,
 // and every other driver keep SDL's surface.
 #include <SDL.h>
 
@@ -75,18 +76,29 @@ class X11Window {
 
   // Black wherever the layout's picture does not cover the window.
   void FillBars(const PictureLayout& layout);
-  // Paints an area of the canvas, scaled and placed by the layout and clipped
-  // to the window, and sends it; false when none of it lies in the window.
-  bool Show(const SurfacePainter& painter, const std::vector<std::uint8_t>& canvas, const PictureArea& area,
-            const PictureLayout& layout);
-  // Hands what was sent to the server, without waiting for its answer.
-  void Flush();
+  // Paints the columns of picture row y (kPictureWidth palette indices),
+  // scaled and placed by the layout and clipped to the window, into the
+  // band; rows that follow one another with the same columns go in one put.
+  void ShowRow(const SurfacePainter& painter, const std::uint8_t* row, int y, ColumnSpan columns,
+               const PictureLayout& layout);
+  // Sends what the band still holds and hands it all to the server, without
+  // waiting for its answer; false when nothing was sent since the last time.
+  bool Flush();
 
  private:
+  void SendBand();
+
   struct Connection;
   std::unique_ptr<Connection> x_;
   int width_ = 0;
   int height_ = 0;
+  // The window rows painted into the band and not sent yet: bandRows_ of
+  // them from bandTop_, window columns bandLeft_..bandRight_ - 1.
+  int bandTop_ = 0;
+  int bandRows_ = 0;
+  int bandLeft_ = 0;
+  int bandRight_ = 0;
+  bool sent_ = false;
 };
 
 }  // namespace kestran::sdl

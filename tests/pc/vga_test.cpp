@@ -263,46 +263,90 @@ TEST_F(VgaTest, EveryWriteMovesTheGenerationOn) {
 
 
 // A host that looked at generation `seen` finds every row written since in
-// RowsChangedSince(seen), and RowGeneration above `seen` for exactly those
-// rows, however many other looks came between.
-TEST_F(VgaTest, TheRowsChangedSinceALookHoldEveryRowWrittenAfterIt) {
+// RowsChangedSince(seen), every byte written in its columns, and
+// RowGeneration above `seen` for exactly those rows (and the rows between
+// the first and the last of a block whose rows are not the screen's),
+// however many other looks came between.
+TEST_F(VgaTest, TheRowsChangedSinceALookHoldEveryByteWrittenAfterIt) {
   constexpr int kRows = (pc::Vga::kPlaneSize - 1) / pc::Vga::kRowBytes + 1;
   struct Look {
     std::uint64_t seen;
-    std::vector<bool> written;
+    std::vector<bool> written;  // a byte of each plane offset
+    std::vector<bool> rows;     // a row that may be stamped
   };
   std::vector<Look> looks;
   std::mt19937 random(7);
-  auto look = [&] { looks.push_back({vga->Generation(), std::vector<bool>(kRows, false)}); };
+  auto look = [&] {
+    looks.push_back({vga->Generation(), std::vector<bool>(pc::Vga::kPlaneSize, false), std::vector<bool>(kRows, false)});
+  };
+  auto markRows = [&](int first, int last) {
+    for (Look& l : looks) {
+      for (int row = first / pc::Vga::kRowBytes; row <= last / pc::Vga::kRowBytes; ++row) {
+        l.rows[static_cast<std::size_t>(row)] = true;
+      }
+    }
+  };
+  auto written = [&](int offset) {
+    offset &= pc::Vga::kPlaneSize - 1;
+    for (Look& l : looks) l.written[static_cast<std::size_t>(offset)] = true;
+    markRows(offset, offset);
+  };
   look();
   for (int step = 0; step < 600; ++step) {
     const auto offset = static_cast<std::uint16_t>(random() % pc::Vga::kPlaneSize);
     const int length = 1 + static_cast<int>(random() % 300);
-    const auto kind = random() % 4;
-    switch (kind) {
-      case 0: vga->Write(offset, 0x5A); break;
+    switch (random() % 5) {
+      case 0:
+        vga->Write(offset, 0x5A);
+        written(offset);
+        break;
       case 1: {
         const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, pc::Vga::kPlaneSize - offset)), 3);
         vga->WriteRun(offset, bytes);
+        for (std::size_t i = 0; i < bytes.size(); ++i) written(offset + static_cast<int>(i));
         break;
       }
-      case 2: vga->Touch(offset, offset + length - 1); break;
-      default: look(); continue;
-    }
-    const int last = std::min<int>(kind == 0 ? offset : offset + length - 1, pc::Vga::kPlaneSize - 1);
-    for (Look& l : looks) {
-      for (int row = offset / pc::Vga::kRowBytes; row <= last / pc::Vga::kRowBytes; ++row) {
-        l.written[static_cast<std::size_t>(row)] = true;
+      case 2:
+        vga->Touch(offset, offset + length - 1);
+        for (int i = offset; i <= std::min(offset + length - 1, pc::Vga::kPlaneSize - 1); ++i) written(i);
+        break;
+      case 3: {
+        // A block, mostly in the screen's own rows, now and then with
+        // another stride or past a row's end.
+        pc::VideoBlock block;
+        block.offset = offset;
+        block.width = 1 + static_cast<int>(random() % 20);
+        block.rows = 1 + static_cast<int>(random() % 30);
+        block.stride = random() % 4 == 0 ? 1 + static_cast<int>(random() % 200) : pc::Vga::kRowBytes;
+        block.value = 0x77;
+        vga->WriteBlock(block);
+        for (int r = 0; r < block.rows; ++r) {
+          for (int c = 0; c < block.width; ++c) written(block.offset + r * block.stride + c);
+        }
+        const int last = block.offset + (block.rows - 1) * block.stride + block.width - 1;
+        if (last < pc::Vga::kPlaneSize) markRows(block.offset, last);
+        break;
       }
+      default: look(); break;
     }
   }
   for (std::size_t n = 0; n < looks.size(); ++n) {
     const Look& l = looks[n];
     const pc::Vga::RowSpan span = vga->RowsChangedSince(l.seen);
     for (int row = 0; row < kRows; ++row) {
-      const bool written = l.written[static_cast<std::size_t>(row)];
-      ASSERT_EQ(vga->RowGeneration(row) > l.seen, written) << "look " << n << ", row " << row;
-      if (written) {
+      bool rowWritten = false;
+      for (int column = 0; column < pc::Vga::kRowBytes; ++column) {
+        const int at = row * pc::Vga::kRowBytes + column;
+        if (at >= pc::Vga::kPlaneSize || !l.written[static_cast<std::size_t>(at)]) continue;
+        rowWritten = true;
+        ASSERT_TRUE(column >= span.firstByte && column <= span.lastByte) << "look " << n << ", row " << row << ", column " << column;
+      }
+      if (rowWritten) {
+        ASSERT_GT(vga->RowGeneration(row), l.seen) << "look " << n << ", row " << row;
+      } else if (!l.rows[static_cast<std::size_t>(row)]) {
+        ASSERT_LE(vga->RowGeneration(row), l.seen) << "look " << n << ", row " << row;
+      }
+      if (rowWritten) {
         ASSERT_TRUE(row >= span.first && row <= span.last) << "look " << n << ", row " << row;
       }
     }
@@ -318,11 +362,27 @@ TEST_F(VgaTest, RowsChangedSinceTheLatestLookAreJustTheRowsWritten) {
   span = vga->RowsChangedSince(seen);
   EXPECT_EQ(span.first, 3);
   EXPECT_EQ(span.last, 200);
+  EXPECT_EQ(span.firstByte, 5);
+  EXPECT_EQ(span.lastByte, 79);
   seen = vga->Generation();
   vga->Touch(479 * 80, 481 * 80);
   span = vga->RowsChangedSince(seen);
   EXPECT_EQ(span.first, 479);
   EXPECT_EQ(span.last, 481);
+  EXPECT_EQ(span.firstByte, 0);  // more than one row: whole rows
+  EXPECT_EQ(span.lastByte, 79);
+  // A block in the screen's rows: just its columns.
+  seen = vga->Generation();
+  pc::VideoBlock label;
+  label.offset = 120 * 80 + 30;
+  label.width = 11;
+  label.rows = 10;
+  vga->WriteBlock(label);
+  span = vga->RowsChangedSince(seen);
+  EXPECT_EQ(span.first, 120);
+  EXPECT_EQ(span.last, 129);
+  EXPECT_EQ(span.firstByte, 30);
+  EXPECT_EQ(span.lastByte, 40);
 }
 
 }  // namespace

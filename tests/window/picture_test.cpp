@@ -1,6 +1,7 @@
 // The window's picture: whole-number scale with the 4:3 shape kept, pointer
-// positions back to the 640x480 screen, the pointer overlay, changed areas and
-// palette indices to the surface's pixels.
+// positions back to the 640x480 screen, the picture's rows and the pointer
+// over them, palette indices to the surface's pixels, and the window kept up
+// to date with what changed.
 #include "hosts/sdl/picture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,13 @@ std::uint8_t At(const std::vector<std::uint8_t>& canvas, int x, int y) {
   return canvas[static_cast<std::size_t>(y * kPictureWidth + x)];
 }
 
+// The pointer drawn into every row of a 640x480 canvas.
+void DrawPointer(std::vector<std::uint8_t>& canvas, int x, int y) {
+  for (int row = 0; row < kPictureHeight; ++row) {
+    DrawPointerRow(canvas.data() + static_cast<std::ptrdiff_t>(row) * kPictureWidth, row, {true, x, y});
+  }
+}
+
 TEST(PointerTest, TheArrowHasItsTipAtThePointerAndAWhiteInside) {
   std::vector<std::uint8_t> canvas = Blank();
   DrawPointer(canvas, 100, 50);
@@ -96,27 +104,6 @@ TEST(PointerTest, IsClippedAtTheScreensEdges) {
   EXPECT_EQ(At(canvas, 637, 479), 15);
   DrawPointer(canvas, -5, -5);  // nothing outside is written (the check is the sanitizer's)
   EXPECT_EQ(canvas.size(), static_cast<std::size_t>(kPictureWidth * kPictureHeight));
-}
-
-TEST(ChangedAreasTest, FindsTheRowsAndColumnsThatChanged) {
-  const std::vector<std::uint8_t> before = Blank();
-  std::vector<std::uint8_t> now = before;
-  EXPECT_TRUE(ChangedAreas(before, now).empty());
-  // The clock field of the status bar.
-  for (int y = 464; y < 480; ++y) {
-    for (int x = 8; x <= 72; ++x) now[static_cast<std::size_t>(y * kPictureWidth + x)] = 15;
-  }
-  now[static_cast<std::size_t>(3 * kPictureWidth + 600)] = 4;
-  const std::vector<PictureArea> areas = ChangedAreas(before, now);
-  ASSERT_EQ(areas.size(), 2u);
-  EXPECT_EQ(areas[0].top, 3);
-  EXPECT_EQ(areas[0].bottom, 4);
-  EXPECT_EQ(areas[0].left, 600);
-  EXPECT_EQ(areas[0].right, 601);
-  EXPECT_EQ(areas[1].top, 464);
-  EXPECT_EQ(areas[1].bottom, 480);
-  EXPECT_EQ(areas[1].left, 8);
-  EXPECT_EQ(areas[1].right, 73);
 }
 
 using SurfacePointer = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -144,6 +131,14 @@ std::uint32_t RgbAt(SDL_Surface* surface, int x, int y) {
   return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
 }
 
+// Every row of a 640x480 canvas painted into the surface.
+void PaintCanvas(const SurfacePainter& painter, const std::vector<std::uint8_t>& canvas, const PictureLayout& layout,
+                 SDL_Surface* surface) {
+  for (int y = 0; y < kPictureHeight; ++y) {
+    painter.PaintRow(canvas.data() + static_cast<std::ptrdiff_t>(y) * kPictureWidth, y, layout, surface);
+  }
+}
+
 class PainterTest : public ::testing::TestWithParam<Uint32> {};
 
 TEST_P(PainterTest, PaintsEachIndexInItsPaletteColourScaledIntoPlace) {
@@ -157,11 +152,7 @@ TEST_P(PainterTest, PaintsEachIndexInItsPaletteColourScaledIntoPlace) {
   SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 1, 2, 3));
   painter.Clear(surface.get());
   const PictureLayout layout = LayoutFor(surface->w, surface->h);
-  const SDL_Rect rect = painter.Paint(canvas, {0, kPictureHeight, 0, kPictureWidth}, layout, surface.get());
-  EXPECT_EQ(rect.x, 320);
-  EXPECT_EQ(rect.y, 60);
-  EXPECT_EQ(rect.w, 1280);
-  EXPECT_EQ(rect.h, 960);
+  PaintCanvas(painter, canvas, layout, surface.get());
   // The VGA's default palette of the 16-colour modes.
   const std::uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -189,54 +180,69 @@ INSTANTIATE_TEST_SUITE_P(Formats, PainterTest,
                            return name.substr(name.rfind('_') + 1);
                          });
 
-TEST(PainterTest, PaintsOnlyTheAreaAndClipsAtTheSurfacesEdge) {
+TEST(PainterTest, RepaintsOnlyTheColumnsAskedForAndClipsAtTheSurfacesEdge) {
   // A window smaller than the picture shows its top-left part.
   SurfacePointer surface = MakeSurface(600, 400, SDL_PIXELFORMAT_XRGB8888);
   std::vector<std::uint8_t> canvas = Blank(15);
   SurfacePainter painter;
   painter.UseFormat(surface->format);
   painter.Clear(surface.get());
-  const SDL_Rect rect = painter.Paint(canvas, {390, 480, 590, 640}, LayoutFor(600, 400), surface.get());
-  EXPECT_EQ(rect.x, 590);
-  EXPECT_EQ(rect.y, 390);
-  EXPECT_EQ(rect.w, 10);
-  EXPECT_EQ(rect.h, 10);
+  const PictureLayout layout = LayoutFor(600, 400);
+  for (int y = 390; y < kPictureHeight; ++y) {
+    const ColumnSpan written = painter.RepaintRow(canvas.data(), y, {590, 640}, layout, surface.get());
+    EXPECT_EQ(written.left, y < 400 ? 590 : 0) << y;
+    EXPECT_EQ(written.right, y < 400 ? 600 : 0) << y;
+  }
   EXPECT_EQ(RgbAt(surface.get(), 599, 399), 0xFFFFFFu);
   EXPECT_EQ(RgbAt(surface.get(), 589, 399), 0u);
   EXPECT_EQ(RgbAt(surface.get(), 599, 389), 0u);
+  // What the window already shows is not written again.
+  const ColumnSpan again = painter.RepaintRow(canvas.data(), 395, {0, 640}, layout, surface.get());
+  EXPECT_EQ(again.left, 0);
+  EXPECT_EQ(again.right, 590);
+  EXPECT_EQ(painter.RepaintRow(canvas.data(), 395, {0, 640}, layout, surface.get()).right, 0);
 }
 
-TEST(CanvasTest, CentresTheTextScreenAndDrawsThePointerOnlyInGraphicsMode) {
+TEST(PictureRowTest, CentresTheTextScreenAndDrawsThePointerOnlyInGraphicsMode) {
   pc::Machine machine;
-  Canvas canvas;
+  std::vector<std::uint8_t> row(kPictureWidth);
+  auto rowOf = [&](int y) {
+    MakePictureRow(machine, true, PointerOf(machine), y, row.data());
+    return row;
+  };
   // Text mode: a blank screen whose first cell has a red background.
   machine.Write8(pc::kTextSegment, 1, 0x40);
-  canvas.Compose(machine, true);
-  EXPECT_EQ(canvas.Row(39)[0], 0);  // the bar above the 400 rows
-  EXPECT_EQ(canvas.Row(40)[0], 4);  // the first cell's background
-  EXPECT_EQ(canvas.Row(440)[0], 0);
+  EXPECT_EQ(rowOf(39)[0], 0);  // the bar above the 400 rows
+  EXPECT_EQ(rowOf(40)[0], 4);  // the first cell's background
+  EXPECT_EQ(rowOf(440)[0], 0);
 
   machine.Video().SetMode(pc::kGraphicsMode);
   machine.Mouse().Reset();
   machine.Mouse().MoveTo(10, 10);
-  canvas.Compose(machine, true);
-  EXPECT_NE(canvas.Row(13)[11], 15);  // hidden after the reset
+  EXPECT_NE(rowOf(13)[11], 15);  // hidden after the reset
   machine.Mouse().Show();
-  canvas.Compose(machine, true);
-  EXPECT_EQ(canvas.Row(10)[10], 0);
-  EXPECT_EQ(canvas.Row(13)[11], 15);
+  EXPECT_EQ(rowOf(10)[10], 0);
+  EXPECT_EQ(rowOf(13)[11], 15);
+  // Only some columns asked for: those are made, the pointer over them.
+  machine.Write8(pc::kGraphicsSegment, 13 * 80 + 2, 0xFF);  // pixels 16..23 white
+  std::vector<std::uint8_t> part(kPictureWidth, 99);
+  MakePictureRow(machine, true, PointerOf(machine), 13, part.data(), {11, 17});
+  EXPECT_EQ(part[11], 15);
+  EXPECT_EQ(part[16], 15);
+  std::vector<std::uint8_t> whole(kPictureWidth);
+  MakePictureRow(machine, true, PointerOf(machine), 13, whole.data());
+  for (int x = 11; x < 17; ++x) EXPECT_EQ(part[static_cast<std::size_t>(x)], whole[static_cast<std::size_t>(x)]) << x;
 
   // Back to the text mode over a white graphics picture: the bars are black again.
   for (int p = 0; p < 4; ++p) std::fill_n(machine.VgaAdapter().MutablePlane(p), 80 * 480, std::uint8_t{0xFF});
-  canvas.Compose(machine, true);
   machine.Video().SetMode(pc::kTextMode);
   machine.Write8(pc::kTextSegment, 1, 0x40);
-  canvas.Compose(machine, true);
   for (const int y : {0, 39, 440, 479}) {
-    for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(canvas.Row(y)[x], 0) << x << "," << y;
+    const std::vector<std::uint8_t> bar = rowOf(y);
+    for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(bar[static_cast<std::size_t>(x)], 0) << x << "," << y;
   }
-  EXPECT_EQ(canvas.Row(40)[0], 4);
-  EXPECT_EQ(canvas.Row(439)[639], 0);
+  EXPECT_EQ(rowOf(40)[0], 4);
+  EXPECT_EQ(rowOf(439)[639], 0);
 }
 
 }  // namespace
@@ -260,42 +266,62 @@ TEST_P(PainterTest, AtScaleOnePaintsEveryPairOfColours) {
   painter.Clear(surface.get());
   const PictureLayout layout = LayoutFor(surface->w, surface->h);
   ASSERT_EQ(layout.scale, 1);
-  painter.Paint(canvas, {0, 1, 0, kPictureWidth}, layout, surface.get());
-  painter.Paint(canvas, {0, 1, 1, 4}, layout, surface.get());  // columns 1..3
+  painter.PaintRow(canvas.data(), 0, layout, surface.get());
+  EXPECT_EQ(painter.RepaintRow(canvas.data(), 0, {1, 4}, layout, surface.get()).right, 0);  // the same already
   auto colour = [&](int index) { return Value(surface.get(), pc::kDefaultPalette[static_cast<std::size_t>(index)]); };
   for (int x = 0; x < 512; ++x) EXPECT_EQ(PixelAt(surface.get(), x, 0), colour(canvas[static_cast<std::size_t>(x)])) << x;
   std::vector<std::uint8_t> other = Blank(12);
-  painter.Paint(other, {0, 1, 1, 4}, layout, surface.get());
+  const ColumnSpan written = painter.RepaintRow(other.data(), 0, {1, 4}, layout, surface.get());  // columns 1..3
+  EXPECT_EQ(written.left, 1);
+  EXPECT_EQ(written.right, 4);
   EXPECT_EQ(PixelAt(surface.get(), 0, 0), colour(canvas[0]));
   for (int x = 1; x < 4; ++x) EXPECT_EQ(PixelAt(surface.get(), x, 0), colour(12)) << x;
   EXPECT_EQ(PixelAt(surface.get(), 4, 0), colour(canvas[4]));
 }
 
-// Canvas::Update makes again only what changed, yet always holds what a
-// whole composition holds, and its areas cover every pixel that changed.
-TEST(CanvasUpdateTest, HoldsTheWholePictureAndNamesEveryChange) {
+struct UpdateCase {
+  int width;
+  int height;
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+
+class PictureUpdateTest : public ::testing::TestWithParam<UpdateCase> {};
+
+// WindowPicture::Update makes again only what changed, yet the window always
+// shows what painting the whole picture shows, and the areas it returns
+// cover every window pixel that changed.
+TEST_P(PictureUpdateTest, ShowsTheWholePictureAndNamesEveryChange) {
+  const UpdateCase& c = GetParam();
+  SurfacePointer shown = MakeSurface(c.width, c.height, SDL_PIXELFORMAT_XRGB8888);
+  SurfacePointer whole = MakeSurface(c.width, c.height, SDL_PIXELFORMAT_XRGB8888);
+  SurfacePointer before = MakeSurface(c.width, c.height, SDL_PIXELFORMAT_XRGB8888);
+  ASSERT_TRUE(shown && whole && before) << SDL_GetError();
+  const PictureLayout layout = LayoutFor(c.width, c.height);
+  SurfacePainter painter;
+  painter.UseFormat(shown->format);
+  SDL_FillRect(shown.get(), nullptr, SDL_MapRGB(shown->format, 1, 2, 3));  // what a new surface may hold
+  SDL_FillRect(before.get(), nullptr, SDL_MapRGB(shown->format, 1, 2, 3));
   auto machine = std::make_unique<pc::Machine>();
   machine->Video().SetMode(pc::kGraphicsMode);
-  Canvas canvas;
-  Canvas whole;
-  std::vector<std::uint8_t> before(static_cast<std::size_t>(kPictureWidth * kPictureHeight), 0);
-  auto check = [&](const std::string& step) {
-    const std::vector<PictureArea> areas = canvas.Update(*machine, true);
-    whole.Compose(*machine, true);
-    ASSERT_EQ(canvas.Pixels(), whole.Pixels()) << step;
-    for (int y = 0; y < kPictureHeight; ++y) {
-      for (int x = 0; x < kPictureWidth; ++x) {
-        const auto at = static_cast<std::size_t>(y * kPictureWidth + x);
-        if (before[at] == whole.Pixels()[at]) continue;
+  WindowPicture picture;
+  auto check = [&](const std::string& step, bool blink = true) {
+    const std::vector<SDL_Rect> areas = picture.Update(*machine, blink, painter, layout, shown.get());
+    WindowPicture fresh;
+    fresh.Repaint(*machine, blink, painter, layout, whole.get());
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        ASSERT_EQ(PixelAt(shown.get(), x, y), PixelAt(whole.get(), x, y)) << step << ": (" << x << "," << y << ")";
+        if (PixelAt(before.get(), x, y) == PixelAt(shown.get(), x, y)) continue;
         bool covered = false;
-        for (const PictureArea& a : areas) covered = covered || (y >= a.top && y < a.bottom && x >= a.left && x < a.right);
+        for (const SDL_Rect& a : areas) covered = covered || (x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h);
         ASSERT_TRUE(covered) << step << ": (" << x << "," << y << ") changed outside the areas";
       }
     }
-    before = whole.Pixels();
+    SDL_BlitSurface(shown.get(), nullptr, before.get(), nullptr);
   };
   check("first");
-  // A byte written through the registers, then a block.
+  // A byte written through the registers, then blocks.
   machine->Write8(pc::kGraphicsSegment, 200 * 80 + 7, 0xA5);
   check("one byte");
   pc::VideoBlock block;
@@ -305,14 +331,38 @@ TEST(CanvasUpdateTest, HoldsTheWholePictureAndNamesEveryChange) {
   block.value = 0x3C;
   machine->WriteVideoBlock(block);
   check("a block");
-  EXPECT_TRUE(canvas.Update(*machine, true).empty());
-  // The pointer shown, moved over the block, hidden.
+  EXPECT_TRUE(picture.Update(*machine, true, painter, layout, shown.get()).empty());
+  // Two blocks far apart in columns, a look at the screen between them.
+  block.offset = 100 * 80 + 2;
+  block.width = 3;
+  block.rows = 4;
+  block.value = 0xF0;
+  machine->WriteVideoBlock(block);
+  static_cast<void>(machine->ScreenGeneration());
+  block.offset = 102 * 80 + 70;
+  block.value = 0x0F;
+  machine->WriteVideoBlock(block);
+  check("two blocks");
+  // Every other row, and a block that runs past the row's end.
+  block.offset = 400 * 80 + 60;
+  block.width = 30;
+  block.stride = 160;
+  block.rows = 5;
+  block.value = 0x99;
+  machine->WriteVideoBlock(block);
+  check("wide block");
+  // The pointer shown, moved over the block, moved a little, hidden.
   machine->Mouse().MoveTo(100, 100);
   machine->Mouse().Reset();
   machine->Mouse().Show();
   check("pointer shown");
   machine->Mouse().MoveTo(84, 305);
   check("pointer moved");
+  machine->Mouse().MoveTo(90, 300);
+  machine->Write8(pc::kGraphicsSegment, 310 * 80 + 40, 0x18);
+  check("pointer moved with a write");
+  machine->Mouse().MoveTo(635, 475);
+  check("pointer at the corner");
   machine->Mouse().Hide();
   check("pointer hidden");
   // Writes with other looks at the screen between them, more than the VGA
@@ -327,10 +377,21 @@ TEST(CanvasUpdateTest, HoldsTheWholePictureAndNamesEveryChange) {
   check("scrolled");
   machine->Video().SetMode(pc::kTextMode);
   check("text mode");
+  machine->Write8(pc::kTextSegment, 2 * 80 * 2 + 1, 0x4F);
+  check("text written");
+  machine->Write8(pc::kTextSegment, 24 * 80 * 2 + 79 * 2, 'A');
+  machine->Write8(pc::kTextSegment, 24 * 80 * 2 + 79 * 2 + 1, 0x8E);  // blinking yellow on black
+  check("blinking text, shown");
+  check("blinking text, hidden", false);
+  check("blinking text, shown again");
   machine->Video().SetMode(pc::kGraphicsMode);
   machine->Write8(pc::kGraphicsSegment, 5, 0xFF);
   check("graphics again");
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, PictureUpdateTest,
+                         ::testing::Values(UpdateCase{640, 480}, UpdateCase{1400, 1000},  // scale 2 with bars
+                                           UpdateCase{600, 400}));                         // the top-left part
 
 }  // namespace
 }  // namespace kestran::sdl
@@ -390,12 +451,12 @@ TEST_P(PlainPictureTest, TheWindowShowsThePlainPixelsOfRandomPlanes) {
     for (int i = 0; i < pc::Vga::kRowBytes * kPictureHeight; ++i) vga.MutablePlane(p)[i] = static_cast<std::uint8_t>(random());
   }
   vga.Touch();
-  Canvas canvas;
+  WindowPicture picture;
   SurfacePainter painter;
   painter.UseFormat(surface->format);
   painter.Clear(surface.get());
   const PictureLayout layout = LayoutFor(surface->w, surface->h);
-  for (const PictureArea& area : canvas.Update(*machine, true)) painter.Paint(canvas.Pixels(), area, layout, surface.get());
+  static_cast<void>(picture.Update(*machine, true, painter, layout, surface.get()));
   ExpectPlainPicture(*machine, surface.get(), layout, "whole frame");
   for (int round = 0; round < 4; ++round) {
     // A few runs of bytes in a few rows, at any column.
@@ -408,7 +469,7 @@ TEST_P(PlainPictureTest, TheWindowShowsThePlainPixelsOfRandomPlanes) {
       }
       vga.Touch(row * pc::Vga::kRowBytes + first, row * pc::Vga::kRowBytes + first + length - 1);
     }
-    for (const PictureArea& area : canvas.Update(*machine, true)) painter.Paint(canvas.Pixels(), area, layout, surface.get());
+    static_cast<void>(picture.Update(*machine, true, painter, layout, surface.get()));
     ExpectPlainPicture(*machine, surface.get(), layout, "round " + std::to_string(round));
   }
 }
