@@ -402,10 +402,11 @@ std::optional<std::size_t> Dos::ReadFromHost(std::uint16_t handle, OpenFile& fil
     std::memcpy(to, readBuffer_.data() + (position - file.aheadStart), count);
     return count;
   }
-  // Reads until `want` bytes arrived or the file ended.
-  auto readHost = [&](std::uint8_t* into, std::size_t want) -> std::optional<std::size_t> {
+  // Asks for `want` bytes until `need` of them arrived or the file ended (a
+  // read ahead takes what one host read gives, once it holds this read's bytes).
+  auto readHost = [&](std::uint8_t* into, std::size_t want, std::size_t need) -> std::optional<std::size_t> {
     std::size_t done = 0;
-    while (done < want) {
+    while (done < need) {
       const ssize_t got = HostCallFails()
                               ? -1
                               : ::pread(file.descriptor, into + done, want - done, static_cast<off_t>(position + done));
@@ -419,7 +420,7 @@ std::optional<std::size_t> Dos::ReadFromHost(std::uint16_t handle, OpenFile& fil
   file.aheadLength = 0;
   if (!file.readBefore || count >= kReadAhead) {
     file.readBefore = true;
-    return readHost(to, count);
+    return readHost(to, count, count);
   }
   // A handle that reads again reads on: the buffer takes the bytes from here
   // on, and the handle that held it before no longer has them.
@@ -427,7 +428,7 @@ std::optional<std::size_t> Dos::ReadFromHost(std::uint16_t handle, OpenFile& fil
   aheadHandle_ = handle;
   std::vector<std::uint8_t>& buffer = readBuffer_;
   buffer.resize(kReadAhead);
-  const std::optional<std::size_t> got = readHost(buffer.data(), kReadAhead);
+  const std::optional<std::size_t> got = readHost(buffer.data(), kReadAhead, count);
   if (!got) return std::nullopt;
   const std::size_t moved = std::min(*got, count);
   std::memcpy(to, buffer.data(), moved);

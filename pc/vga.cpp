@@ -347,7 +347,7 @@ void PaintRow(const FourPlanes& rows, int width, const std::uint8_t* masks, std:
 // the function replace: what drawing in a colour does (write mode 2, or
 // set/reset), a mask at a time.
 template <bool Masks>
-void PaintFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void PaintFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                      std::array<std::uint8_t, 4> constants, std::uint8_t fixedMask) {
   const int width = block.width;
   const int rows = block.rows;
@@ -384,7 +384,8 @@ void BlendFourWords(const FourPlanes& rows, int c, const std::uint8_t* data, con
 // function replace, no rotation: write mode 0 with set/reset on the planes
 // in `fromConstant` (drawing in two colours at once).
 template <bool Masks>
-void BlendFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+void BlendFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                     std::array<std::uint8_t, 4> constants,
                      std::uint8_t fromConstant, std::uint8_t fixedMask) {
   const int width = block.width;
   const auto stride = static_cast<std::ptrdiff_t>(block.stride);
@@ -491,7 +492,7 @@ void FillRun(std::uint8_t* to, std::uint8_t byte, int count) {
 // written, so where they overlap they write the same bytes. Each plane
 // takes the data (`takesData` bit set) or its constant, through the masks.
 template <typename Word, bool FromData>
-void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void BlendNarrowRows(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                      std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
   constexpr int kWord = static_cast<int>(sizeof(Word));
   const int rows = block.rows;
@@ -523,6 +524,16 @@ void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
       tailData = static_cast<Word>(LoadWord<Word>(data + tail) & tailMask);
       data += dataStride;
     }
+    if (FromData && takesData == 0x0F) {  // every plane the data (a label in black and white)
+      for (std::size_t p = 0; p < 4; ++p) {
+        const Word head = LoadWord<Word>(to[p]);
+        const Word last = LoadWord<Word>(to[p] + tail);
+        StoreWord(to[p], static_cast<Word>((head & headKeep) | headData));
+        StoreWord(to[p] + tail, static_cast<Word>((last & tailKeep) | tailData));
+        to[p] += stride;
+      }
+      continue;
+    }
     for (std::size_t p = 0; p < 4; ++p) {
       const Word head = LoadWord<Word>(to[p]);
       const Word last = LoadWord<Word>(to[p] + tail);
@@ -534,7 +545,7 @@ void BlendNarrowRows(const VideoBlock& block, std::array<std::uint8_t*, 4> plane
 }
 
 template <bool FromData>
-void BlendNarrowRowsBy(const VideoBlock& block, std::array<std::uint8_t*, 4> planes,
+void BlendNarrowRowsBy(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
                        std::array<std::uint8_t, 4> constants, std::uint8_t takesData) {
   if (block.width >= 8) {
     BlendNarrowRows<std::uint64_t, FromData>(block, planes, constants, takesData);
@@ -556,9 +567,56 @@ bool NarrowWithoutEmptyColumns(const VideoBlock& block) {
   return true;
 }
 
+// A column down `rows` rows in the four planes: the mask's bits set in the
+// planes of `SetPlanes` and cleared in the others, one change of each byte.
+template <int SetPlanes>
+void SetOrClearColumnIn(const std::array<std::uint8_t*, 4>& to, std::uint8_t mask, int rows, std::ptrdiff_t stride) {
+  const auto keep = static_cast<std::uint8_t>(~mask);
+  auto change = [&](std::uint8_t& byte, int plane) {
+    if ((SetPlanes >> plane & 1) != 0) {
+      byte |= mask;
+    } else {
+      byte &= keep;
+    }
+  };
+  std::uint8_t* const p0 = to[0];  // in locals: a store into a plane could alias the array
+  std::uint8_t* const p1 = to[1];
+  std::uint8_t* const p2 = to[2];
+  std::uint8_t* const p3 = to[3];
+  for (std::ptrdiff_t at = 0, end = rows * stride; at != end; at += stride) {
+    change(p0[at], 0);
+    change(p1[at], 1);
+    change(p2[at], 2);
+    change(p3[at], 3);
+  }
+}
+
+void SetOrClearColumn(std::uint8_t setPlanes, const std::array<std::uint8_t*, 4>& to, std::uint8_t mask, int rows,
+                      std::ptrdiff_t stride) {
+  switch (setPlanes & 0x0F) {
+    case 0: SetOrClearColumnIn<0>(to, mask, rows, stride); break;
+    case 1: SetOrClearColumnIn<1>(to, mask, rows, stride); break;
+    case 2: SetOrClearColumnIn<2>(to, mask, rows, stride); break;
+    case 3: SetOrClearColumnIn<3>(to, mask, rows, stride); break;
+    case 4: SetOrClearColumnIn<4>(to, mask, rows, stride); break;
+    case 5: SetOrClearColumnIn<5>(to, mask, rows, stride); break;
+    case 6: SetOrClearColumnIn<6>(to, mask, rows, stride); break;
+    case 7: SetOrClearColumnIn<7>(to, mask, rows, stride); break;
+    case 8: SetOrClearColumnIn<8>(to, mask, rows, stride); break;
+    case 9: SetOrClearColumnIn<9>(to, mask, rows, stride); break;
+    case 10: SetOrClearColumnIn<10>(to, mask, rows, stride); break;
+    case 11: SetOrClearColumnIn<11>(to, mask, rows, stride); break;
+    case 12: SetOrClearColumnIn<12>(to, mask, rows, stride); break;
+    case 13: SetOrClearColumnIn<13>(to, mask, rows, stride); break;
+    case 14: SetOrClearColumnIn<14>(to, mask, rows, stride); break;
+    default: SetOrClearColumnIn<15>(to, mask, rows, stride); break;
+  }
+}
+
 // PaintFourPlanes<true> for masks the same in every row, a run at a time
 // down the rows (each byte is written once, so the order does not show).
-void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants) {
+void PaintColumns(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                  std::array<std::uint8_t, 4> constants) {
   std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
   const int runCount = FindColumnRuns(block.masks, block.width, runs);
   const int rows = block.rows;
@@ -578,6 +636,21 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
       }
       continue;
     }
+    // One column: its pixels in the mask cleared in the planes whose
+    // constant has no bits there and set in those whose constant has all
+    // (drawing in a colour), each by one change of the byte; a constant of
+    // both (write mode 0 with a value) replaces them.
+    std::uint8_t setPlanes = 0;
+    bool mixed = false;
+    for (std::size_t p = 0; p < 4; ++p) {
+      const auto set = static_cast<std::uint8_t>(constants[p] & run.mask);
+      if (set == run.mask) setPlanes = static_cast<std::uint8_t>(setPlanes | 1u << p);
+      mixed = mixed || (set != 0 && set != run.mask);
+    }
+    if (!mixed) {
+      SetOrClearColumn(setPlanes, {p0, p1, p2, p3}, run.mask, rows, stride);
+      continue;
+    }
     const auto keep = static_cast<std::uint8_t>(~run.mask);
     const auto set0 = static_cast<std::uint8_t>(constants[0] & run.mask);
     const auto set1 = static_cast<std::uint8_t>(constants[1] & run.mask);
@@ -594,7 +667,8 @@ void PaintColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
 
 // BlendFourPlanes<true> for masks the same in every row: each plane takes
 // the data, or its constant where it is in `fromConstant`, a run at a time.
-void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> constants,
+void BlendColumns(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                  std::array<std::uint8_t, 4> constants,
                   std::uint8_t fromConstant) {
   std::array<ColumnRun, kMostColumnRuns> runs;  // set before they are read
   const int runCount = FindColumnRuns(block.masks, block.width, runs);
@@ -639,7 +713,8 @@ void BlendColumns(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, 
 }
 
 // One byte a plane over every byte of the block, whatever was there.
-void StoreFourPlanes(const VideoBlock& block, std::array<std::uint8_t*, 4> planes, std::array<std::uint8_t, 4> bytes) {
+void StoreFourPlanes(const VideoBlock& block, const std::array<std::uint8_t*, 4>& planes,
+                     std::array<std::uint8_t, 4> bytes) {
   // Storing is painting through a full mask: the same words, overlapping at the end of a row.
   VideoBlock full = block;
   full.masks = nullptr;

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pc/machine.h"
 #include "platform/graphics.h"
 #include "state/forbidden.h"
@@ -66,6 +70,31 @@ std::uint64_t GlyphBits(const std::uint8_t* glyph) {
 
 constexpr std::uint64_t kEveryRow = 0x0101010101010101ull;
 
+#if defined(__SSE2__)
+// Eight screen bytes' glyph rows (one word a byte, row j in bits 8j..8j+7)
+// laid out as eight rows of eight bytes, `width` apart: a transpose.
+void StoreEightColumns(const std::uint64_t* columns, std::uint8_t* out, int width) {
+  auto pair = [&](int k) {
+    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + k));
+    return _mm_unpacklo_epi8(both, _mm_srli_si128(both, 8));  // rows of columns k and k + 1, side by side
+  };
+  const __m128i u0 = pair(0);
+  const __m128i u1 = pair(2);
+  const __m128i u2 = pair(4);
+  const __m128i u3 = pair(6);
+  const __m128i low0 = _mm_unpacklo_epi16(u0, u1);   // rows 0..3 of columns 0..3
+  const __m128i high0 = _mm_unpackhi_epi16(u0, u1);  // rows 4..7 of columns 0..3
+  const __m128i low1 = _mm_unpacklo_epi16(u2, u3);
+  const __m128i high1 = _mm_unpackhi_epi16(u2, u3);
+  const __m128i rows[4] = {_mm_unpacklo_epi32(low0, low1), _mm_unpackhi_epi32(low0, low1),
+                           _mm_unpacklo_epi32(high0, high1), _mm_unpackhi_epi32(high0, high1)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * k * width), rows[k]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * k + 1) * width), _mm_srli_si128(rows[k], 8));
+  }
+}
+#endif
+
 // Text in steps of 8 (labels, titles, the clock): every glyph starts at the
 // same pixel of its byte, so each screen byte is the left part of one glyph
 // and the right part of the glyph before it, all eight rows at once. The
@@ -84,12 +113,28 @@ void GatherStepsOfEight(const std::uint8_t* font, std::string_view text, std::in
   const int shift = place.shift;
   const std::uint64_t leftPart = kEveryRow * (0xFFu >> shift);
   const std::uint64_t rightPart = kEveryRow * (0xFFu << (8 - shift) & 0xFFu);
+  // Each screen byte's eight rows, one word a byte.
+  std::array<std::uint64_t, kScreenBytes> columns;  // the first `bytes` are set before they are read
+  const int bytes = lastByte - firstByte + 1;
   std::uint64_t before = glyphOf(firstByte - place.byte - 1);
-  for (int byte = firstByte; byte <= lastByte; ++byte, ++out) {
-    const std::uint64_t glyph = glyphOf(byte - place.byte);
+  for (int k = 0; k < bytes; ++k) {
+    const std::uint64_t glyph = glyphOf(firstByte + k - place.byte);
     std::uint64_t bits = glyph >> shift & leftPart;
     if (shift != 0) bits |= before << (8 - shift) & rightPart;
     before = glyph;
+    columns[static_cast<std::size_t>(k)] = bits;
+  }
+#if defined(__SSE2__)
+  if (rows == kGlyphRows && bytes >= 8) {
+    // Eight bytes at a time; the last eight end at the last byte, over
+    // bytes already stored with the same rows.
+    for (int k = 0; k + 8 <= bytes; k += 8) StoreEightColumns(columns.data() + k, out + k, width);
+    if (bytes % 8 != 0) StoreEightColumns(columns.data() + bytes - 8, out + bytes - 8, width);
+    return;
+  }
+#endif
+  for (int k = 0; k < bytes; ++k, ++out) {
+    std::uint64_t bits = columns[static_cast<std::size_t>(k)];
     if (rows == kGlyphRows) {  // the whole glyph on the screen: eight fixed stores
       for (int row = 0; row < kGlyphRows; ++row) out[row * width] = static_cast<std::uint8_t>(bits >> (8 * row));
     } else {

@@ -2,6 +2,8 @@
 // on demand (see sdl_library.cpp): SDL2 has loaded it already when its x11
 // driver is in use, so opening it costs a look-up, not a load. Xlib's
 // declarations hold each one to its own signature.
+#include "hosts/sdl/x11_library.h"
+
 #include "hosts/headless/library_on_demand.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) would clash with what follows it.
@@ -46,6 +48,9 @@ headless::LibraryOnDemand& X11Library() {
   return library;
 }
 }  // namespace
+
+const std::string& OpenX11Library() { return X11Library().Open(); }
+
 }  // namespace kestran::sdl
 
 #define KESTRAN_X11_FORWARD(name, ret, params, args)                                                     \

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "hosts/sdl/x11_library.h"
+
 // Xlib last: its macros (None, Bool, Status, ...) would clash with what follows it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -70,6 +72,8 @@ bool X11Window::Attach(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return false;
   if (SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE)) return false;
+  // Without a libX11 of its own to open, SDL's surface shows the picture.
+  if (!OpenX11Library().empty()) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
