@@ -198,16 +198,22 @@ void X11Window::ShowRow(const SurfacePainter& painter, const std::uint8_t* row, 
       bandLeft_ = left;
       bandRight_ = right;
     }
-    painter.PaintPixels(row, left, right, layout,
-                        pixels + static_cast<std::ptrdiff_t>(bandRows_) * x_->band->pitch + left * 4);
+    // The band's rows lie packed, each as wide as the run: Xlib then sends
+    // them as they are, where rows narrower than the band's pitch would be
+    // copied first into a buffer of Xlib's own (up to 128 KiB, kept).
+    painter.PaintPixels(row, left, right, layout, pixels + static_cast<std::ptrdiff_t>(bandRows_) * (right - left) * 4);
     ++bandRows_;
   }
 }
 
 void X11Window::SendBand() {
   if (bandRows_ == 0) return;
-  XPutImage(x_->display, x_->window, x_->gc, &x_->image, bandLeft_, 0, bandLeft_, bandTop_,
-            static_cast<unsigned>(bandRight_ - bandLeft_), static_cast<unsigned>(bandRows_));
+  XImage& image = x_->image;
+  image.width = bandRight_ - bandLeft_;
+  image.height = bandRows_;
+  image.bytes_per_line = image.width * 4;
+  XPutImage(x_->display, x_->window, x_->gc, &image, 0, 0, bandLeft_, bandTop_, static_cast<unsigned>(image.width),
+            static_cast<unsigned>(bandRows_));
   bandRows_ = 0;
   sent_ = true;
 }
