@@ -41,6 +41,22 @@ constexpr std::array<std::uint64_t, 256> GlyphRowMasks() {
 constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = GlyphRowMasks();
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 
+// For each attribute byte, its background in every byte of a word and what
+// turns that into its foreground (xor), for the blink's visible phase.
+struct CellColours {
+  std::uint64_t back = 0;
+  std::uint64_t change = 0;
+};
+constexpr std::array<CellColours, 256> AttributeColours() {
+  std::array<CellColours, 256> colours{};
+  for (unsigned attribute = 0; attribute < 256; ++attribute) {
+    const std::uint64_t back = (attribute >> 4 & 0x07u) * kEveryByte;
+    colours[attribute] = {back, ((attribute & 0x0Fu) * kEveryByte) ^ back};
+  }
+  return colours;
+}
+constexpr std::array<CellColours, 256> kAttributeColours = AttributeColours();
+
 void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
   frame.width = kTextScreenWidth;
   frame.height = kTextScreenHeight;
@@ -57,17 +73,16 @@ void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, con
 
 void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out) {
   const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0) + y / 16 * 80 * 2;
-  const int line = y % 16;
+  const std::uint8_t* font = fonts::kCellFont8x16 + y % 16;
+  // In the blink's hidden phase a blinking cell shows its background alone.
+  const std::uint8_t hidden = blinkVisible ? 0x00 : 0x80;
   for (int column = 0; column < 80; ++column, out += 8) {
     const std::uint8_t character = text[column * 2];
     const std::uint8_t attribute = text[column * 2 + 1];
-    const auto background = static_cast<std::uint8_t>(attribute >> 4 & 0x07);
-    auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
-    if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
-    // The colours in every byte of a word: eight pixels of a glyph row in one store.
-    const std::uint64_t back = std::uint64_t{background} * kEveryByte;
-    const std::uint64_t change = (std::uint64_t{foreground} * kEveryByte) ^ back;
-    const std::uint64_t pixels = back ^ (change & kGlyphRowMasks[fonts::kCellFont8x16[character * 16 + line]]);
+    const CellColours& colours = kAttributeColours[attribute];
+    const std::uint64_t change = (attribute & hidden) != 0 ? 0 : colours.change;
+    // Eight pixels of a glyph row in one store.
+    const std::uint64_t pixels = colours.back ^ (change & kGlyphRowMasks[font[character * 16]]);
     std::memcpy(out, &pixels, sizeof pixels);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <new>
 
 #include <sys/mman.h>
@@ -25,33 +26,52 @@ std::uint8_t RotateRight(std::uint8_t value, int count) {
 }
 }  // namespace
 
-void Vga::FreePlanes::operator()(PlaneMemory* planes) const { ::munmap(planes, kPlanesBytes); }
+namespace {
+// The planes of the machine freed last, cleared, for the next one: their
+// written pages are kept, so a new machine (a test's, a benchmark's) does not
+// take a page fault for each page it writes again.
+std::atomic<void*> spare_planes{nullptr};
+}  // namespace
+
+void Vga::FreePlanes::operator()(PlaneMemory* planes) const {
+  void* none = nullptr;
+  if (!spare_planes.compare_exchange_strong(none, planes)) ::munmap(planes, kPlanesBytes);
+}
 
 Vga::Vga() {
-  // Straight from the system, as the machine's megabyte: zero pages until written.
-  void* bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (bytes == MAP_FAILED) throw std::bad_alloc();
+  void* bytes = spare_planes.exchange(nullptr);
+  if (bytes == nullptr) {
+    // Straight from the system, as the machine's megabyte: zero pages until written.
+    bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+  }
   planes_.reset(static_cast<PlaneMemory*>(bytes));
   Reset();
 }
 
+Vga::~Vga() { ClearWritten(); }
+
+void Vga::ClearWritten() {
+  // Only the rows written since: a page never written stays a zero page the
+  // system has not given yet.
+  if (writtenFirst_ > writtenLast_) return;
+  const auto from = static_cast<std::size_t>(writtenFirst_) * kRowBytes;
+  const auto to = std::min(static_cast<std::size_t>(writtenLast_ + 1) * kRowBytes, std::size_t{kPlaneSize});
+  for (int p = 0; p < kPlanes; ++p) std::memset(planes_[static_cast<std::size_t>(p)].data() + from, 0, to - from);
+  writtenFirst_ = 0;
+  writtenLast_ = -1;
+}
+
 void Vga::Reset() {
-  // Every written page back to the system: the planes read as zero again and
-  // take no room until the new mode writes them.
-#ifdef __linux__
-  const bool cleared = ::madvise(planes_.get(), kPlanesBytes, MADV_DONTNEED) == 0;
-#else
-  const bool cleared = false;  // elsewhere the pages may keep their bytes
-#endif
-  if (!cleared) {
-    for (int p = 0; p < kPlanes; ++p) planes_[static_cast<std::size_t>(p)].bytes.fill(0);
-  }
+  ClearWritten();
   latches_.fill(0);
   graphics_.fill(0);
   graphics_[kColourDontCare] = 0x0F;
   graphics_[kBitMask] = 0xFF;
   mapMask_ = 0x0F;
-  Touch();
+  Touch();  // the picture changed, though no byte was written
+  writtenFirst_ = 0;
+  writtenLast_ = -1;
 }
 
 void Vga::NewGenerationIfLooked() {
@@ -88,6 +108,8 @@ void Vga::TouchBlock(const VideoBlock& block, int last) {
 }
 
 void Vga::Stamp(int firstRow, int lastRow, int firstByte, int lastByte) {
+  writtenFirst_ = std::min(writtenFirst_, firstRow);
+  writtenLast_ = std::max(writtenLast_, lastRow);
   RowSpan& span = spans_[generation_ % kSpanHistory];
   span = span.first > span.last
              ? RowSpan{firstRow, lastRow, firstByte, lastByte}

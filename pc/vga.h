@@ -35,6 +35,7 @@ class Vga {
   Vga();
   Vga(const Vga&) = delete;
   Vga& operator=(const Vga&) = delete;
+  ~Vga();
 
   // Processor access to the A000h window.
   std::uint8_t Read(std::uint16_t offset);
@@ -76,9 +77,17 @@ class Vga {
   void Reset();
 
   // Direct views for the display output and for tests; not used by the shell
-  // (state/forbidden.h refuses MutablePlane there).
+  // (state/forbidden.h refuses MutablePlane there). The next mode set clears
+  // the whole of a plane handed out by MutablePlane; TouchedPlane is for a
+  // writer that calls Touch with what it wrote (the video BIOS), so that a
+  // mode set clears only the rows written.
   const std::uint8_t* Plane(int plane) const { return planes_[static_cast<std::size_t>(plane)].data(); }
-  std::uint8_t* MutablePlane(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
+  std::uint8_t* MutablePlane(int plane) {
+    writtenFirst_ = 0;
+    writtenLast_ = (kPlaneSize - 1) / kRowBytes;
+    return TouchedPlane(plane);
+  }
+  std::uint8_t* TouchedPlane(int plane) { return planes_[static_cast<std::size_t>(plane)].data(); }
   std::uint8_t GraphicsRegister(int index) const { return graphics_[static_cast<std::size_t>(index & 15)]; }
   std::uint8_t MapMask() const { return mapMask_; }
   // Grows whenever video memory may have changed since it was last looked at.
@@ -141,8 +150,11 @@ class Vga {
   };
   // Zero pages from the system, which take no room until they are written:
   // the 640x480 mode writes 38,400 bytes of each 64 KiB plane, the text mode
-  // none; a mode set gives the written pages back as zero pages.
+  // none; a mode set clears the rows written since the last.
   std::unique_ptr<PlaneMemory[], FreePlanes> planes_;
+  int writtenFirst_ = 0;  // the rows touched since the planes were last cleared
+  int writtenLast_ = -1;
+  void ClearWritten();
   std::array<std::uint8_t, kPlanes> latches_{};
   std::array<std::uint8_t, 16> graphics_{};
   std::uint8_t graphicsIndex_ = 0;

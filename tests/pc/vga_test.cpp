@@ -61,6 +61,41 @@ TEST_F(VgaTest, ResetClearsThePlanesAndRestoresTheRegisters) {
   EXPECT_EQ(vga->MapMask(), 0x0F);
 }
 
+// A mode set clears what was written every way, and a new adapter (which may
+// take the planes another one left) starts with four planes of zeros.
+TEST(VgaPlanesTest, AModeSetAndANewAdapterFindOnlyZeros) {
+  auto allZero = [](const pc::Vga& vga) {
+    for (int p = 0; p < pc::Vga::kPlanes; ++p) {
+      for (int i = 0; i < pc::Vga::kPlaneSize; ++i) {
+        if (vga.Plane(p)[i] != 0) return false;
+      }
+    }
+    return true;
+  };
+  auto scribble = [](pc::Vga& vga) {
+    vga.Write(0, 0xFF);
+    vga.Write(pc::Vga::kPlaneSize - 1, 0x81);
+    pc::VideoBlock block;
+    block.offset = 300 * 80 + 20;
+    block.width = 9;
+    block.rows = 7;
+    block.value = 0x5A;
+    vga.WriteBlock(block);
+    vga.MutablePlane(3)[40000] = 7;  // no Touch: a direct write
+    vga.TouchedPlane(1)[12345] = 9;  // a writer that touches what it wrote
+    vga.Touch(12345, 12345);
+  };
+  for (int round = 0; round < 3; ++round) {
+    auto vga = std::make_unique<pc::Vga>();
+    ASSERT_TRUE(allZero(*vga)) << "round " << round;
+    scribble(*vga);
+    ASSERT_FALSE(allZero(*vga));
+    vga->Reset();
+    ASSERT_TRUE(allZero(*vga)) << "round " << round << ", after the mode set";
+    scribble(*vga);
+  }
+}
+
 TEST_F(VgaTest, RegistersReadBackThroughTheirPorts) {
   Graphics(kBitMask, 0x3C);
   vga->OutPort(0x3CE, kBitMask);
