@@ -116,6 +116,16 @@ void SdlHost::AfterFirstFrame() {
 }
 
 void SdlHost::StartGamepads() {
+  // The joysticks cost some 0.3 MiB from their start (libudev among them):
+  // where the system has no input device at all (a container, a remote X
+  // session) they start only when one appears, seen at the host's looks.
+  inputDevices_.emplace(options_.deviceDirectory);
+  LookForGamepads();
+}
+
+void SdlHost::LookForGamepads() {
+  if (!inputDevices_ || !inputDevices_->DevicesMayBeThere()) return;
+  inputDevices_.reset();
   // Only the joysticks at first: SDL's table of gamepad layouts takes some
   // hundred kilobytes, which a machine without a joystick need not hold.
   // Joysticks announce themselves as added devices (see Handle), also the
@@ -236,6 +246,7 @@ void SdlHost::Gather(pc::Machine& machine) {
     const std::int64_t now = Now();
     if (now - lastPumpNs_ >= kPumpGapNs) {
       SDL_PumpEvents();
+      LookForGamepads();
       lastPumpNs_ = now;
     }
     SDL_Event event;
@@ -329,6 +340,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
     SDL_Delay(static_cast<Uint32>(std::min(ms, kPollMs)));
     SDL_PumpEvents();
   }
+  LookForGamepads();
   lastPumpNs_ = Now();
 }
 
