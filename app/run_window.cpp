@@ -35,8 +35,9 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   headless::CatchEndingSignals();
-  // The start is done: its code goes before the window's libraries come.
-  ReleaseStartCode();
+  // The start is done: what it read of the program goes before the
+  // window's libraries come.
+  ReleaseProgramPages();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {
