@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "hosts/headless/library_forwarders.h"
 #include "hosts/headless/library_on_demand.h"
 
 #ifndef KESTRAN_PNG_LIBRARY_DIR
@@ -44,19 +45,15 @@
 namespace kestran::headless {
 
 namespace {
-#define KESTRAN_PNG_INDEX(name, ret, params, args) k_##name,
 enum FunctionIndex : std::size_t {
-  KESTRAN_PNG_FUNCTIONS(KESTRAN_PNG_INDEX) KESTRAN_PNG_NORETURN_FUNCTIONS(KESTRAN_PNG_INDEX)
+  KESTRAN_PNG_FUNCTIONS(KESTRAN_LIBRARY_INDEX) KESTRAN_PNG_NORETURN_FUNCTIONS(KESTRAN_LIBRARY_INDEX)
 };
-#undef KESTRAN_PNG_INDEX
 
 LibraryOnDemand& PngLibrary() {
-#define KESTRAN_PNG_NAME(name, ret, params, args) #name,
   static LibraryOnDemand library(
       "libpng" KESTRAN_PNG_NUMBER(PNG_LIBPNG_VER_DLLNUM) ".so." KESTRAN_PNG_NUMBER(PNG_LIBPNG_VER_SONUM),
       KESTRAN_PNG_LIBRARY_DIR,
-      {KESTRAN_PNG_FUNCTIONS(KESTRAN_PNG_NAME) KESTRAN_PNG_NORETURN_FUNCTIONS(KESTRAN_PNG_NAME)});
-#undef KESTRAN_PNG_NAME
+      {KESTRAN_PNG_FUNCTIONS(KESTRAN_LIBRARY_NAME) KESTRAN_PNG_NORETURN_FUNCTIONS(KESTRAN_LIBRARY_NAME)});
   return library;
 }
 }  // namespace
@@ -65,16 +62,13 @@ const std::string& OpenPngLibrary() { return PngLibrary().Open(); }
 
 }  // namespace kestran::headless
 
-#define KESTRAN_PNG_FORWARD(name, ret, params, args)                                                                \
-  extern "C" ret name params {                                                                                      \
-    return reinterpret_cast<decltype(&name)>(kestran::headless::PngLibrary().Function(kestran::headless::k_##name)) \
-        args;                                                                                                       \
-  }
-KESTRAN_PNG_FUNCTIONS(KESTRAN_PNG_FORWARD)
-#undef KESTRAN_PNG_FORWARD
+#define KESTRAN_FORWARDED_LIBRARY() kestran::headless::PngLibrary()
+#define KESTRAN_FORWARDED_INDEX(name) kestran::headless::k_##name
+#define KESTRAN_FORWARDED_CALL
+KESTRAN_PNG_FUNCTIONS(KESTRAN_LIBRARY_FORWARD)
 #define KESTRAN_PNG_FORWARD_NORETURN(name, ret, params, args)                                                     \
   extern "C" ret name params {                                                                                    \
-    reinterpret_cast<decltype(&name)>(kestran::headless::PngLibrary().Function(kestran::headless::k_##name)) args; \
+    reinterpret_cast<decltype(&name)>(KESTRAN_FORWARDED_LIBRARY().Function(KESTRAN_FORWARDED_INDEX(name))) args; \
     std::abort();                                                                                                 \
   }
 KESTRAN_PNG_NORETURN_FUNCTIONS(KESTRAN_PNG_FORWARD_NORETURN)

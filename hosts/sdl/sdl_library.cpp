@@ -6,6 +6,7 @@
 // library through them.
 #include "hosts/sdl/sdl_library.h"
 
+#include "hosts/headless/library_forwarders.h"
 #include "hosts/headless/library_on_demand.h"
 
 // SDL_syswm.h brings Xlib, whose macros (None, Bool, Status) go last.
@@ -74,15 +75,11 @@
 namespace kestran::sdl {
 
 namespace {
-#define KESTRAN_SDL_INDEX(name, ret, params, args) k_##name,
-enum FunctionIndex : std::size_t { KESTRAN_SDL_FUNCTIONS(KESTRAN_SDL_INDEX) };
-#undef KESTRAN_SDL_INDEX
+enum FunctionIndex : std::size_t { KESTRAN_SDL_FUNCTIONS(KESTRAN_LIBRARY_INDEX) };
 
 headless::LibraryOnDemand& SdlLibrary() {
-#define KESTRAN_SDL_NAME(name, ret, params, args) #name,
   static headless::LibraryOnDemand library("libSDL2-2.0.so.0", KESTRAN_SDL_LIBRARY_DIR,
-                                           {KESTRAN_SDL_FUNCTIONS(KESTRAN_SDL_NAME)});
-#undef KESTRAN_SDL_NAME
+                                           {KESTRAN_SDL_FUNCTIONS(KESTRAN_LIBRARY_NAME)});
   return library;
 }
 }  // namespace
@@ -91,10 +88,7 @@ const std::string& OpenSdlLibrary() { return SdlLibrary().Open(); }
 
 }  // namespace kestran::sdl
 
-#define KESTRAN_SDL_FORWARD(name, ret, params, args)                                                     \
-  extern "C" ret SDLCALL name params {                                                                   \
-    return reinterpret_cast<decltype(&name)>(kestran::sdl::SdlLibrary().Function(kestran::sdl::k_##name)) \
-        args;                                                                                            \
-  }
-KESTRAN_SDL_FUNCTIONS(KESTRAN_SDL_FORWARD)
-#undef KESTRAN_SDL_FORWARD
+#define KESTRAN_FORWARDED_LIBRARY() kestran::sdl::SdlLibrary()
+#define KESTRAN_FORWARDED_INDEX(name) kestran::sdl::k_##name
+#define KESTRAN_FORWARDED_CALL SDLCALL
+KESTRAN_SDL_FUNCTIONS(KESTRAN_LIBRARY_FORWARD)

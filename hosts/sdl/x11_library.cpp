@@ -4,6 +4,7 @@
 // declarations hold each one to its own signature.
 #include "hosts/sdl/x11_library.h"
 
+#include "hosts/headless/library_forwarders.h"
 #include "hosts/headless/library_on_demand.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) would clash with what follows it.
@@ -36,15 +37,11 @@
 
 namespace kestran::sdl {
 namespace {
-#define KESTRAN_X11_INDEX(name, ret, params, args) k_##name,
-enum FunctionIndex : std::size_t { KESTRAN_X11_FUNCTIONS(KESTRAN_X11_INDEX) };
-#undef KESTRAN_X11_INDEX
+enum FunctionIndex : std::size_t { KESTRAN_X11_FUNCTIONS(KESTRAN_LIBRARY_INDEX) };
 
 headless::LibraryOnDemand& X11Library() {
-#define KESTRAN_X11_NAME(name, ret, params, args) #name,
   static headless::LibraryOnDemand library("libX11.so.6", KESTRAN_X11_LIBRARY_DIR,
-                                           {KESTRAN_X11_FUNCTIONS(KESTRAN_X11_NAME)});
-#undef KESTRAN_X11_NAME
+                                           {KESTRAN_X11_FUNCTIONS(KESTRAN_LIBRARY_NAME)});
   return library;
 }
 }  // namespace
@@ -53,10 +50,7 @@ const std::string& OpenX11Library() { return X11Library().Open(); }
 
 }  // namespace kestran::sdl
 
-#define KESTRAN_X11_FORWARD(name, ret, params, args)                                                     \
-  extern "C" ret name params {                                                                           \
-    return reinterpret_cast<decltype(&name)>(kestran::sdl::X11Library().Function(kestran::sdl::k_##name)) \
-        args;                                                                                            \
-  }
-KESTRAN_X11_FUNCTIONS(KESTRAN_X11_FORWARD)
-#undef KESTRAN_X11_FORWARD
+#define KESTRAN_FORWARDED_LIBRARY() kestran::sdl::X11Library()
+#define KESTRAN_FORWARDED_INDEX(name) kestran::sdl::k_##name
+#define KESTRAN_FORWARDED_CALL
+KESTRAN_X11_FUNCTIONS(KESTRAN_LIBRARY_FORWARD)
