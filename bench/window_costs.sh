@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the window host costs, measured under Xvfb on the bench menu:
-#   - time from start to the first presented frame and peak memory (VmHWM),
-#     each beside a minimal SDL2 program that presents one 640x480 frame by
-#     the same path, in the same run;
+#   - time from start to the first presented frame and peak memory (VmHWM)
+#     on the desktop, each beside a minimal SDL2 program that presents one
+#     640x480 frame by the same path, in the same run (medians of RUNS starts
+#     and of up to five sessions);
 #   - CPU and wake-ups a second (voluntary context switches) while idle on the
 #     desktop and in the screen saver, SECONDS each;
 #   - CPU while idle in the calendar, SECONDS;
@@ -89,31 +90,59 @@ m=$(median "${minimal[@]}")
 k=$(median "${host[@]}")
 figure "start to first frame, window" "$(awk -v k="$k" 'BEGIN { printf "%.2f", k / 1000 }')" ms \
   "$(awk -v m="$m" 'BEGIN { printf "%.2f", m / 1000 }')" 1.1
-minimal_kib=$(/usr/bin/time -f %M "$work/minimal_frame" 2>&1 >/dev/null | tail -n1)
+
+# --- Peak memory ------------------------------------------------------------------
+# Both peaks move by some 0.5 MiB from one run to the next (where the loader
+# puts the libraries decides which of their 64 KiB blocks a run touches): the
+# figure is the median of PEAK_RUNS short sessions of the host on the
+# desktop, each with the same little use as below, beside the median of as
+# many runs of the minimal program, each taken just before the session.
+wait_for_window() {  # prints the shell's window, or nothing after 10 s
+  local window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Kestran$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+little_use() {  # WINDOW: past the notice, pages, the highlight, the pointer
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key Return
+  sleep 2
+  xdotool key Next Prior Right Down Home
+  xdotool mousemove --window "$1" 300 300 mousemove --window "$1" 320 240
+  sleep 2
+}
+peak_runs=$(( runs < 5 ? 1 : 5 ))
+minimal_peaks=()
+host_peaks=()
+for _ in $(seq "$peak_runs"); do
+  minimal_peaks+=($(/usr/bin/time -f %M "$work/minimal_frame" 2>&1 >/dev/null | tail -n1))
+  "$kestran" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>&1 </dev/null &
+  shell=$!
+  pids+=("$shell")
+  window=$(wait_for_window)
+  [ -n "$window" ] || { echo "window_costs: no window" >&2; exit 1; }
+  little_use "$window"
+  host_peaks+=($(awk '/VmHWM/ {print $2}' /proc/"$shell"/status))
+  kill -KILL "$shell"
+  wait "$shell" 2>/dev/null || true
+done
+minimal_kib=$(median "${minimal_peaks[@]}")
+peak_kib=$(median "${host_peaks[@]}")
+figure "peak memory (VmHWM), window" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" MiB \
+  "$(awk -v k="$minimal_kib" 'BEGIN { printf "%.1f", k / 1024 }')" 1.1
 
 # --- Idle on the desktop and in the saver ----------------------------------------
 "$kestran" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>&1 </dev/null &
 shell=$!
 pids+=("$shell")
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Kestran$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_for_window)
 [ -n "$window" ] || { echo "window_costs: no window" >&2; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key Return
-sleep 2
-# A little use first: pages, the highlight, the pointer.
-xdotool key Next Prior Right Down Home
-xdotool mousemove --window "$window" 300 300 mousemove --window "$window" 320 240
-sleep 2
+little_use "$window"
 idle_figures "$shell" "$seconds" "desktop"
 figure "wake-ups a second, desktop" "$(awk -v n="$(cat "$work/wakeups")" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }')" \
   "/s" - 2
-peak_kib=$(awk '/VmHWM/ {print $2}' /proc/"$shell"/status)
-figure "peak memory (VmHWM), window" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" MiB \
-  "$(awk -v k="$minimal_kib" 'BEGIN { printf "%.1f", k / 1024 }')" 1.1
 xdotool key Tab
 sleep 2
 idle_figures "$shell" "$seconds" "screen saver"
