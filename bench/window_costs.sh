@@ -105,12 +105,19 @@ wait_for_window() {  # prints the shell's window, or nothing after 10 s
   done
   echo "$window"
 }
-little_use() {  # WINDOW: past the notice, pages, the highlight, the pointer
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+# Starts the shell (its process in `shell`, its window in `window`) and
+# uses it a little: past the notice, pages, the highlight, the pointer.
+start_on_desktop() {
+  "$kestran" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>&1 </dev/null &
+  shell=$!
+  pids+=("$shell")
+  window=$(wait_for_window)
+  [ -n "$window" ] || { echo "window_costs: no window" >&2; exit 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key Return
   sleep 2
   xdotool key Next Prior Right Down Home
-  xdotool mousemove --window "$1" 300 300 mousemove --window "$1" 320 240
+  xdotool mousemove --window "$window" 300 300 mousemove --window "$window" 320 240
   sleep 2
 }
 peak_runs=$(( runs < 5 ? 1 : 5 ))
@@ -118,12 +125,7 @@ minimal_peaks=()
 host_peaks=()
 for _ in $(seq "$peak_runs"); do
   minimal_peaks+=($(/usr/bin/time -f %M "$work/minimal_frame" 2>&1 >/dev/null | tail -n1))
-  "$kestran" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>&1 </dev/null &
-  shell=$!
-  pids+=("$shell")
-  window=$(wait_for_window)
-  [ -n "$window" ] || { echo "window_costs: no window" >&2; exit 1; }
-  little_use "$window"
+  start_on_desktop
   host_peaks+=($(awk '/VmHWM/ {print $2}' /proc/"$shell"/status))
   kill -KILL "$shell"
   wait "$shell" 2>/dev/null || true
@@ -134,12 +136,7 @@ figure "peak memory (VmHWM), window" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.
   "$(awk -v k="$minimal_kib" 'BEGIN { printf "%.1f", k / 1024 }')" 1.1
 
 # --- Idle on the desktop and in the saver ----------------------------------------
-"$kestran" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>&1 </dev/null &
-shell=$!
-pids+=("$shell")
-window=$(wait_for_window)
-[ -n "$window" ] || { echo "window_costs: no window" >&2; exit 1; }
-little_use "$window"
+start_on_desktop
 idle_figures "$shell" "$seconds" "desktop"
 figure "wake-ups a second, desktop" "$(awk -v n="$(cat "$work/wakeups")" -v s="$seconds" 'BEGIN { printf "%.2f", n / s }')" \
   "/s" - 2
