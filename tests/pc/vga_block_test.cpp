@@ -57,6 +57,21 @@ void SameStart(pc::Vga& a, pc::Vga& b, std::mt19937& random) {
   }
 }
 
+// Sets both adapters' graphics registers (set/reset, enable set/reset, the
+// function (replace), the mode, the bit mask) and all four planes' map mask.
+void SetBoth(pc::Vga& a, pc::Vga& b, std::uint8_t setReset, std::uint8_t enableSetReset, std::uint8_t mode,
+             std::uint8_t bitMask) {
+  const std::uint8_t registers[][2] = {{0, setReset}, {1, enableSetReset}, {3, 0}, {5, mode}, {8, bitMask}};
+  for (pc::Vga* vga : {&a, &b}) {
+    for (const auto& [index, value] : registers) {
+      vga->OutPort(0x3CE, index);
+      vga->OutPort(0x3CF, value);
+    }
+    vga->OutPort(0x3C4, 2);
+    vga->OutPort(0x3C5, 0x0F);
+  }
+}
+
 BlockCase RandomBlock(std::mt19937& random) {
   BlockCase c;
   pc::VideoBlock& block = c.block;
@@ -155,16 +170,7 @@ TEST(VgaBlock, DrawingInColoursWritesWhatTheByteLoopWritesAtEveryWidth) {
     for (int width = 1; width <= 40; ++width) {
       for (int variant = 0; variant < 6; ++variant) {
         SameStart(*fast, *bytes, random);
-        const std::uint8_t registers[][2] = {
-            {0, state.setReset}, {1, state.enableSetReset}, {3, 0}, {5, state.mode}, {8, state.bitMask}};
-        for (pc::Vga* vga : {fast.get(), bytes.get()}) {
-          for (const auto& [index, value] : registers) {
-            vga->OutPort(0x3CE, index);
-            vga->OutPort(0x3CF, value);
-          }
-          vga->OutPort(0x3C4, 2);
-          vga->OutPort(0x3C5, 0x0F);
-        }
+        SetBoth(*fast, *bytes, state.setReset, state.enableSetReset, state.mode, state.bitMask);
         pc::VideoBlock block;
         block.width = width;
         block.rows = 1 + variant * 2;
@@ -233,16 +239,7 @@ TEST(VgaBlock, BoxesWithTheSameMasksInEveryRowWriteWhatTheByteLoopWrites) {
     for (const State& state : states) {
       for (const int rows : {1, 2, 10, 32}) {
         SameStart(*fast, *bytes, random);
-        const std::uint8_t registers[][2] = {
-            {0, state.setReset}, {1, state.enableSetReset}, {3, 0}, {5, state.mode}, {8, 0xFF}};
-        for (pc::Vga* vga : {fast.get(), bytes.get()}) {
-          for (const auto& [index, value] : registers) {
-            vga->OutPort(0x3CE, index);
-            vga->OutPort(0x3CF, value);
-          }
-          vga->OutPort(0x3C4, 2);
-          vga->OutPort(0x3C5, 0x0F);
-        }
+        SetBoth(*fast, *bytes, state.setReset, state.enableSetReset, state.mode, 0xFF);
         pc::VideoBlock block;
         block.width = static_cast<int>(shape.masks.size());
         block.rows = rows;

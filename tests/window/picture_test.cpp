@@ -16,6 +16,7 @@
 
 #include "pc/machine.h"
 #include "pc/screen_output.h"
+#include "tests/window/expected_pixel.h"
 
 namespace kestran::sdl {
 namespace {
@@ -408,15 +409,7 @@ void ExpectPlainPicture(const pc::Machine& machine, SDL_Surface* surface, const 
   int wrong = 0;
   for (int wy = 0; wy < surface->h && wrong < 5; ++wy) {
     for (int wx = 0; wx < surface->w && wrong < 5; ++wx) {
-      const int x = (wx - layout.left) / layout.scale;
-      const int y = (wy - layout.top) / layout.scale;
-      std::uint32_t rgb = 0;
-      if (wx >= layout.left && wy >= layout.top && x < kPictureWidth && y < kPictureHeight) {
-        const int at = y * pc::Vga::kRowBytes + x / 8;
-        int index = 0;
-        for (int p = 0; p < 4; ++p) index |= (vga.Plane(p)[at] >> (7 - x % 8) & 1) << p;
-        rgb = pc::kDefaultPalette[static_cast<std::size_t>(index)];
-      }
+      const std::uint32_t rgb = ExpectedWindowRgb(vga, layout, wx, wy);
       if (PixelAt(surface, wx, wy) != Value(surface, rgb)) {
         ADD_FAILURE() << step << ": window pixel (" << wx << "," << wy << ")";
         ++wrong;

@@ -19,6 +19,7 @@
 #include "hosts/sdl/window_presenter.h"
 #include "pc/machine.h"
 #include "pc/screen_output.h"
+#include "tests/window/expected_pixel.h"
 
 // Xlib last: its macros would clash with what comes before it.
 #include <X11/Xlib.h>
@@ -69,15 +70,7 @@ void ExpectServerShowsPlainPicture(const ServerWindow& server, const pc::Machine
   int wrong = 0;
   for (int wy = 0; wy < height && wrong < 5; ++wy) {
     for (int wx = 0; wx < width && wrong < 5; ++wx) {
-      const int x = (wx - layout.left) / layout.scale;
-      const int y = (wy - layout.top) / layout.scale;
-      std::uint32_t rgb = 0;
-      if (wx >= layout.left && wy >= layout.top && x < kPictureWidth && y < kPictureHeight) {
-        const int at = y * pc::Vga::kRowBytes + x / 8;
-        int index = 0;
-        for (int p = 0; p < 4; ++p) index |= (vga.Plane(p)[at] >> (7 - x % 8) & 1) << p;
-        rgb = pc::kDefaultPalette[static_cast<std::size_t>(index)];
-      }
+      const std::uint32_t rgb = ExpectedWindowRgb(vga, layout, wx, wy);
       const unsigned long expected = SDL_MapRGB(server.format, static_cast<Uint8>(rgb >> 16),
                                                 static_cast<Uint8>(rgb >> 8 & 0xFF), static_cast<Uint8>(rgb & 0xFF));
       const unsigned long shown = XGetPixel(image, wx, wy);
