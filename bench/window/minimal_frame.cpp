@@ -1,19 +1,25 @@
-// The yardstick for the window host's start-up and peak memory: the least an
-// SDL2 program does to show one 640x480 frame by the same path as the host
-// on X11, then end. The window from SDL (no renderer, no window surface), its
-// visual and pixmap format looked at, and the frame painted into rows of at
-// most 128 KiB, each sent with XPutImage; one XFlush, no wait for the server.
+// The yardstick for the window host's memory: the least an SDL2 program does
+// to show one 640x480 frame by the same path as the host on X11. The window
+// from SDL (no renderer, no window surface), its visual and pixmap format
+// looked at, and the frame painted into rows of at most 128 KiB, each sent
+// with XPutImage; one XFlush, no wait for the server. Then it ends, or with
+// --stay says "shown" on its output and waits until it is ended, so that its
+// memory after the frame can be read.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window =
       SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_ALLOW_HIGHDPI);
@@ -62,6 +68,11 @@ int main(int, char**) {
     XPutImage(display, xWindow, gc, &image, 0, 0, 0, top, kWidth, static_cast<unsigned>(rows));
   }
   XFlush(display);
+  if (stay) {
+    std::puts("shown");
+    std::fflush(stdout);
+    pause();
+  }
   XFreeGC(display, gc);
   std::free(band);
   SDL_DestroyWindow(window);
