@@ -9,7 +9,7 @@
 #
 #   xvfb_test.sh KESTRAN COMPARE DEMO_DIR
 #
-# Exit code 77 (skipped) when Xvfb, xdotool or xwd are missing. Every wait
+# Exit code 77 (skipped) when Xvfb, xdotool, xwd or xmodmap are missing. Every wait
 # has a limit. The pictures and tapes are kept in $KESTRAN_XVFB_OUT (default
 # ./xvfb-out) when a check fails or KESTRAN_XVFB_KEEP is set.
 set -uo pipefail
@@ -23,7 +23,7 @@ skip() {
   echo "SKIP: $*"
   exit 77
 }
-for tool in Xvfb xdotool xwd; do
+for tool in Xvfb xdotool xwd xmodmap; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 
@@ -464,6 +464,63 @@ code=$?
 [ "$code" = "1" ] || fail "--display cga: exit code $code, not 1"
 grep -q "Color VGA video system required." "$work/cga.out" || fail "--display cga: no message: $(cat "$work/cga.out")"
 [ -z "$(xdotool search --name '^Kestran$' 2>/dev/null)" ] || fail "--display cga opened a window"
+
+# --- 9. Every kind of key reaches the shell as its word, whether Xlib's
+# compose table was read or not: letters, Shift, Ctrl and Alt with letters,
+# digits and function keys, the grey keys and the keypad's, typed in the
+# calculator (which passes over what it has no use for) and read back from
+# the recording. On Xvfb's keyboard (US: no dead key, no Compose key) the
+# table is left unread; XCOMPOSEFILE naming the locale's table keeps it. A
+# dead key typed last shows which: with the table it composes (acute, e:
+# e-acute, 0x82 in code page 437), without it the e comes alone. A dead key
+# on the keyboard from the start keeps the table.
+typed_keys=(a z shift+a 5 shift+5 ctrl+a ctrl+z alt+x alt+1 F1 shift+F1 ctrl+F3 alt+F2
+            Home End Prior Next Insert Delete Up Down Left Right ctrl+Home ctrl+Left shift+End
+            KP_Divide KP_Multiply KP_Subtract KP_Add KP_Enter KP_Home KP_Up KP_Begin BackSpace space Return)
+expected_keys() {  # COMPOSED: the recording's keys, one a line, the dead key's outcome last
+  printf '%s\n' "key Enter" "hold alt" "key Alt+N" "let alt" "type a" "type z" "type A" "type 5" "type %" \
+    "key Ctrl+A" "key Ctrl+Z" "hold alt" "key Alt+X" "let alt" "hold alt" "key Alt+1" "let alt" \
+    "key F1" "key Shift+F1" "key Ctrl+F3" "hold alt" "key Alt+F2" "let alt" \
+    "key Home" "key End" "key PgUp" "key PgDn" "key Ins" "key Del" "key Up" "key Down" "key Left" "key Right" \
+    "key Ctrl+Home" "key Ctrl+Left" "key End" \
+    "key KP_Slash" "key KP_Star" "key KP_Minus" "key KP_Plus" "key KP_Enter" "key KP_Home(7)" "key KP_Up(8)" \
+    "key KP_5" "key Backspace" "key Space" "key Enter"
+  if [ "$1" = composed ]; then printf 'type \202\n'; else echo "type e"; fi
+  echo "key Esc"
+}
+recorded_keys() {  # TAPE: its keys one a line, without the waits; a `type` step a character a line
+  LC_ALL=C awk '/^(wait|#)/ { next }
+    /^type / { t = substr($0, 6); for (i = 1; i <= length(t); i++) print "type " substr(t, i, 1); next }
+    { print }' "$1"
+}
+keys_in_the_calculator() {  # NAME COMPOSED: types the keys into the calculator and checks the recording
+  local name=$1 composed=$2
+  start_kestran --scale 1 --fast --record "$work/$name.tape" --clock "$clock" --handoff print \
+    --drive "C=$demo" "$menu" || return
+  settle
+  key Return
+  settle
+  key alt+n
+  xdotool key --delay 66 "${typed_keys[@]}"
+  key dead_acute e
+  key Escape
+  kill -TERM "$kestran_pid"
+  wait_exit
+  expected_keys "$composed" >"$work/$name.expected"
+  recorded_keys "$work/$name.tape" >"$work/$name.recorded"
+  if cmp -s "$work/$name.expected" "$work/$name.recorded"; then
+    echo "ok: $name: every key typed reached the shell"
+  else
+    fail "$name: the keys recorded are not the keys typed:
+$(diff "$work/$name.expected" "$work/$name.recorded")"
+  fi
+}
+keys_in_the_calculator "keys-compose-table-unread" alone
+XCOMPOSEFILE=/usr/share/X11/locale/en_US.UTF-8/Compose keys_in_the_calculator "keys-compose-table-read" composed
+# The apostrophe key (keycode 48 in Xvfb's evdev keycodes) made a dead key.
+xmodmap -e "keycode 48 = dead_acute quotedbl"
+keys_in_the_calculator "keys-with-a-dead-key" composed
+xmodmap -e "keycode 48 = apostrophe quotedbl"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
