@@ -120,20 +120,31 @@ c++ -O2 -o "$work/first_frame_watch" "$here/bench/window/first_frame_watch.cpp" 
 
 # --- Start to the first frame ----------------------------------------------------------
 # The three in turns, so that each meets the same load; each start's "drawn"
-# time (the watcher prints "mapped drawn").
-watch() { "$work/first_frame_watch" "$@" 2>>"$work/watch.log" | awk '{ print $2 }'; }
+# time (the watcher prints "mapped drawn"). A start the watcher could not
+# time (a load that held it past 10 s) is tried again, twice.
+printf 'Kestran\nmenu\n' >"$work/items"
+timed() {  # LIST INPUT PROGRAM [ARGUMENTS...]: one start's time appended to LIST
+  local -n times=$1
+  local input=$2 drawn
+  shift 2
+  for _ in 1 2 3; do
+    if drawn=$("$work/first_frame_watch" "$@" <"$input" 2>>"$work/watch.log" | awk '{ print $2 }') &&
+       [ -n "$drawn" ]; then
+      times+=("$drawn")
+      return 0
+    fi
+  done
+  echo "window_costs: $1 could not be timed: $(tail -n 5 "$work/watch.log")" >&2
+  exit 1
+}
 plain=()
 menu=()
 host=()
 for _ in $(seq "$runs"); do
-  plain+=($(watch "$work/plain_xlib_frame" </dev/null))
-  menu+=($(printf 'Kestran\nmenu\n' | watch dmenu))
-  host+=($(watch "$kestran" --drive "C=$menus" 'C:\MAIN' </dev/null))
+  timed plain /dev/null "$work/plain_xlib_frame"
+  timed menu "$work/items" dmenu
+  timed host /dev/null "$kestran" --drive "C=$menus" 'C:\MAIN'
 done
-if [ "${#plain[@]}" != "$runs" ] || [ "${#menu[@]}" != "$runs" ] || [ "${#host[@]}" != "$runs" ]; then
-  echo "window_costs: a start was not timed: $(cat "$work/watch.log")" >&2
-  exit 1
-fi
 k=$(median "${host[@]}")
 figure "start to first frame, window / dmenu" "$k" ms "$(median "${menu[@]}")" 1
 figure "start to first frame, window / plain Xlib" "$k" ms "$(median "${plain[@]}")" 3
