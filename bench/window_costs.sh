@@ -53,7 +53,9 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: the server would reset whenever its last client ends (between two
+# starts), and refuse the next one meanwhile.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -161,12 +163,17 @@ wait_for_window() {  # prints the shell's window, or nothing after 10 s
 # Starts the shell: its process in `shell`, its window in `window`, the
 # time its window appeared in `shown_ms`.
 launch_shell() {
-  "$kestran" --sound-log "$work/sounds" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>&1 </dev/null &
+  "$kestran" --sound-log "$work/sounds" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>"$work/shell.log" </dev/null &
   shell=$!
   pids+=("$shell")
   window=$(wait_for_window)
   shown_ms=$(now_ms)
-  [ -n "$window" ] || { echo "window_costs: no window" >&2; exit 1; }
+  if [ -z "$window" ]; then
+    local state="still running"
+    kill -0 "$shell" 2>/dev/null || { wait "$shell" && state="ended" || state="ended with $?"; }
+    echo "window_costs: no Kestran window within 10 s ($state): $(cat "$work/shell.log")" >&2
+    exit 1
+  fi
 }
 # Uses the shell a little: past the notice, pages, the highlight, the pointer.
 use_a_little() {
