@@ -4,7 +4,6 @@
 
 #include "app/handoff.h"
 #include "app/run_headless.h"
-#include "app/start_code.h"
 
 #ifdef KESTRAN_HAVE_SDL
 #include "hosts/headless/ending_signals.h"
@@ -35,9 +34,6 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   headless::CatchEndingSignals();
-  // The start is done: what it read of the program goes before the
-  // window's libraries come.
-  ReleaseProgramPages();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "hosts/headless/output_file.h"
-#include "hosts/headless/png_library.h"
 
 namespace kestran::headless {
 
@@ -44,7 +43,6 @@ std::string WritePng(const std::string& path, const pc::Frame& frame) {
       frame.pixels.size() < static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)) {
     return path + ": no picture to write";
   }
-  if (const std::string& missing = OpenPngLibrary(); !missing.empty()) return path + ": " + missing;
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
     const std::uint32_t rgb = pc::kDefaultPalette[static_cast<std::size_t>(i)];

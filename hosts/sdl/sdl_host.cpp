@@ -31,6 +31,9 @@ constexpr int kPollMs = 20;
 // The longest sleep: a little over the clock's second (19 ticks), so that a
 // shell waiting for its next redraw wakes once for it.
 constexpr int kLongestSleepMs = 1100;
+// While the audio device is open, the host looks at it this often, so that
+// it is closed soon after a second of silence.
+constexpr int kAudioLookMs = 250;
 // The window system is asked for events at most this often outside a wait.
 constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
@@ -116,16 +119,6 @@ void SdlHost::AfterFirstFrame() {
 }
 
 void SdlHost::StartGamepads() {
-  // The joysticks cost some 0.3 MiB from their start (libudev among them):
-  // where the system has no input device at all (a container, a remote X
-  // session) they start only when one appears, seen at the host's looks.
-  inputDevices_.emplace(options_.deviceDirectory);
-  LookForGamepads();
-}
-
-void SdlHost::LookForGamepads() {
-  if (!inputDevices_ || !inputDevices_->DevicesMayBeThere()) return;
-  inputDevices_.reset();
   // Only the joysticks at first: SDL's table of gamepad layouts takes some
   // hundred kilobytes, which a machine without a joystick need not hold.
   // Joysticks announce themselves as added devices (see Handle), also the
@@ -246,7 +239,6 @@ void SdlHost::Gather(pc::Machine& machine) {
     const std::int64_t now = Now();
     if (now - lastPumpNs_ >= kPumpGapNs) {
       SDL_PumpEvents();
-      LookForGamepads();
       lastPumpNs_ = now;
     }
     SDL_Event event;
@@ -324,7 +316,8 @@ void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   const std::int64_t left = deadlineNs - Now();
   if (left <= 0) return;
-  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, kLongestSleepMs));
+  const int longest = audio_.DeviceOpen() ? kAudioLookMs : kLongestSleepMs;
+  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, longest));
   if (UsesTerminalKeys(machine)) {
     std::vector<std::uint16_t> words;
     terminal_.Read(ms, words);
@@ -340,7 +333,6 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
     SDL_Delay(static_cast<Uint32>(std::min(ms, kPollMs)));
     SDL_PumpEvents();
   }
-  LookForGamepads();
   lastPumpNs_ = Now();
 }
 
@@ -441,7 +433,7 @@ void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
 
 void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
   const bool blink = (nowNs - startNs_) / kBlinkNs % 2 == 0;
-  presenter_.PresentIfChanged(machine, blink, nowNs);
+  presenter_.PresentIfChanged(machine, blink);
 }
 
 void SdlHost::WriteOut(const std::string& text) const {

@@ -22,7 +22,6 @@
 
 #include "hosts/sdl/audio_output.h"
 #include "hosts/sdl/host_input.h"
-#include "hosts/sdl/input_device_watch.h"
 #include "hosts/sdl/key_input.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/terminal.h"
@@ -68,8 +67,6 @@ class SdlHost : public pc::HostPort {
   // What the first frame need not wait for, done right after it.
   void AfterFirstFrame();
   void StartGamepads();
-  // Starts the joysticks once an input device could be there.
-  void LookForGamepads();
   void StartControllers();
 
   // Takes what the window or the terminal has for us, without waiting.
@@ -99,7 +96,6 @@ class SdlHost : public pc::HostPort {
   WindowPresenter presenter_;
   bool exitAfterFirstFrame_ = false;
   bool afterFirstFrameDone_ = false;
-  std::optional<InputDeviceWatch> inputDevices_;  // until the joysticks start
   bool gamepadsStarted_ = false;   // the joysticks are watched
   bool controllersStarted_ = false;  // SDL's gamepad layouts are loaded
   std::map<SDL_JoystickID, SDL_GameController*> gamepads_;

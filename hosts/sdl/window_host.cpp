@@ -11,7 +11,6 @@
 #include "hosts/headless/ending_signals.h"
 #include "hosts/headless/output_file.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/sdl_library.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/video_driver.h"
 #include "pc/program_run.h"
@@ -38,11 +37,6 @@ ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnig
 
 WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
   WindowResult result;
-  if (const std::string& missing = OpenSdlLibrary(); !missing.empty()) {
-    result.exitCode = 2;
-    result.error = missing + "; where there is no display, run with --headless --tape FILE";
-    return result;
-  }
   if (std::string noDisplay = PrepareVideoDriver(); !noDisplay.empty()) {
     result.exitCode = 2;
     result.error = noDisplay;

@@ -16,7 +16,6 @@ void SetHint(const char* name, const char* value) {
 }  // namespace
 
 WindowPresenter::~WindowPresenter() {
-  x11_.Detach();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -64,8 +63,6 @@ void WindowPresenter::Open() {
     CaptureMouse();
     relativeMouse_ = captured_;
   }
-  // On X11 the pixels go to the server without waiting for its answer.
-  if (x11_.Attach(window_)) painter_.UseFormat(x11_.Format());
   RefreshSurface();
 }
 
@@ -76,19 +73,6 @@ void WindowPresenter::RefreshIfStale() {
 void WindowPresenter::RefreshSurface() {
   surfaceStale_ = false;
   repaintAll_ = true;
-  if (x11_.Attached()) {
-    // X11 counts the window in pixels.
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    if (x11_.Resize(width, height)) {
-      layout_ = LayoutFor(width, height);
-      pixelsPerUnitX_ = 1.0;
-      pixelsPerUnitY_ = 1.0;
-      return;
-    }
-    x11_.Detach();  // SDL's surface from here on
-  }
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
   painter_.UseFormat(surface_->format);
@@ -113,26 +97,14 @@ PicturePoint WindowPresenter::PicturePointAt(int windowX, int windowY) const {
   return PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, windowX, windowY);
 }
 
-void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, std::int64_t nowNs) {
+void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink) {
   if (window_ == nullptr) return;
   RefreshIfStale();
   const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
   if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
   shownGeneration_ = machine.ScreenGeneration();
   shownBlink_ = blink;
-  if (x11_.Attached()) {
-    auto send = [this](int y, const std::uint8_t* row, ColumnSpan columns) {
-      x11_.ShowRow(painter_, row, y, columns, layout_);
-    };
-    if (repaintAll_) {
-      x11_.FillBars(layout_);
-      picture_.AllRows(machine, blink, send);
-      repaintAll_ = false;
-    } else {
-      picture_.ChangedRows(machine, blink, send);
-    }
-    if (!x11_.Flush()) return;
-  } else if (repaintAll_) {
+  if (repaintAll_) {
     picture_.Repaint(machine, blink, painter_, layout_, surface_);
     SDL_UpdateWindowSurface(window_);
     repaintAll_ = false;
@@ -141,7 +113,6 @@ void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, s
     if (rects.empty()) return;
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
-  lastPresentNs_ = nowNs;
   ++framesPresented_;
 }
 

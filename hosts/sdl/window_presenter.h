@@ -11,7 +11,6 @@
 
 #include "hosts/sdl/picture.h"
 #include "hosts/sdl/window_host.h"
-#include "hosts/sdl/x11_present.h"
 
 namespace kestran::pc {
 class Machine;
@@ -45,7 +44,7 @@ class WindowPresenter {
 
   // Shows the PC's screen if it changed since it was last shown (or the text
   // mode's blink changed phase).
-  void PresentIfChanged(const pc::Machine& machine, bool blink, std::int64_t nowNs);
+  void PresentIfChanged(const pc::Machine& machine, bool blink);
 
   // A window position as a pixel of the picture.
   PicturePoint PicturePointAt(int windowX, int windowY) const;
@@ -61,12 +60,9 @@ class WindowPresenter {
   // The video driver sleeps in the kernel until an event or the timeout.
   bool EfficientWait() const { return efficientWait_; }
 
-  // The pixels go straight to the X server (x11_present), not through SDL's surface.
-  bool SendsToX11() const { return x11_.Attached(); }
   SDL_Window* Window() const { return window_; }
 
   int FramesPresented() const { return framesPresented_; }
-  std::int64_t LastPresentNs() const { return lastPresentNs_; }
 
  private:
   void RefreshSurface();
@@ -74,8 +70,7 @@ class WindowPresenter {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // SDL's surface, where the window is not sent to X directly
-  X11Window x11_;
+  SDL_Surface* surface_ = nullptr;
   bool videoStarted_ = false;
   bool efficientWait_ = false;
   bool relativeMouse_ = false;
@@ -89,7 +84,6 @@ class WindowPresenter {
   WindowPicture picture_;
   std::uint64_t shownGeneration_ = ~std::uint64_t{0};
   bool shownBlink_ = true;
-  std::int64_t lastPresentNs_ = 0;
   int framesPresented_ = 0;
 };
 

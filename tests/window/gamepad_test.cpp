@@ -1,14 +1,11 @@
 // A gamepad plugged in while the shell runs (SDL's virtual joystick, on the
-// dummy video driver): the host, which starts SDL's joysticks only once an
-// input device could be there and loads SDL's gamepad layouts only when a
-// joystick appears, opens it as a gamepad and its buttons reach the shell
-// as keys.
+// dummy video driver): the host, which starts SDL's joysticks after the
+// first frame and loads SDL's gamepad layouts only when a joystick appears,
+// opens it as a gamepad and its buttons reach the shell as keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "hosts/sdl/window_host.h"
@@ -27,37 +24,7 @@ void Poll(pc::Machine& machine, int& polls) {
   machine.ReleaseTimeSlice(pc::WaitKind::Input);
 }
 
-// The host's watch of the input folder: an inotify descriptor of this process.
-int InotifyDescriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify") ++count;
-  }
-  return count;
-}
-
-struct GamepadCase {
-  const char* name;
-  bool inputDeviceAtStart;  // else the input folder is empty until the first frame
-};
-
-class GamepadPluggedInTest : public testing::TestWithParam<GamepadCase> {
- protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "devices-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    devices_ = pattern;
-    std::filesystem::create_directory(devices_ / "input");
-    if (GetParam().inputDeviceAtStart) AddNode();
-  }
-  void TearDown() override { std::filesystem::remove_all(devices_); }
-  void AddNode() const { std::ofstream(devices_ / "input" / "event0").put('\0'); }
-
-  std::filesystem::path devices_;
-};
-
-TEST_P(GamepadPluggedInTest, AGamepadPluggedInLaterIsOpenedAndItsButtonIsAKey) {
+TEST(GamepadPluggedIn, AGamepadPluggedInLaterIsOpenedAndItsButtonIsAKey) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
@@ -67,8 +34,6 @@ TEST_P(GamepadPluggedInTest, AGamepadPluggedInLaterIsOpenedAndItsButtonIsAKey) {
   WindowOptions options;
   options.scale = 1;
   options.fast = true;
-  options.deviceDirectory = devices_.string();
-  const int descriptorsBefore = InotifyDescriptors();
   bool opened = false;
   KeyCode key = 0;
   bool limit = false;
@@ -77,15 +42,7 @@ TEST_P(GamepadPluggedInTest, AGamepadPluggedInLaterIsOpenedAndItsButtonIsAKey) {
     machine.Video().SetMode(pc::kGraphicsMode);
     int polls = 0;
     try {
-      if (!GetParam().inputDeviceAtStart) {
-        // After the first frame the host watches the empty input folder,
-        // and starts no joysticks until a device node appears there.
-        while (InotifyDescriptors() == descriptorsBefore) Poll(machine, polls);
-        for (int i = 0; i < 3; ++i) Poll(machine, polls);
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u) << "the joysticks started without an input device";
-        AddNode();
-      }
-      // After the first frame (or the node) the host watches the joysticks.
+      // After the first frame the host watches the joysticks.
       while (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) Poll(machine, polls);
       EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "the layouts were loaded without a joystick";
       const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -111,11 +68,6 @@ TEST_P(GamepadPluggedInTest, AGamepadPluggedInLaterIsOpenedAndItsButtonIsAKey) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(key, 13);  // button A is Enter
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, GamepadPluggedInTest,
-                         testing::Values(GamepadCase{"InputDeviceAtStart", true},
-                                         GamepadCase{"InputDeviceAfterTheFirstFrame", false}),
-                         [](const testing::TestParamInfo<GamepadCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace kestran::sdl
