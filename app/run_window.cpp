@@ -6,7 +6,7 @@
 #include "app/run_headless.h"
 
 #ifdef KESTRAN_HAVE_SDL
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
@@ -33,7 +33,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.showNotice = notice == StartNotice::Show;
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
-  headless::CatchEndingSignals();
+  common::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 
@@ -245,7 +245,7 @@ void SdlHost::Gather(pc::Machine& machine) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
   }
   if (quit_) throw WindowClosed{};
-  headless::StopIfSignalled();
+  common::StopIfSignalled();
 }
 
 bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
@@ -337,7 +337,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
 }
 
 void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
-  headless::StopIfSignalled();
+  common::StopIfSignalled();
   pacingRun_ = false;
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
