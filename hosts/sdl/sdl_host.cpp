@@ -17,13 +17,6 @@ namespace kestran::sdl {
 
 namespace {
 constexpr std::int64_t kMillisecond = 1'000'000;
-// A wallpaper pattern lays 280 tiles in about 0.7 s, as on the machines the
-// shell was made for, so that the patterns are seen being built.
-constexpr std::int64_t kPutNs = 700 * kMillisecond / 280;
-// Puts further apart than this belong to different drawings.
-constexpr std::int64_t kPaceGapNs = 50 * kMillisecond;
-// While puts are paced, the picture is shown at most this often.
-constexpr std::int64_t kFrameNs = 16 * kMillisecond;
 // The text mode's blinking characters change phase this often.
 constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
 // Without an efficient wait for events, the host looks for them this often.
@@ -72,7 +65,7 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog)
-    : options_(options), recorder_(recorder), soundLog_(soundLog), presenter_(options) {
+    : options_(options), recorder_(recorder), presenter_(options), speaker_(soundLog) {
   startNs_ = Now();
   schedule_.Start(startNs_);
   terminalText_ = isatty(STDOUT_FILENO) != 0;
@@ -82,11 +75,7 @@ SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostr
                          std::strcmp(exitAfterFirstFrame, "0") != 0;
 }
 
-SdlHost::~SdlHost() {
-  for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
-  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-}
+SdlHost::~SdlHost() = default;
 
 std::int64_t SdlHost::Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -115,22 +104,7 @@ void SdlHost::AfterFirstFrame() {
   // through the cursor themes' files (some 2.7 million instructions and
   // thirty files opened): the first frame does not wait for it.
   presenter_.HideHostPointer();
-  StartGamepads();
-}
-
-void SdlHost::StartGamepads() {
-  // Only the joysticks at first: SDL's table of gamepad layouts takes some
-  // hundred kilobytes, which a machine without a joystick need not hold.
-  // Joysticks announce themselves as added devices (see Handle), also the
-  // ones plugged in before this.
-  gamepadsStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-}
-
-void SdlHost::StartControllers() {
-  if (controllersStarted_) return;
-  // Announces each connected gamepad as an added controller, and the ones
-  // that come later too.
-  controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  gamepads_.Start();
 }
 
 // --- Input ----------------------------------------------------------------
@@ -203,21 +177,8 @@ void SdlHost::Handle(const SDL_Event& event) {
       Push(HostInput::Button(button, down));
       return;
     }
-    case SDL_JOYDEVICEADDED:
-      StartControllers();
-      return;
-    case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
-        gamepads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
-      }
-      return;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      if (auto it = gamepads_.find(event.cdevice.which); it != gamepads_.end()) {
-        SDL_GameControllerClose(it->second);
-        gamepads_.erase(it);
-      }
-      return;
     default:
+      if (gamepads_.Handle(event)) return;
       translated_.clear();
       keys_.Translate(event, translated_);
       for (const HostInput& input : translated_) Push(input);
@@ -316,7 +277,7 @@ void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   const std::int64_t left = deadlineNs - Now();
   if (left <= 0) return;
-  const int longest = audio_.DeviceOpen() ? kAudioLookMs : kLongestSleepMs;
+  const int longest = speaker_.DeviceOpen() ? kAudioLookMs : kLongestSleepMs;
   const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, longest));
   if (UsesTerminalKeys(machine)) {
     std::vector<std::uint16_t> words;
@@ -326,7 +287,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   }
   // With a gamepad connected SDL has to look at it often; so do we, but no
   // more than the eye needs.
-  if (presenter_.EfficientWait() && SDL_NumJoysticks() == 0) {
+  if (presenter_.EfficientWait() && !Gamepads::AnyConnected()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms) != 0) Handle(event);
   } else {
@@ -338,7 +299,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
 
 void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   common::StopIfSignalled();
-  pacingRun_ = false;
+  pacing_.Stop();
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
     schedule_.Forgive(Now(), kMostTicksBehind);
@@ -389,13 +350,7 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // key came from the terminal): it is seen being built too.
   EnsureWindow();
   std::int64_t now = Now();
-  if (!pacingRun_ || now - lastPutNs_ > kPaceGapNs) {
-    pacingRun_ = true;
-    paceStartNs_ = now;
-    paceCount_ = 0;
-  }
-  ++paceCount_;
-  const std::int64_t target = paceStartNs_ + paceCount_ * kPutNs;
+  const std::int64_t target = pacing_.Put(now);
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws.
   Gather(machine);
@@ -403,14 +358,14 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // picture is shown before each such sleep: about 60 times a second, as
   // often as a sleep for each put would show it, without waking for each.
   // A few puts alone (the screen saver's) are drawn and shown at the next wait.
-  if (target - now >= kFrameNs) {
+  if (target - now >= PutPacing::kFrameNs) {
     PresentIfChanged(machine, now);
     while (target - (now = Now()) >= kMillisecond) {
       Sleep(machine, target);
       Gather(machine);
     }
   }
-  lastPutNs_ = Now();
+  pacing_.PutDone(Now());
 }
 
 // --- Output -----------------------------------------------------------------
@@ -419,15 +374,7 @@ void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   PresentIfChanged(machine, nowNs);
   // For the start-up benchmark: the first frame is all it waits for.
   if (exitAfterFirstFrame_ && presenter_.FramesPresented() > 0) throw WindowClosed{};
-  for (const SoundEvent& sound : sounds_) {
-    switch (sound.kind) {
-      case SoundKind::On: audio_.SpeakerOn(sound.value); break;
-      case SoundKind::Off: audio_.SpeakerOff(sound.value); break;
-      case SoundKind::Bell: audio_.Bell(); break;
-    }
-  }
-  sounds_.clear();
-  audio_.Idle(nowNs);
+  speaker_.Play(nowNs);
   if (presenter_.FramesPresented() > 0 && !afterFirstFrameDone_) AfterFirstFrame();
 }
 
@@ -458,27 +405,12 @@ void SdlHost::ConsoleWrite(std::string_view text) {
 
 void SdlHost::Bell(pc::Machine& machine) {
   if (terminalText_) WriteOut("\a");
-  sounds_.push_back({SoundKind::Bell, 0});
-  if (soundLog_ != nullptr) *soundLog_ << machine.Ticks() << " bell\n" << std::flush;
+  speaker_.Bell(machine.Ticks());
 }
 
-void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
-  if (!toneStartTick_) toneStartTick_ = machine.Ticks();
-  toneDivisor_ = divisor;
-  sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
-}
+void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) { speaker_.Started(machine.Ticks(), divisor); }
 
-void SdlHost::SpeakerStopped(pc::Machine& machine) {
-  if (!toneStartTick_) return;
-  const std::uint32_t now = machine.Ticks();
-  const std::uint32_t length = now >= *toneStartTick_ ? now - *toneStartTick_ : now + pc::kTicksPerDay - *toneStartTick_;
-  sounds_.push_back({SoundKind::Off, static_cast<double>(length) * kNanosecondsPerTick / 1e9});
-  if (soundLog_ != nullptr) {
-    *soundLog_ << *toneStartTick_ << " " << std::lround(SpeakerFrequency(toneDivisor_)) << " " << length << "\n"
-               << std::flush;
-  }
-  toneStartTick_.reset();
-}
+void SdlHost::SpeakerStopped(pc::Machine& machine) { speaker_.Stopped(machine.Ticks()); }
 
 void SdlHost::Finish(pc::Machine& machine) {
   if (recorder_ != nullptr) recorder_->Finish(machine.TicksSinceReady());

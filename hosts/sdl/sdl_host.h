@@ -14,15 +14,16 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/audio_output.h"
+#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/host_input.h"
 #include "hosts/sdl/key_input.h"
+#include "hosts/sdl/put_pacing.h"
+#include "hosts/sdl/speaker.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/tick_schedule.h"
@@ -55,19 +56,11 @@ class SdlHost : public pc::HostPort {
   int FramesPresented() const { return presenter_.FramesPresented(); }
 
  private:
-  enum class SoundKind { On, Off, Bell };
-  struct SoundEvent {
-    SoundKind kind;
-    double value;  // frequency (On) or length in seconds (Off)
-  };
-
   static std::int64_t Now();
   bool UsesTerminalKeys(const pc::Machine& machine) const;
   void EnsureWindow();
   // What the first frame need not wait for, done right after it.
   void AfterFirstFrame();
-  void StartGamepads();
-  void StartControllers();
 
   // Takes what the window or the terminal has for us, without waiting.
   void Gather(pc::Machine& machine);
@@ -85,7 +78,6 @@ class SdlHost : public pc::HostPort {
 
   WindowOptions options_;
   TapeRecorder* recorder_;
-  std::ostream* soundLog_;
 
   // Time.
   TickSchedule schedule_;
@@ -96,9 +88,7 @@ class SdlHost : public pc::HostPort {
   WindowPresenter presenter_;
   bool exitAfterFirstFrame_ = false;
   bool afterFirstFrameDone_ = false;
-  bool gamepadsStarted_ = false;   // the joysticks are watched
-  bool controllersStarted_ = false;  // SDL's gamepad layouts are loaded
-  std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
+  PutPacing pacing_;
 
   // Input.
   bool quit_ = false;
@@ -106,6 +96,7 @@ class SdlHost : public pc::HostPort {
   std::deque<HostInput> pending_;
   std::vector<HostInput> translated_;
   KeyTranslator keys_;
+  Gamepads gamepads_;
 
   // The terminal.
   bool terminalText_ = false;  // standard output is a terminal
@@ -113,17 +104,7 @@ class SdlHost : public pc::HostPort {
   TerminalKeys terminal_;
   std::vector<std::string> graphicsLines_;
 
-  // Pacing of image puts.
-  bool pacingRun_ = false;
-  std::int64_t paceStartNs_ = 0;
-  std::int64_t lastPutNs_ = 0;
-  std::int64_t paceCount_ = 0;
-
-  // Sound.
-  AudioOutput audio_;
-  std::vector<SoundEvent> sounds_;
-  std::optional<std::uint32_t> toneStartTick_;
-  std::uint16_t toneDivisor_ = 0;
+  Speaker speaker_;
 };
 
 }  // namespace kestran::sdl
