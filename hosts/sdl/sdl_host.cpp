@@ -101,8 +101,7 @@ void SdlHost::EnsureWindow() {
 void SdlHost::AfterFirstFrame() {
   afterFirstFrameDone_ = true;
   // Hiding the host's pointer makes X11 look for a themed blank cursor
-  // through the cursor themes' files (some 2.7 million instructions and
-  // thirty files opened): the first frame does not wait for it.
+  // through the cursor themes' files: the first frame does not wait for it.
   presenter_.HideHostPointer();
   gamepads_.Start();
 }
