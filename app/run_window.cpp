@@ -31,6 +31,8 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.recordPath = options.recordPath;
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
+  // The command tail's "/" starts the access password.
+  window.closeAsksPassword = window.commandTail.find('/') != std::string::npos;
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   common::CatchEndingSignals();

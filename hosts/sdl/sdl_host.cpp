@@ -11,6 +11,7 @@
 
 #include "hosts/common/ending_signals.h"
 #include "pc/code_page_437.h"
+#include "pc/key_words.h"
 #include "pc/machine.h"
 
 namespace kestran::sdl {
@@ -92,6 +93,8 @@ void SdlHost::EnsureWindow() {
   if (presenter_.IsOpen()) return;
   terminal_.Restore();
   presenter_.Open();
+  // Set once the window has its connection: SDL's own set-up would replace it.
+  if (onDisplayLost_) displayLossWatch_.emplace(onDisplayLost_);
   // A window just opened holds nothing the user did: its first frame is
   // shown before the window system is asked for events (its answers about
   // focus, keymap and pointer take a dozen round trips).
@@ -127,12 +130,12 @@ void SdlHost::Push(const HostInput& input) {
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      quit_ = true;
+      CloseAsked();
       return;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          quit_ = true;
+          CloseAsked();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           presenter_.SurfaceChanged();
@@ -145,7 +148,7 @@ void SdlHost::Handle(const SDL_Event& event) {
           keys_.ReleaseAll(translated_);
           for (const HostInput& input : translated_) Push(input);
           // A captured mouse is let go while the user works elsewhere.
-          if (!options_.fullscreen) presenter_.ReleaseMouse();
+          if (!presenter_.Fullscreen()) presenter_.ReleaseMouse();
           break;
         default:
           break;
@@ -176,13 +179,34 @@ void SdlHost::Handle(const SDL_Event& event) {
       Push(HostInput::Button(button, down));
       return;
     }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // F11 is the window's own key, as in other programs: full screen or
+      // not. The shell has no use for it.
+      if (event.key.keysym.sym == SDLK_F11 && (event.key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) == 0) {
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) presenter_.ToggleFullscreen();
+        return;
+      }
+      break;
     default:
-      if (gamepads_.Handle(event)) return;
-      translated_.clear();
-      keys_.Translate(event, translated_);
-      for (const HostInput& input : translated_) Push(input);
-      return;
+      break;
   }
+  if (gamepads_.Handle(event)) return;
+  translated_.clear();
+  keys_.Translate(event, translated_);
+  for (const HostInput& input : translated_) Push(input);
+}
+
+void SdlHost::CloseAsked() {
+  if (!options_.closeAsksPassword) {
+    quit_ = true;
+    return;
+  }
+  // Where an access password guards leaving, closing the window is Esc: on
+  // the desktop that is EXIT, which asks for it (in an accessory it closes
+  // the accessory first).
+  static const std::uint16_t kEsc = pc::WordForKeyName("Esc").value_or(0x011B);
+  Push(HostInput::Key(kEsc));
 }
 
 void SdlHost::Gather(pc::Machine& machine) {

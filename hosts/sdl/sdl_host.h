@@ -14,11 +14,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/display_connection.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/host_input.h"
 #include "hosts/sdl/key_input.h"
@@ -55,6 +57,10 @@ class SdlHost : public pc::HostPort {
 
   int FramesPresented() const { return presenter_.FramesPresented(); }
 
+  // What the run writes when the window's connection to the display is lost
+  // (display_connection.h), watched from the window's opening.
+  void OnDisplayLost(std::function<void()> onLost) { onDisplayLost_ = std::move(onLost); }
+
  private:
   static std::int64_t Now();
   bool UsesTerminalKeys(const pc::Machine& machine) const;
@@ -65,6 +71,8 @@ class SdlHost : public pc::HostPort {
   // Takes what the window or the terminal has for us, without waiting.
   void Gather(pc::Machine& machine);
   void Handle(const SDL_Event& event);
+  // The window's close button, or the window system asked the program to end.
+  void CloseAsked();
   void Push(const HostInput& input);
   // Gives one input to the PC; false when it changed nothing.
   bool Apply(pc::Machine& machine, const HostInput& input);
@@ -86,6 +94,8 @@ class SdlHost : public pc::HostPort {
 
   // The window and what it shows.
   WindowPresenter presenter_;
+  std::function<void()> onDisplayLost_;
+  std::optional<DisplayLossWatch> displayLossWatch_;
   bool exitAfterFirstFrame_ = false;
   bool afterFirstFrameDone_ = false;
   PutPacing pacing_;

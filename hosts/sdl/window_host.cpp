@@ -73,6 +73,14 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   state.machine = &machine;
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
+    // The recorded tape and the sound log are written whole also when the
+    // display goes away under the run.
+    host.OnDisplayLost([&] {
+      host.Finish(machine);
+      for (common::OutputFile* output : {&tape, &soundLog}) {
+        if (output->IsOpen()) output->Commit();
+      }
+    });
     machine.AttachHost(&host);
     end = pc::RunProgram(machine, [&] { program(state); });
     result.exitCode = end.exitCode;

@@ -21,6 +21,8 @@ struct WindowOptions {
   std::optional<std::string> recordPath;
   std::optional<std::string> soundLogPath;
   bool showNotice = true;  // false when --loop starts the shell again
+  // An access password guards leaving: closing the window goes through EXIT.
+  bool closeAsksPassword = false;
 };
 
 struct WindowResult {

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "hosts/common/emblem.h"
 #include "pc/machine.h"
+#include "pc/screen_output.h"
 
 namespace kestran::sdl {
 
@@ -11,6 +13,23 @@ namespace {
 void SetHint(const char* name, const char* value) {
   // Default priority: the user's environment still decides.
   SDL_SetHintWithPriority(name, value, SDL_HINT_DEFAULT);
+}
+
+// The window's own icon (on X11, _NET_WM_ICON): the emblem the desktop
+// entry's icon is drawn from.
+void SetEmblemAsIcon(SDL_Window* window) {
+  constexpr int kSize = common::kEmblemSize;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  const auto pixels = common::EmblemPixels();
+  for (int y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < kSize; ++x) {
+      row[x] = 0xFF000000u | pc::kDefaultPalette[pixels[static_cast<std::size_t>(y * kSize + x)] & 15u];
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -59,7 +78,12 @@ void WindowPresenter::Open() {
   }
   window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
-  if (options_.fullscreen || options_.captureMouse || bareConsole) {
+  SetEmblemAsIcon(window_);
+  fullscreen_ = options_.fullscreen || bareConsole;
+  // The host's pointer is absolute in a window and in full screen on a
+  // desktop (a touch screen, a tablet and a remote desktop point with it);
+  // a bare console's mouse, and --capture-mouse, move by mickeys.
+  if (options_.captureMouse || bareConsole) {
     CaptureMouse();
     relativeMouse_ = captured_;
   }
@@ -82,6 +106,14 @@ void WindowPresenter::RefreshSurface() {
   SDL_GetWindowSize(window_, &width, &height);
   pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
   pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
+}
+
+void WindowPresenter::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const Uint32 flags = fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return;
+  fullscreen_ = !fullscreen_;
+  SurfaceChanged();
 }
 
 void WindowPresenter::HideHostPointer() {

@@ -49,6 +49,10 @@ class WindowPresenter {
   // A window position as a pixel of the picture.
   PicturePoint PicturePointAt(int windowX, int windowY) const;
 
+  // Full screen becomes a window again, or a window full screen (F11).
+  void ToggleFullscreen();
+  bool Fullscreen() const { return fullscreen_; }
+
   // The host's own pointer hidden over the window: the picture shows the
   // mouse driver's.
   void HideHostPointer();
@@ -73,6 +77,7 @@ class WindowPresenter {
   SDL_Surface* surface_ = nullptr;
   bool videoStarted_ = false;
   bool efficientWait_ = false;
+  bool fullscreen_ = false;
   bool relativeMouse_ = false;
   bool captured_ = false;
   bool surfaceStale_ = false;
