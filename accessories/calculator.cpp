@@ -241,7 +241,9 @@ void RunCalculator(ShellState& state) {
     state.calc.calcHexView = kFalse;
     switch (key) {
       case keys::kEsc: return Close(state);
-      case keys::kTab: RunScreenSaver(state);
+      case keys::kTab:
+        RunScreenSaver(state);
+        break;
       case '0': case '1': case '2': case '3': case '4':
       case '5': case '6': case '7': case '8': case '9':
         TypeDigit(state, key - '0');
