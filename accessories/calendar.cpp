@@ -9,6 +9,7 @@
 #include "platform/fast_print.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
+#include "platform/number_text.h"
 #include "state/forbidden.h"
 
 namespace kestran {
