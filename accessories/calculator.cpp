@@ -190,7 +190,8 @@ void Operate(ShellState& state, KeyCode operatorKey) {
   if (calc.calcPendingOperator == 0) {
     calc.calcAccumulator = calc.calcEntry;
   } else {
-    const auto result = Calculate(calc.calcPendingOperator, calc.calcAccumulator, calc.calcEntry, calc.calcDecimalState);
+    const auto result =
+        Calculate(calc.calcPendingOperator, calc.calcAccumulator, calc.calcEntry, calc.calcDecimalState);
     if (!result) return ShowError(state, operatorKey);
     calc.calcAccumulator = *result;
   }
