@@ -426,6 +426,18 @@ void SdlHost::ConsoleWrite(std::string_view text) {
   graphicsLines_.clear();
 }
 
+void SdlHost::ErrorWrite(std::string_view text) {
+  // On a terminal the message is there already, from the text screen.
+  if (terminalText_) return;
+  std::string plain;
+  for (char c : text) {
+    if (c != '\r') plain.push_back(c);
+  }
+  const std::string line = pc::ToUtf8(plain);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void SdlHost::Bell(pc::Machine& machine) {
   if (terminalText_) WriteOut("\a");
   speaker_.Bell(machine.Ticks());
