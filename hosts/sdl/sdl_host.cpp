@@ -407,8 +407,11 @@ void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
 }
 
 void SdlHost::WriteOut(const std::string& text) const {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  // Where standard output carries the launched command alone, the text the
+  // window shows goes to standard error.
+  std::FILE* out = options_.standardOutputForCommand && !terminalText_ ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
 }
 
 void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) {
