@@ -74,7 +74,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   HostOptions options;
   CLI::App cli(kDescription, "kestran");
   cli.footer(kFooter);
-  cli.set_version_flag("--version", "kestran 0.1.0");
+  cli.set_version_flag("--version", "kestran " KESTRAN_VERSION);
   cli.get_formatter()->column_width(34);
 
   std::vector<std::string> drives;
