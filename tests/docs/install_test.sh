@@ -14,14 +14,18 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 for file in bin/kestran bin/kestran-menu bin/kestran-demo \
-            share/man/man1/kestran.1 share/man/man1/kestran-menu.1 \
+            share/man/man1/kestran.1.gz share/man/man1/kestran-menu.1.gz share/man/man1/kestran-demo.1.gz \
             share/applications/kestran.desktop share/icons/hicolor/32x32/apps/kestran.png \
+            share/doc/kestran/copyright share/doc/kestran/changelog.gz \
             share/kestran/demo/MAIN.MNU share/kestran/demo/TOOLS.MNU share/kestran/demo/PAPER.ICN \
             share/kestran/demo/main.toml share/kestran/demo/pictures/tile-01.png; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
 for program in bin/kestran bin/kestran-menu bin/kestran-demo; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
+done
+for page in kestran kestran-menu kestran-demo; do
+  gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "$page.1.gz is not gzip data"
 done
 grep -q "^Exec=kestran-demo --loop" "$prefix/share/applications/kestran.desktop" || fail "the desktop entry does not run kestran-demo"
 
