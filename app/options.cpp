@@ -27,7 +27,8 @@ constexpr const char* kFooter =
     "Exit code: the shell's own (0; 1 without a colour VGA display), 2 for a bad host option or an\n"
     "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or, after its end,\n"
     "has waited on the clock alone for an hour of virtual time),\n"
-    "4 when a shot, the sound log or the recorded tape could not be written, 128+N after signal N\n"
+    "4 when a shot, the sound log or the recorded tape could not be written, 5 when the window's display\n"
+    "went away under the run, 128+N after signal N\n"
     "(SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole).";
 
 bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
@@ -112,7 +113,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
                  "read the DOS-access password from the first line of FILE\n"
                  "(refused when that line is empty, blank or longer than 1024 bytes)")
       ->type_name("FILE");
-  cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen (the mouse is captured)");
+  cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen, pointed at as a window (F11 toggles it)");
   cli.add_option("--scale", options.scale, "window host: whole-number scale of the 640x480 picture")
       ->type_name("N");
   cli.add_flag("--capture-mouse", options.captureMouse, "window host: capture the mouse, moved by mickeys");

@@ -7,8 +7,8 @@
 #include "app/handoff.h"
 #include "app/input_files.h"
 #include "app/menu_argument.h"
-#include "hosts/headless/ending_signals.h"
-#include "hosts/headless/output_file.h"
+#include "hosts/common/ending_signals.h"
+#include "hosts/common/output_file.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
@@ -128,7 +128,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     return outcome;
   }
   // With --loop each start writes the sound log anew.
-  headless::OutputFile soundLog;
+  common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
     return outcome;
@@ -148,20 +148,20 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
     return outcome;
   }
-  headless::CatchEndingSignals();
+  common::CatchEndingSignals();
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    outcome.exitCode = headless::kOutputFailedExitCode;
+    outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;
   }
   if (result.signalNumber != 0) {
-    outcome.exitCode = headless::ExitStatusForSignal(result.signalNumber);
+    outcome.exitCode = common::ExitStatusForSignal(result.signalNumber);
     return outcome;
   }
   if (session->Host().ShotFailed()) {
-    outcome.exitCode = headless::kOutputFailedExitCode;
+    outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;
   }
   outcome.exitCode = result.exitCode;

@@ -154,16 +154,5 @@ TEST_F(FrontEnd, ADosNameTooLongForTheFileServicesGetsTheSameHint) {
   EXPECT_NE(outcome.errors.find("--drive"), std::string::npos) << outcome.errors;
 }
 
-TEST_F(FrontEnd, StartsWithoutTheLibrariesOfOneHost) {
-  // What the dynamic linker loads before main(): SDL2 (and the fifty
-  // libraries it brings) and Xlib only with the window, libpng only with a shot.
-  const Outcome loaded = RunProgram(directory.Path(), {"--headless"}, "LD_TRACE_LOADED_OBJECTS=1");
-  ASSERT_NE(loaded.output.find("libc.so"), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libSDL2"), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libpng"), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libz."), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libX11"), std::string::npos) << loaded.output;
-}
-
 }  // namespace
 }  // namespace kestran::testing

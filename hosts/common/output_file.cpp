@@ -1,4 +1,4 @@
-#include "hosts/headless/output_file.h"
+#include "hosts/common/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <streambuf>
 
-namespace kestran::headless {
+namespace kestran::common {
 
 // A stream buffer over the descriptor that keeps the first write failure.
 class OutputFile::Buffer : public std::streambuf {
@@ -163,4 +163,4 @@ void OutputFile::Discard() {
   }
 }
 
-}  // namespace kestran::headless
+}  // namespace kestran::common
