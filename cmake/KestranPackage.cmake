@@ -15,9 +15,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# The programs without their symbol tables (kestran 1.78 -> 1.41 MB; the
-# build of scripts/package has no debugging information, which the usual
-# RelWithDebInfo build installs 16.5 MB of).
+# The programs without their symbol tables (kestran 1.09 -> 0.93 MB; the
+# build of scripts/package has no debugging information, of which the usual
+# RelWithDebInfo build would install some 16 MB).
 set(CPACK_STRIP_FILES ON)
 # Directories as Debian has them whatever the umask of the build: 0755.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

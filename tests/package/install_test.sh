@@ -96,18 +96,21 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The text screen's rows in the window (the 400 rows centred in 480), beside
-# the headless shot's. The red line blinks in the window: it is left out.
-same_rows() {  # WINDOW_PNG SHOT_PNG FIRST_ROW ROWS
+# Rows of a headless shot beside the same rows of the window, OFFSET rows
+# lower there: 40 for the text screen, whose 400 rows lie centred in 480.
+same_rows() {  # WINDOW_PNG SHOT_PNG FIRST_ROW ROWS OFFSET
   local differing
-  convert "$1" -crop "640x$4+0+$(($3 + 40))" +repage "$work/window-rows.png" 2>/dev/null || return 1
+  convert "$1" -crop "640x$4+0+$(($3 + $5))" +repage "$work/window-rows.png" 2>/dev/null || return 1
   convert "$2" -crop "640x$4+0+$3" +repage "$work/shot-rows.png" 2>/dev/null || return 1
   differing=$(compare -metric AE "$work/window-rows.png" "$work/shot-rows.png" null: 2>&1)
   [ "$differing" = "0" ]
 }
-shows_notice() { same_rows "$1" "$work/notice.png" 0 32 && same_rows "$1" "$work/notice.png" 48 352; }
-# The desktop's title bar (the status bar's clock runs on real time).
-window_title_bar_of() { convert "$1" -crop 640x16+0+0 +repage "$2" 2>/dev/null; }
+# The notice but its red line, which blinks in the window.
+shows_notice() { same_rows "$1" "$work/notice.png" 0 32 40 && same_rows "$1" "$work/notice.png" 48 352 40; }
+# The desktop's title bar and its first three rows of icons, as the headless
+# shot has them once the wallpaper is laid (the status bar's clock runs on
+# real time, and the mouse's arrow lies lower, in the middle).
+shows_desktop() { same_rows "$1" "$work/desktop.png" 0 224 0; }
 
 desktop_home="$work/desktop-home"
 mkdir -m 700 "$desktop_home"
@@ -134,21 +137,18 @@ else
   kill -0 "$session" 2>/dev/null || fail "the session did not wait for a key in its window"
 
   xdotool key --window "$window" Return
-  window_title_bar_of "$work/desktop.png" "$work/title-shot.png"
   desktop=0
-  for _ in $(seq 50); do
-    if import -window "$window" "$work/window-desktop.png" 2>/dev/null &&
-       window_title_bar_of "$work/window-desktop.png" "$work/title-window.png" &&
-       [ "$(compare -metric AE "$work/title-window.png" "$work/title-shot.png" null: 2>&1)" = "0" ]; then
-      desktop=1
-      break
-    fi
+  for _ in $(seq 100); do
+    import -window "$window" "$work/window-desktop.png" 2>/dev/null && shows_desktop "$work/window-desktop.png" &&
+      { desktop=1; break; }
     sleep 0.1
   done
   [ "$desktop" -eq 1 ] || fail "a key in the window did not open the desktop"
   [ -n "$shot_dir" ] && import -window root "$shot_dir/desktop.png"
 
-  xdotool key --window "$window" Escape
+  # The window may be gone before the key's release reaches it: xdotool's
+  # complaint about that is no failure.
+  xdotool key --window "$window" Escape 2>/dev/null
   for _ in $(seq 100); do kill -0 "$session" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$session" 2>/dev/null; then
     fail "Esc did not end the session"
