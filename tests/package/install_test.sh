@@ -136,7 +136,9 @@ else
   [ -n "$shot_dir" ] && mkdir -p "$shot_dir" && import -window root "$shot_dir/first-window.png"
   kill -0 "$session" 2>/dev/null || fail "the session did not wait for a key in its window"
 
-  xdotool key --window "$window" Return
+  # Keys as the keyboard gives them (XTEST), to the window given the focus.
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key Return
   desktop=0
   for _ in $(seq 100); do
     import -window "$window" "$work/window-desktop.png" 2>/dev/null && shows_desktop "$work/window-desktop.png" &&
@@ -146,9 +148,7 @@ else
   [ "$desktop" -eq 1 ] || fail "a key in the window did not open the desktop"
   [ -n "$shot_dir" ] && import -window root "$shot_dir/desktop.png"
 
-  # The window may be gone before the key's release reaches it: xdotool's
-  # complaint about that is no failure.
-  xdotool key --window "$window" Escape 2>/dev/null
+  xdotool key Escape
   for _ in $(seq 100); do kill -0 "$session" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$session" 2>/dev/null; then
     fail "Esc did not end the session"
