@@ -1,5 +1,7 @@
 #include "app/run_headless.h"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -140,6 +142,9 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   settings.host.shotsDirectory = options.shotsDirectory;
   settings.host.textOutput = &std::cout;
   settings.host.errors = &std::cerr;
+  // A fatal message reaches standard error too where standard output is not
+  // a terminal (a supervisor's log, or a pipe that takes the command alone).
+  if (isatty(STDOUT_FILENO) == 0) settings.host.fatalMessages = &std::cerr;
   settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {

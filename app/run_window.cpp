@@ -33,6 +33,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.showNotice = notice == StartNotice::Show;
   // The command tail's "/" starts the access password.
   window.closeAsksPassword = window.commandTail.find('/') != std::string::npos;
+  window.standardOutputForCommand = options.handoff == HandoffMode::Print;
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   common::CatchEndingSignals();

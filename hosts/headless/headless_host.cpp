@@ -171,13 +171,25 @@ void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t>
   if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(line) << "\n" << std::flush;
 }
 
-void HeadlessHost::ConsoleWrite(std::string_view text) {
-  // DOS ends console lines with CR LF; standard output ends them with LF.
+namespace {
+// DOS ends lines with CR LF; standard output ends them with LF.
+std::string WithoutCarriageReturns(std::string_view text) {
   std::string plain;
   for (char c : text) {
     if (c != '\r') plain.push_back(c);
   }
-  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(plain) << std::flush;
+  return plain;
+}
+}  // namespace
+
+void HeadlessHost::ConsoleWrite(std::string_view text) {
+  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(WithoutCarriageReturns(text)) << std::flush;
+}
+
+void HeadlessHost::ErrorWrite(std::string_view text) {
+  if (options_.fatalMessages != nullptr) {
+    *options_.fatalMessages << pc::ToUtf8(WithoutCarriageReturns(text)) << std::flush;
+  }
 }
 
 void HeadlessHost::Bell(pc::Machine& machine) {

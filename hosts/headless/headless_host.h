@@ -28,6 +28,7 @@ struct HeadlessOptions {
   std::ostream* textOutput = nullptr;  // text-mode lines and console output
   std::ostream* soundLog = nullptr;    // "TICK FREQUENCY TICKS" or "TICK bell"
   std::ostream* errors = nullptr;      // problems the host meets (a shot that cannot be written)
+  std::ostream* fatalMessages = nullptr;  // DOS standard error: the shell's fatal messages
   // Called after each tape step has been given to the machine (fuzzing and
   // soak tests check the shell's invariants here).
   std::function<void(pc::Machine&, const common::TapeStep&)> afterStep;
@@ -50,6 +51,7 @@ class HeadlessHost : public pc::HostPort {
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
   void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
+  void ErrorWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
   void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
   void SpeakerStopped(pc::Machine& machine) override;

@@ -407,8 +407,11 @@ void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
 }
 
 void SdlHost::WriteOut(const std::string& text) const {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  // Where standard output carries the launched command alone, the text the
+  // window shows goes to standard error.
+  std::FILE* out = options_.standardOutputForCommand && !terminalText_ ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
 }
 
 void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) {
@@ -424,6 +427,18 @@ void SdlHost::ConsoleWrite(std::string_view text) {
   // The shell has written its message to the console itself (a sub-menu
   // that cannot be opened): the terminal has it once already.
   graphicsLines_.clear();
+}
+
+void SdlHost::ErrorWrite(std::string_view text) {
+  // On a terminal the message is there already, from the text screen.
+  if (terminalText_) return;
+  std::string plain;
+  for (char c : text) {
+    if (c != '\r') plain.push_back(c);
+  }
+  const std::string line = pc::ToUtf8(plain);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 void SdlHost::Bell(pc::Machine& machine) {

@@ -46,6 +46,7 @@ class SdlHost : public pc::HostPort {
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
   void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
+  void ErrorWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
   void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
   void SpeakerStopped(pc::Machine& machine) override;

@@ -23,6 +23,8 @@ struct WindowOptions {
   bool showNotice = true;  // false when --loop starts the shell again
   // An access password guards leaving: closing the window goes through EXIT.
   bool closeAsksPassword = false;
+  // Standard output is for the launched command alone (--handoff print).
+  bool standardOutputForCommand = false;
 };
 
 struct WindowResult {

@@ -3,8 +3,9 @@
 # (openbox): the window's own icon; F11 toggling full screen; full screen
 # pointing with the absolute pointer; the close button going through EXIT
 # when an access password guards leaving, and ending the run when none does;
-# the display going away under the run, which keeps the recording and the
-# sound log whole and ends with its own exit code.
+# --handoff print keeping standard output for the command; the display
+# going away under the run, which keeps the recording and the sound log
+# whole and ends with its own exit code.
 #
 #   desktop_session_test.sh KESTRAN COMPARE DEMO_DIR
 #
@@ -142,6 +143,20 @@ if start_kestran --fast --drive "C=$work/drive" "$menu"; then
   key Return
   wmctrl -i -c "$window"
   wait_exit && echo "ok: without a password the close button ends the run"
+fi
+
+# --- --handoff print: standard output holds the command line alone (the
+# notice goes to standard error), so that cmd=$(kestran --handoff print ...)
+# takes the command.
+if start_kestran --fast --handoff print --drive "C=$work/drive" "$menu"; then
+  key Return
+  key Right Return
+  wait_exit
+  if [ "$(cat "$work/stdout")" = "date" ] && grep -q 'Type any key to continue' "$work/stderr"; then
+    echo "ok: --handoff print writes the command alone to standard output"
+  else
+    fail "--handoff print: standard output is '$(cat "$work/stdout")'"
+  fi
 fi
 
 # --- The display goes away: the window's connection closed under the run.
