@@ -15,7 +15,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# The programs without their symbol tables (kestran 1.09 -> 0.93 MB; the
+# The programs without their symbol tables (kestran 1.1 -> 0.96 MB; the
 # build of scripts/package has no debugging information, of which the usual
 # RelWithDebInfo build would install some 16 MB).
 set(CPACK_STRIP_FILES ON)
