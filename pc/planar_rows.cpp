@@ -26,9 +26,14 @@ constexpr SpreadTables MakeSpreadTables() {
   SpreadTables tables{};
   for (int plane = 0; plane < 4; ++plane) {
     for (int value = 0; value < 256; ++value) {
-      std::array<std::uint8_t, 8> bytes{};
-      for (int k = 0; k < 8; ++k) bytes[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((value >> (7 - k) & 1) << plane);
-      tables[static_cast<std::size_t>(plane)][static_cast<std::size_t>(value)] = std::bit_cast<std::uint64_t>(bytes);
+      // Byte k in memory is pixel k (the web's C++ library has no std::bit_cast).
+      std::uint64_t spread = 0;
+      for (int k = 0; k < 8; ++k) {
+        const auto bit = static_cast<std::uint64_t>((value >> (7 - k) & 1) << plane);
+        const int byte = std::endian::native == std::endian::little ? k : 7 - k;
+        spread |= bit << (8 * byte);
+      }
+      tables[static_cast<std::size_t>(plane)][static_cast<std::size_t>(value)] = spread;
     }
   }
   return tables;
@@ -52,11 +57,11 @@ void ExpandPortable(const std::uint8_t* plane0, const std::uint8_t* plane1, cons
 // The vector ways share one plan: each plane byte copied into the eight bytes
 // of its pixels, tested against the pixel's bit (0x80 for the leftmost), and
 // the four planes' answers joined with their weights 1, 2, 4, 8.
-alignas(32) constexpr std::uint8_t kPixelBits[32] = {
+[[maybe_unused]] alignas(32) constexpr std::uint8_t kPixelBits[32] = {
     0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01,
     0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 // Which plane byte each output byte takes: two columns a 16-byte lane.
-alignas(32) constexpr std::uint8_t kFirstColumns[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+[[maybe_unused]] alignas(32) constexpr std::uint8_t kFirstColumns[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
                                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
 
 #if KESTRAN_X86_VECTORS
