@@ -14,13 +14,14 @@
   const box = document.getElementById("box");
   const stage = document.getElementById("stage");
   const status = document.getElementById("status");
+  const textScreen = document.getElementById("text");
   const context = screen.getContext("2d");
   const pointerContext = pointer.getContext("2d");
 
   // What the tests read (tests/web/): the shots taken, the tapes recorded,
   // when the first picture came.
   const kestran = (window.kestran = {
-    firstPictureMs: null, mode: null, pictures: 0, shots: {}, tapes: [], statusText: "", paperSaves: 0,
+    firstPictureMs: null, mode: null, text: "", pictures: 0, shots: {}, tapes: [], statusText: "", paperSaves: 0,
   });
 
   // --- Events for the host ------------------------------------------------
@@ -157,11 +158,16 @@
       }
       context.putImageData(image, 0, 0, 0, top, width, rows);
       kestran.mode = height === 480 ? "graphics" : "text";
+      if (kestran.mode === "graphics") textScreen.textContent = "";
       kestran.pictures += 1;
       if (kestran.firstPictureMs === null) {
         kestran.firstPictureMs = performance.now();
         showStatus("");
       }
+    },
+    showText(text) {
+      kestran.text = text;
+      textScreen.textContent = text;
     },
     setPointer(bytes, width, height) {
       pointerSprite = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, width * height * 4), width, height);

@@ -23,6 +23,9 @@ class Page {
   // Rows top..top + rows - 1 of a picture of width x height RGBA pixels
   // (the whole picture lies at `rgba`) have changed: the canvas shows them.
   virtual void ShowPicture(const std::uint8_t* rgba, int width, int height, int top, int rows) = 0;
+  // The text screen as text (UTF-8, a line feed after each row, trailing
+  // blanks left out), each time it changes: for screen readers, and tests.
+  virtual void ShowText(const std::string& text) { (void)text; }
   // The mouse driver's pointer: drawn over the picture with its tip at (x, y), or hidden.
   virtual void ShowPointer(bool shown, int x, int y) = 0;
 

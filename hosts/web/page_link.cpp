@@ -34,6 +34,7 @@ EM_JS(void, kestran_show_picture, (const std::uint8_t* rgba, int width, int heig
 EM_JS(void, kestran_set_pointer, (const std::uint8_t* rgba, int width, int height), {
   Module.kestranPage.setPointer(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, kestran_show_text, (const char* text), { Module.kestranPage.showText(UTF8ToString(text)); });
 EM_JS(void, kestran_show_pointer, (int shown, int x, int y), { Module.kestranPage.showPointer(shown != 0, x, y); });
 EM_JS(void, kestran_tone, (double hertz), { Module.kestranPage.tone(hertz); });
 EM_JS(void, kestran_silence, (), { Module.kestranPage.silence(); });
@@ -99,6 +100,7 @@ void PageLink::ShowPicture(const std::uint8_t* rgba, int width, int height, int 
   kestran_show_picture(rgba, width, height, top, rows);
 }
 
+void PageLink::ShowText(const std::string& text) { kestran_show_text(text.c_str()); }
 void PageLink::ShowPointer(bool shown, int x, int y) { kestran_show_pointer(shown ? 1 : 0, x, y); }
 void PageLink::Tone(double hertz) { kestran_tone(hertz); }
 void PageLink::Silence() { kestran_silence(); }

@@ -19,6 +19,7 @@ class PageLink : public Page {
   void Wait(double ms) override;
   bool TakeEvent(PageEvent& event) override;
   void ShowPicture(const std::uint8_t* rgba, int width, int height, int top, int rows) override;
+  void ShowText(const std::string& text) override;
   void ShowPointer(bool shown, int x, int y) override;
   void Tone(double hertz) override;
   void Silence() override;

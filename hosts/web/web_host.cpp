@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "hosts/sdl/tone_generator.h"
+#include "pc/addresses.h"
+#include "pc/code_page_437.h"
 #include "pc/machine.h"
 
 namespace kestran::web {
@@ -39,6 +41,18 @@ pc::InputKind KindOf(const sdl::HostInput& input) {
 }
 
 bool Graphics(const pc::Machine& machine) { return machine.VideoModeNumber() == pc::kGraphicsMode; }
+
+std::string TextScreenText(const pc::Machine& machine) {
+  const std::uint8_t* cells = machine.Memory() + pc::Linear(pc::kTextSegment, 0);
+  std::string text;
+  for (int row = 0; row < 25; ++row) {
+    std::string line;
+    for (int column = 0; column < 80; ++column) line.push_back(static_cast<char>(cells[(row * 80 + column) * 2]));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
+    text += pc::ToUtf8(line, pc::ControlCharacters::Show) + "\n";
+  }
+  return text;
+}
 }  // namespace
 
 WebHost::WebHost(Page& page, WebHostOptions options) : page_(page), options_(std::move(options)) {
@@ -189,7 +203,7 @@ void WebHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
         GiveTicks(machine, static_cast<std::uint32_t>(std::min<std::uint64_t>(due, quiet)));
         return;
       }
-      Settle(machine);
+      Settle(machine, pc::WaitKind::Input);
       SleepUntil(Milliseconds(schedule_.DueNs(quiet)));
     }
   }
@@ -206,7 +220,7 @@ void WebHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
       lastTickWaitMs_ = now;
       return;
     }
-    Settle(machine);
+    Settle(machine, pc::WaitKind::Time);
     SleepUntil(deadline);
   }
 }
@@ -242,6 +256,7 @@ void WebHost::Present(const pc::Machine& machine) {
   const ChangedRows changed = picture_.Update(machine, blinkVisible);
   if (changed.rows > 0) {
     page_.ShowPicture(picture_.Pixels(), picture_.Width(), picture_.Height(), changed.top, changed.rows);
+    if (!Graphics(machine)) page_.ShowText(TextScreenText(machine));
   }
   const pc::MouseDriver& mouse = machine.Mouse();
   const bool shown = Graphics(machine) && mouse.Attached() && mouse.PointerVisible();
@@ -278,9 +293,11 @@ void WebHost::LookAtPaper() {
   paperStamp_ = stamp;
 }
 
-void WebHost::Settle(pc::Machine& machine) {
+void WebHost::Settle(pc::Machine& machine, pc::WaitKind kind) {
   Present(machine);
-  TakeShots(machine);
+  // A shot is taken where the shell waits for input, as a tape's shot after
+  // an input step is.
+  if (kind == pc::WaitKind::Input) TakeShots(machine);
   LookAtPaper();
 }
 

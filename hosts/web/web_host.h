@@ -63,7 +63,7 @@ class WebHost : public pc::HostPort {
   bool Apply(pc::Machine& machine, const sdl::HostInput& input);
   void GiveTicks(pc::Machine& machine, std::uint32_t ticks);
   // Before the page gets its thread: the picture, the shots asked for, the paper.
-  void Settle(pc::Machine& machine);
+  void Settle(pc::Machine& machine, pc::WaitKind kind);
   void SleepUntil(double deadlineMs);
   void TakeShots(pc::Machine& machine);
   void LookAtPaper();
