@@ -286,6 +286,10 @@
     useFiles(event.target.files);
     event.target.value = "";
   });
+  // The page's buttons give the keyboard back to the shell once used.
+  for (const control of document.querySelectorAll("#bar button, #bar input")) {
+    control.addEventListener("click", () => control.blur());
+  }
   document.getElementById("demo").addEventListener("click", () => {
     drive = demoDrive;
     showStatus("");
