@@ -124,16 +124,19 @@ void PageKeys::Translate(const PageEvent& event, std::vector<sdl::HostInput>& ou
     AltChanged(wasHeld, out);
     return;
   }
+  // A dead key (an accent waiting for its letter) types nothing by itself.
+  if (event.key == "Dead") return;
   // A character typed in the page's layout: with neither Alt nor Ctrl, or
   // with both (AltGr, as European layouts type @ or {). The keypad stores
   // words of its own, whatever it types.
   const bool keypad = StartsWith(event.code, "Numpad");
   const bool altGraph = event.alt && event.ctrl;
-  if (!keypad && (altGraph || (!event.alt && !event.ctrl))) {
+  if (!keypad && (altGraph || (!event.alt && !event.ctrl)) && OnlyCodePoint(event.key)) {
+    // A character that code page 437 lacks types nothing.
     if (const std::optional<char> character = CharacterOfKey(event.key)) {
       if (const auto word = pc::WordForCharacter(*character)) out.push_back(sdl::HostInput::Key(*word));
-      return;
     }
+    return;
   }
   const std::string_view name = KeyNameOfCode(event.code, event.numLock);
   if (name.empty()) return;

@@ -179,6 +179,12 @@ void WebHost::GiveTicks(pc::Machine& machine, std::uint32_t ticks) {
   schedule_.TickGiven(ticks);
 }
 
+double WebHost::DueMs(std::uint32_t ahead) const {
+  // The schedule rounds a tick's time down to its nanosecond: a wake-up
+  // there would find the tick not yet due and wait again for nothing.
+  return Milliseconds(schedule_.DueNs(ahead) + 1);
+}
+
 void WebHost::SleepUntil(double deadlineMs) {
   const double left = deadlineMs - page_.NowMs();
   if (left > 0) page_.Wait(left);
@@ -204,14 +210,14 @@ void WebHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
         return;
       }
       Settle(machine, pc::WaitKind::Input);
-      SleepUntil(Milliseconds(schedule_.DueNs(quiet)));
+      SleepUntil(DueMs(quiet));
     }
   }
   // A tick wait looks at no input before its end: the page has its thread
   // until the last of its ticks is due (events gathered meanwhile), and they
   // are given in one step; each lasts at least a tick of the page's time.
   const std::uint32_t ticks = Graphics(machine) ? machine.QuietTicks() : 1;
-  const double deadline = std::max(Milliseconds(schedule_.DueNs(ticks)), lastTickWaitMs_ + ticks * kTickMs);
+  const double deadline = std::max(DueMs(ticks), lastTickWaitMs_ + ticks * kTickMs);
   for (;;) {
     Gather(machine);
     const double now = page_.NowMs();

@@ -65,6 +65,8 @@ class WebHost : public pc::HostPort {
   // Before the page gets its thread: the picture, the shots asked for, the paper.
   void Settle(pc::Machine& machine, pc::WaitKind kind);
   void SleepUntil(double deadlineMs);
+  // When the `ahead`th tick after those given is due, on the page's clock.
+  double DueMs(std::uint32_t ahead) const;
   void TakeShots(pc::Machine& machine);
   void LookAtPaper();
 
