@@ -9,7 +9,7 @@
 set(KESTRAN_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 
 # pc/ headers that only the virtual PC uses; the shell's trees leave them out.
-set(KESTRAN_PC_PRIVATE_HEADERS dos_host.h dos_internal.h dos_names.h)
+set(KESTRAN_PC_PRIVATE_HEADERS dos_host.h dos_internal.h dos_names.h open_beneath.h)
 
 function(_kestran_link target link)
   if(IS_SYMLINK ${link})
@@ -23,7 +23,7 @@ function(_kestran_link target link)
 endfunction()
 
 # kestran_layer_tree(NAME ENTRY...): ENTRY is a folder ("platform"), one file
-# of a folder ("core/usage.h"), or "pc:public" (pc/ without its private headers).
+# of a folder ("platform/usage.h"), or "pc:public" (pc/ without its private headers).
 function(kestran_layer_tree name)
   set(tree ${KESTRAN_LAYER_ROOT}/${name})
   file(MAKE_DIRECTORY ${tree})

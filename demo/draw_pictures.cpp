@@ -1,12 +1,17 @@
 // Draws the demo desktop's icons and wallpaper tiles as 32x32 PNG pictures in
-// the 16 VGA colours, from simple shapes, into the directory given.
+// the 16 VGA colours, from simple shapes, into the directory given; and, into
+// a second directory when one is given, the desktop entry's icon in the sizes
+// it is installed in, laid out as an icon theme's folders are
+// (SIZExSIZE/apps/kestran.png).
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/emblem.h"
 #include "tools/kestran_menu/png_image.h"
 
 namespace {
@@ -42,6 +47,12 @@ struct Picture {
       for (int x = 0; x < 32; ++x) Set(x, y, colour(x, y));
   }
 };
+
+Picture FromPixels(const std::array<std::uint8_t, 32 * 32>& pixels) {
+  Picture p;
+  p.pixels = pixels;
+  return p;
+}
 
 // --- Icons ------------------------------------------------------------------------
 
@@ -208,23 +219,6 @@ Picture Speech(std::uint8_t colour) {
   return p;
 }
 
-// The desktop entry's icon: a small desktop, a title bar over icons.
-Picture Emblem() {
-  Picture p(kBlack);
-  p.Fill(0, 0, 31, 31, kRed);
-  p.Fill(0, 0, 31, 4, kBlue);
-  p.Fill(0, 0, 4, 4, kLightGrey);
-  p.Fill(0, 28, 31, 31, kBlue);
-  for (int row = 0; row < 2; ++row)
-    for (int column = 0; column < 3; ++column) {
-      const int x = 3 + column * 10;
-      const int y = 7 + row * 10;
-      p.Fill(x, y, x + 5, y + 5, row == 0 && column == 0 ? kYellow : kLightCyan);
-      p.Fill(x - 1, y + 7, x + 6, y + 8, row == 0 && column == 0 ? kWhite : kBlack);
-    }
-  return p;
-}
-
 // --- Wallpaper tiles ------------------------------------------------------------------
 
 std::vector<Picture> Tiles() {
@@ -281,20 +275,31 @@ std::vector<Picture> Tiles() {
   return tiles;
 }
 
-int Write(const std::string& directory, const std::string& name, const Picture& picture) {
+// The picture with each pixel made a square of `factor` pixels: the icon's
+// 16-colour pixels stay sharp at every size (smoothing would blur them into
+// colours it does not have).
+int Write(const std::string& directory, const std::string& name, const Picture& picture, int factor = 1) {
+  const int size = 32 * factor;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      pixels[static_cast<std::size_t>(y * size + x)] =
+          picture.pixels[static_cast<std::size_t>((y / factor) * 32 + x / factor)];
   const std::string path = directory + "/" + name + ".png";
-  const std::string reason = kestran::menu::WriteIndexedPng(
-      path, 32, 32, std::vector<std::uint8_t>(picture.pixels.begin(), picture.pixels.end()));
+  const std::string reason = kestran::menu::WriteIndexedPng(path, size, size, pixels);
   if (reason.empty()) return 0;
   std::fprintf(stderr, "draw_pictures: %s: %s\n", path.c_str(), reason.c_str());
   return 1;
 }
 
+// The sizes of the desktop entry's icon, each a whole multiple of 32.
+constexpr int kEntryIconSizes[] = {32, 64, 128, 256};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: draw_pictures DIRECTORY\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: draw_pictures DIRECTORY [ICON_DIRECTORY]\n");
     return 2;
   }
   const std::string directory = argv[1];
@@ -310,7 +315,7 @@ int main(int argc, char** argv) {
       {"speech", Speech(kWhite)},           {"speech-yellow", Speech(kYellow)},
       {"calendar-winter", CalendarPage(kLightBlue)}, {"calendar-spring", CalendarPage(kLightGreen)},
       {"calendar-summer", CalendarPage(kYellow)},    {"calendar-autumn", CalendarPage(kBrown)},
-      {"kestran", Emblem()},
+      {"kestran", FromPixels(kestran::common::EmblemPixels())},
   };
   int failures = 0;
   for (const auto& [name, picture] : icons) failures += Write(directory, name, picture);
@@ -320,5 +325,12 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "tile-%02zu", i + 1);
     failures += Write(directory, name, tiles[i]);
   }
+  if (argc == 3)
+    for (const int size : kEntryIconSizes) {
+      const std::string folder = std::string(argv[2]) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      failures += Write(folder, "kestran", FromPixels(kestran::common::EmblemPixels()), size / 32);
+    }
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP end a run cleanly: the handler only notes the
+// signal; the host sees it at the shell's next wait and unwinds with
+// EndedBySignal, so files are finished and the terminal restored, and the
+// program ends with the shell convention's status 128 + the signal's number.
+namespace kestran::common {
+
+struct EndedBySignal {
+  int signalNumber = 0;
+};
+
+// Installs the handlers (once; the program's front end calls it).
+void CatchEndingSignals();
+// The first ending signal that came, or 0.
+int EndingSignal();
+// Throws EndedBySignal when one came.
+void StopIfSignalled();
+inline int ExitStatusForSignal(int signalNumber) { return 128 + signalNumber; }
+
+}  // namespace kestran::common

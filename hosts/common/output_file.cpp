@@ -1,0 +1,166 @@
+#include "hosts/common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <streambuf>
+
+namespace kestran::common {
+
+// A stream buffer over the descriptor that keeps the first write failure.
+class OutputFile::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(OutputFile& owner) : owner_(owner) { setp(space_, space_ + sizeof space_); }
+
+  int sync() override { return Drain() ? 0 : -1; }
+
+ protected:
+  int_type overflow(int_type character) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(character, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(character);
+      pbump(1);
+    }
+    return traits_type::not_eof(character);
+  }
+
+ private:
+  bool Drain() {
+    const auto used = static_cast<std::size_t>(pptr() - pbase());
+    setp(space_, space_ + sizeof space_);
+    if (used == 0) return !owner_.Failed();
+    return owner_.Write(std::string_view(space_, used));
+  }
+
+  OutputFile& owner_;
+  char space_[8192];
+};
+
+OutputFile::OutputFile() = default;
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Fail(const std::string& reason) {
+  if (failure_.empty()) failure_ = path_ + ": " + reason;
+}
+
+bool OutputFile::Open(const std::string& path, OutputAccess access) {
+  Discard();
+  path_ = path;
+  failure_.clear();
+  struct stat existing = {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (S_ISDIR(existing.st_mode)) {
+      Fail("is a directory");
+      return false;
+    }
+    // A device or a pipe: written in place.
+    descriptor_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+      Fail(std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  const std::filesystem::path name(path);
+  const std::string leaf = name.filename().string();
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    Fail("is a directory");
+    return false;
+  }
+  std::string pattern = (name.parent_path() / ("." + leaf + ".XXXXXX")).string();
+  descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor_ < 0) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  temporaryPath_ = pattern;
+  // As a new file made with the default mask would be; mkostemp gives 0600,
+  // which an owner-only file keeps.
+  if (access == OutputAccess::Default) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor_, static_cast<mode_t>(0666 & ~mask));
+  }
+  return true;
+}
+
+bool OutputFile::Write(std::string_view bytes) {
+  if (descriptor_ < 0) {
+    if (failure_.empty()) Fail("not open");
+    return false;
+  }
+  if (Failed()) return false;
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(std::strerror(errno));
+      return false;
+    }
+    if (written == 0) {
+      Fail("nothing could be written");
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::ostream& OutputFile::Stream() {
+  if (!stream_) {
+    buffer_ = std::make_unique<Buffer>(*this);
+    stream_ = std::make_unique<std::ostream>(buffer_.get());
+  }
+  return *stream_;
+}
+
+bool OutputFile::Commit() {
+  if (stream_) stream_->flush();
+  if (descriptor_ < 0) {
+    if (failure_.empty()) Fail("not open");
+    return false;
+  }
+  if (Failed()) {
+    Discard();
+    return false;
+  }
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (close(descriptor) != 0) {
+    Fail(std::strerror(errno));
+    Discard();
+    return false;
+  }
+  if (!temporaryPath_.empty()) {
+    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+      Fail(std::strerror(errno));
+      Discard();
+      return false;
+    }
+    temporaryPath_.clear();
+  }
+  stream_.reset();
+  buffer_.reset();
+  return true;
+}
+
+void OutputFile::Discard() {
+  stream_.reset();
+  buffer_.reset();
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+    descriptor_ = -1;
+  }
+  if (!temporaryPath_.empty()) {
+    unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+  }
+}
+
+}  // namespace kestran::common
