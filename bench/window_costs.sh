@@ -115,8 +115,7 @@ measure() {
     /s - -
 }
 
-c++ -O2 -o "$work/minimal_frame" "$here/bench/window/minimal_frame.cpp" $(sdl2-config --cflags --libs) \
-  $(pkg-config --cflags --libs x11)
+c++ -O2 -o "$work/minimal_frame" "$here/bench/window/minimal_frame.cpp" $(sdl2-config --cflags --libs)
 c++ -O2 -o "$work/plain_xlib_frame" "$here/bench/window/plain_xlib_frame.cpp" $(pkg-config --cflags --libs x11)
 c++ -O2 -o "$work/first_frame_watch" "$here/bench/window/first_frame_watch.cpp" $(pkg-config --cflags --libs x11 xdamage)
 
