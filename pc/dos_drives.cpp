@@ -117,7 +117,7 @@ Dos::Outcome Dos::Resolve(std::string_view name, Location& location) const {
   }
 
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
+    const std::string_view part = WithoutEmptyExtension(parts[i]);
     const bool last = i + 1 == parts.size();
     if (part.empty() || part == ".") continue;
     if (part == "..") {

@@ -181,6 +181,16 @@ TEST_F(HostFiles, AMenuNameWithWildcardsIsAnInvalidFilename) {
   }
 }
 
+TEST_F(HostFiles, AMenuNameEndingInADotOpensTheFileWithoutAnExtension) {
+  WriteNumberedMenu(directory.File("ABC"), 2);
+  for (const std::string name : {"C:\\ABC.", "ABC.", "./ABC."}) {
+    const ProgramOutcome outcome = Run({"--drive", "C=.", name}, "key Enter\nkey Esc\n");
+    EXPECT_EQ(outcome.exitCode, 0) << name;
+    EXPECT_NE(outcome.output.find("Type any key"), std::string::npos) << name << ": " << outcome.output;
+    EXPECT_EQ(outcome.output.find("ERROR!"), std::string::npos) << name << ": " << outcome.output;
+  }
+}
+
 TEST_F(HostFiles, TheWindowHostChecksItsDrivesToo) {
   const ProgramOutcome outcome = RunProgram(directory.Path(), {"--drive", "M=no-such-directory", "M:\\MAIN"},
                                             "SDL_VIDEODRIVER=dummy");
