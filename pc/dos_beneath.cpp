@@ -110,10 +110,10 @@ bool OnlyDots(const std::deque<std::string>& parts) {
 }
 
 // Where the kernel cannot decide alone (an absolute link, no openat2).
-int OpenByWalking(const HostRoot& root, const fs::path& relative, int flags) {
+int OpenByWalking(int rootHandle, const fs::path& rootPath, const fs::path& relative, int flags) {
   std::deque<std::string> pending;
   for (const fs::path& part : relative) pending.push_back(part.string());
-  Walked walked(root.Handle());
+  Walked walked(rootHandle);
   int links = 0;
   while (!pending.empty()) {
     const std::string part = std::move(pending.front());
@@ -140,8 +140,8 @@ int OpenByWalking(const HostRoot& root, const fs::path& relative, int flags) {
       if (++links > kMostLinks) return Fail(ELOOP);
       fs::path to(target);
       if (to.is_absolute()) {
-        if (!Within(to, root.Path())) return Fail(EXDEV);
-        to = to.lexically_relative(root.Path());
+        if (!Within(to, rootPath)) return Fail(EXDEV);
+        to = to.lexically_relative(rootPath);
         walked.ToRoot();
       }
       std::vector<std::string> parts;
@@ -176,9 +176,9 @@ int OpenBeneath(const HostRoot& root, const fs::path& relative, int flags) {
   const bool pathOnly = (flags & O_PATH) != 0;
   const int how = pathOnly ? flags | O_CLOEXEC : flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const std::string name = relative.empty() ? std::string(".") : relative.string();
-  int descriptor = OpenWithKernel(root.Handle(), name.c_str(), how);
+  int descriptor = OpenWithKernel(root.handle_, name.c_str(), how);
   if (descriptor < 0 && (errno == EXDEV || errno == ENOSYS || errno == EPERM || errno == EAGAIN)) {
-    descriptor = OpenByWalking(root, relative, how);
+    descriptor = OpenByWalking(root.handle_, root.path_, relative, how);
   }
   if (descriptor < 0 || pathOnly || (flags & O_NONBLOCK) != 0) return descriptor;
   const int status = ::fcntl(descriptor, F_GETFL);

@@ -14,6 +14,9 @@ namespace kestran::pc::dos_host {
 // A drive's root: the directory handle opened when the drive was mapped, and
 // the canonical path it had then (absolute links that name a place under that
 // path are taken to mean the place in the drive).
+class HostRoot;
+int OpenBeneath(const HostRoot& root, const std::filesystem::path& relative, int flags);
+
 class HostRoot {
  public:
   // Opens the directory at a canonical path; an empty root if that fails.
@@ -27,10 +30,10 @@ class HostRoot {
   ~HostRoot();
 
   bool IsOpen() const { return handle_ >= 0; }
-  int Handle() const { return handle_; }
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  friend int OpenBeneath(const HostRoot& root, const std::filesystem::path& relative, int flags);
   int handle_ = -1;
   std::filesystem::path path_;
 };

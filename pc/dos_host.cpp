@@ -29,17 +29,13 @@ std::optional<HostEntry> EntryOf(const struct stat& info) {
 }  // namespace
 
 std::optional<HostEntry> Inspect(const HostRoot& root, const fs::path& relative) {
-  struct stat info {};
-  if (relative.empty()) {
-    // A directory removed while held has no links left: the drive is gone.
-    if (!root.IsOpen() || ::fstat(root.Handle(), &info) != 0 || info.st_nlink == 0) return std::nullopt;
-    return EntryOf(info);
-  }
   const int descriptor = OpenBeneath(root, relative, O_PATH);
   if (descriptor < 0) return std::nullopt;
+  struct stat info {};
   const bool looked = ::fstat(descriptor, &info) == 0;
   ::close(descriptor);
-  if (!looked) return std::nullopt;
+  // A directory removed while held has no links left: the drive's is gone.
+  if (!looked || info.st_nlink == 0) return std::nullopt;
   return EntryOf(info);
 }
 
