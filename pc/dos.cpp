@@ -515,8 +515,8 @@ DosResult Dos::GetFileAttributes(std::string_view name) {
            const std::optional<NamedEntry> named =
                FindNamed(*drive.root, RelativeDirectoryOf(location), location.last);
            if (!named) return Outcome::Failure(dos_error::kFileNotFound);
-           return Outcome::Success(AttributesOf(KeyOf(*drive.root, named->relative), named->name, named->entry.directory,
-                                                IsReadOnly(named->entry)));
+           const std::string key = KeyOf(*drive.root, named->relative);
+           return Outcome::Success(AttributesOf(key, named->name, named->entry.directory, IsReadOnly(named->entry)));
          })
       .Result();
 }
@@ -539,8 +539,11 @@ DosResult Dos::SetFileAttributes(std::string_view name, std::uint8_t attributes)
            const bool readOnly = (attributes & file_attribute::kReadOnly) != 0;
            const mode_t mode =
                readOnly ? static_cast<mode_t>(entry->mode & 07555) : static_cast<mode_t>(entry->mode | 0200);
-           if (!ChangeMode(*drive.root, named->relative, mode & 07777)) return Outcome::Failure(dos_error::kAccessDenied);
-           keptAttributes_[KeyOf(*drive.root, named->relative)] = static_cast<std::uint8_t>(attributes & kKeptAttributes);
+           if (!ChangeMode(*drive.root, named->relative, mode & 07777)) {
+             return Outcome::Failure(dos_error::kAccessDenied);
+           }
+           const std::string key = KeyOf(*drive.root, named->relative);
+           keptAttributes_[key] = static_cast<std::uint8_t>(attributes & kKeptAttributes);
            return Outcome::Success(0);
          })
       .Result();

@@ -251,9 +251,11 @@ class Dos {
 
   // --- The machine's side: set-up by the host and tests ------------------------
 
-  // Maps drive letter (A..Z, either case) to an existing host directory. The
-  // drive's current directory is the host's current directory when that lies
-  // inside it (and its DOS path has at most 63 characters), else its root.
+  // Maps drive letter (A..Z, either case) to an existing host directory,
+  // which the drive holds open from then on: moved or replaced by a link, it
+  // is still the drive. The drive's current directory is the host's current
+  // directory when that lies inside it (and its DOS path has at most 63
+  // characters), else its root.
   bool MapDrive(char letter, const std::string& hostDirectory, DriveAccess access = DriveAccess::ReadWrite);
   void UnmapDrive(char letter);
   // The host directory of a drive letter, if it is mapped.

@@ -204,7 +204,8 @@ TEST_F(HostFiles, AFifoWithAReaderIsWrittenInPlace) {
   ASSERT_EQ(::mkfifo(directory.File("sounds.fifo").c_str(), 0644), 0);
   const int reader = ::open(directory.File("sounds.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const ProgramOutcome outcome = Run({"--sound-log", "sounds.fifo", "MAIN"}, "key Enter\nkey Esc\n", "timeout -k 5 300");
+  const ProgramOutcome outcome =
+      Run({"--sound-log", "sounds.fifo", "MAIN"}, "key Enter\nkey Esc\n", "timeout -k 5 300");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
   char bytes[4096] = {};
   const ssize_t got = ::read(reader, bytes, sizeof bytes - 1);
