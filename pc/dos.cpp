@@ -562,20 +562,21 @@ DosResult Dos::FindFirst(std::string_view name, std::uint16_t attributes) {
            const Drive& drive = *drives_[location.drive];
            const fs::path directory = RelativeDirectoryOf(location);
 
-           std::vector<std::string> candidates;  // in name order
+           // In name order; a named entry has been looked at already.
+           std::vector<std::pair<std::string, std::optional<HostEntry>>> candidates;
            if (HasWildcards(location.last)) {
              for (std::string& entryName : ListDirectory(*drive.root, directory)) {
-               if (MatchesPattern(location.last, entryName)) candidates.push_back(std::move(entryName));
+               if (MatchesPattern(location.last, entryName)) candidates.emplace_back(std::move(entryName), std::nullopt);
              }
-           } else if (const std::optional<NamedEntry> found = FindNamed(*drive.root, directory, location.last)) {
-             candidates.push_back(found->name);
+           } else if (std::optional<NamedEntry> named = FindNamed(*drive.root, directory, location.last)) {
+             candidates.emplace_back(std::move(named->name), named->entry);
            }
 
            // Hidden, system and directory entries match only when the mask names them.
            const std::uint8_t special = file_attribute::kHidden | file_attribute::kSystem | file_attribute::kDirectory;
-           for (const std::string& candidate : candidates) {
+           for (const auto& [candidate, known] : candidates) {
              const fs::path relative = directory / candidate;
-             const std::optional<HostEntry> entry = Inspect(*drive.root, relative);
+             const std::optional<HostEntry> entry = known ? known : Inspect(*drive.root, relative);
              if (!entry) continue;
              const std::uint8_t found =
                  AttributesOf(KeyOf(*drive.root, relative), candidate, entry->directory, IsReadOnly(*entry));

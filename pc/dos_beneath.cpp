@@ -181,8 +181,9 @@ int OpenBeneath(const HostRoot& root, const fs::path& relative, int flags) {
     descriptor = OpenByWalking(root.handle_, root.path_, relative, how);
   }
   if (descriptor < 0 || pathOnly || (flags & O_NONBLOCK) != 0) return descriptor;
-  const int status = ::fcntl(descriptor, F_GETFL);
-  if (status >= 0) ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK);
+  // F_SETFL takes the status flags alone and ignores the access mode and the
+  // creation flags in `how`: what is left is `how` without O_NONBLOCK.
+  ::fcntl(descriptor, F_SETFL, how & ~O_NONBLOCK);
   return descriptor;
 }
 
