@@ -168,23 +168,36 @@ int OpenByWalking(int rootHandle, const fs::path& rootPath, const fs::path& rela
   return ::openat(walked.Here(), ".", flags);
 }
 
+// The flags an open is made with: O_CLOEXEC always; O_NOCTTY and O_NONBLOCK
+// unless O_PATH, which takes no others and never waits.
+int FlagsOfOpen(int flags) {
+  return (flags & O_PATH) != 0 ? flags | O_CLOEXEC : flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+}
+
+// O_NONBLOCK taken away again unless asked for. F_SETFL takes the status
+// flags alone and ignores the access mode and the creation flags in `how`.
+int Opened(int descriptor, int flags, int how) {
+  if (descriptor >= 0 && (flags & (O_PATH | O_NONBLOCK)) == 0) ::fcntl(descriptor, F_SETFL, how & ~O_NONBLOCK);
+  return descriptor;
+}
+
 }  // namespace
 
 int OpenBeneath(const HostRoot& root, const fs::path& relative, int flags) {
   if (!root.IsOpen()) return Fail(EBADF);
-  // O_PATH takes no other flags than these two; such a descriptor never waits.
-  const bool pathOnly = (flags & O_PATH) != 0;
-  const int how = pathOnly ? flags | O_CLOEXEC : flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int how = FlagsOfOpen(flags);
   const std::string name = relative.empty() ? std::string(".") : relative.string();
   int descriptor = OpenWithKernel(root.handle_, name.c_str(), how);
   if (descriptor < 0 && (errno == EXDEV || errno == ENOSYS || errno == EPERM || errno == EAGAIN)) {
     descriptor = OpenByWalking(root.handle_, root.path_, relative, how);
   }
-  if (descriptor < 0 || pathOnly || (flags & O_NONBLOCK) != 0) return descriptor;
-  // F_SETFL takes the status flags alone and ignores the access mode and the
-  // creation flags in `how`: what is left is `how` without O_NONBLOCK.
-  ::fcntl(descriptor, F_SETFL, how & ~O_NONBLOCK);
-  return descriptor;
+  return Opened(descriptor, flags, how);
+}
+
+int OpenBeneathByWalking(const HostRoot& root, const fs::path& relative, int flags) {
+  if (!root.IsOpen()) return Fail(EBADF);
+  const int how = FlagsOfOpen(flags);
+  return Opened(OpenByWalking(root.handle_, root.path_, relative, how), flags, how);
 }
 
 }  // namespace kestran::pc::dos_host

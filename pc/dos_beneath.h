@@ -16,6 +16,7 @@ namespace kestran::pc::dos_host {
 // path are taken to mean the place in the drive).
 class HostRoot;
 int OpenBeneath(const HostRoot& root, const std::filesystem::path& relative, int flags);
+int OpenBeneathByWalking(const HostRoot& root, const std::filesystem::path& relative, int flags);
 
 class HostRoot {
  public:
@@ -34,6 +35,7 @@ class HostRoot {
 
  private:
   friend int OpenBeneath(const HostRoot& root, const std::filesystem::path& relative, int flags);
+  friend int OpenBeneathByWalking(const HostRoot& root, const std::filesystem::path& relative, int flags);
   int handle_ = -1;
   std::filesystem::path path_;
 };
@@ -47,5 +49,11 @@ class HostRoot {
 // reader, say): it is made with O_NONBLOCK, which is cleared again afterwards
 // unless the flags asked for it. Returns the descriptor, or -1 with errno set.
 int OpenBeneath(const HostRoot& root, const std::filesystem::path& relative, int flags);
+
+// The same open without openat2: one component at a time from the root, each
+// opened without following a link, links read and walked by the same rules.
+// OpenBeneath takes this way where the kernel cannot decide alone (an
+// absolute link) or has no openat2.
+int OpenBeneathByWalking(const HostRoot& root, const std::filesystem::path& relative, int flags);
 
 }  // namespace kestran::pc::dos_host
