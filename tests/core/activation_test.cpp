@@ -189,6 +189,16 @@ TEST(ActivateSlot, ADotInTheFifteenthPlaceIsCutWithTheName) {
   EXPECT_EQ(rig.State().iconCount, 1);
 }
 
+TEST(ActivateSlot, ASubMenuNameEndingInADotOpensTheFileWithoutAnExtension) {
+  OneIcon rig({"ABC."});
+  WriteIcons(rig.directory.File("ABC"), {{"X"}, {"Y"}});
+  const auto result = rig.Play("key Enter\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(rig.State().menuPath, rig.State().menuDirectory + "ABC.");
+  EXPECT_EQ(rig.State().iconCount, 2);
+  EXPECT_TRUE(DesktopShown(rig.Machine()));
+}
+
 TEST(ActivateSlot, ABadSubMenuFileEndsTheProgramWithItsMessage) {
   struct Case {
     const char* target;
