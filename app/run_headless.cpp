@@ -170,6 +170,11 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     return outcome;
   }
   outcome.exitCode = result.exitCode;
+  if (result.untakenStepLine != 0) {
+    std::cerr << "kestran: tape " << tapePath << " line " << result.untakenStepLine
+              << ": the shell never took this step in an hour of virtual time\n";
+    return outcome;
+  }
   if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
     return outcome;

@@ -26,9 +26,10 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
   if (end.hostStop) {
     try {
       std::rethrow_exception(end.hostStop);
-    } catch (const TapeRanOut&) {
+    } catch (const TapeRanOut& ranOut) {
       result.exitCode = kTapeRanOutExitCode;
       result.tapeRanOut = true;
+      result.untakenStepLine = ranOut.untakenStepLine;
     } catch (const common::EndedBySignal& ended) {
       result.signalNumber = ended.signalNumber;
     }

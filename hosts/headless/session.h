@@ -28,6 +28,9 @@ struct SessionOptions {
 struct SessionResult {
   int exitCode = 0;
   bool tapeRanOut = false;
+  // The tape's line of the step the shell never took while it waited on the
+  // clock alone for an hour; 0 when the tape itself ran out.
+  int untakenStepLine = 0;
   int signalNumber = 0;  // SIGINT, SIGTERM or SIGHUP ended the run
   // What the next reader of the keyboard receives: every key word left.
   std::vector<std::uint16_t> keysLeft;
