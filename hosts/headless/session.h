@@ -50,6 +50,10 @@ class Session {
   pc::Machine& Machine() { return *machine_; }
   ShellState& State() { return *state_; }
   HeadlessHost& Host() { return *host_; }
+  // On a machine without a mouse driver the tape's mouse steps are taken out
+  // when it is read (the shell would never take them, holding the tape
+  // still): the line of the first, 0 when there was none.
+  int SkippedMouseStepLine() const { return skippedMouseStepLine_; }
 
   // Runs the program with this command tail until it ends or the tape runs out.
   SessionResult Run(std::string_view commandTail, StartNotice notice = StartNotice::Show);
@@ -60,6 +64,7 @@ class Session {
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<ShellState> state_;
   std::unique_ptr<HeadlessHost> host_;
+  int skippedMouseStepLine_ = 0;
 };
 
 }  // namespace kestran::headless

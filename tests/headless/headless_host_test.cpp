@@ -316,6 +316,22 @@ TEST(HeadlessHost, AfterTheTapeAShellWaitingOnTheClockAloneEndsAfterAnHour) {
   EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
 }
 
+TEST(HeadlessHost, AMachineWithoutAMouseSkipsEveryMouseStepAndNamesTheFirstLine) {
+  const char* mouseSteps[] = {"move 5 6\n", "press left\n", "press right 5 6\n", "release middle\n",
+                              "click left 5 6\n"};
+  for (const char* mouseStep : mouseSteps) {
+    SCOPED_TRACE(mouseStep);
+    SessionOptions options = WithTape(std::string("key a\n") + mouseStep + "key b\n" + mouseStep);
+    Session withMouse(options);
+    EXPECT_GE(withMouse.Host().StepsLeft(), 4u);
+    EXPECT_EQ(withMouse.SkippedMouseStepLine(), 0);
+    options.machine.mouseDriver = false;
+    Session withoutMouse(options);
+    EXPECT_EQ(withoutMouse.Host().StepsLeft(), 2u) << "the two keys";
+    EXPECT_EQ(withoutMouse.SkippedMouseStepLine(), 2);
+  }
+}
+
 TEST(HeadlessHost, AStepTheShellNeverTakesEndsTheRunAfterAnHourOnTheClock) {
   // The shell reads the keyboard and waits on the clock but never looks at
   // the mouse, as the screen saver does without a mouse: the move is never
