@@ -115,6 +115,26 @@ TEST(ScreenSaver, ItShowsTheWallpaperTileLoadedFromPaperIcn) {
   EXPECT_TRUE(first.exact);
 }
 
+TEST(ScreenSaver, ItShowsTheTilesPictureWhateverItsHeaderSays) {
+  // As icons and the wallpaper do: the 512 pixel bytes are drawn as 32x32.
+  const struct {
+    std::uint16_t width;
+    std::uint16_t height;
+  } headers[] = {{0, 0}, {0, 32}, {32, 0}, {16, 16}, {64, 64}, {0xFFFF, 0xFFFF}};
+  for (const auto& header : headers) {
+    SCOPED_TRACE(std::to_string(header.width) + "x" + std::to_string(header.height));
+    Saver rig(false);
+    TileImage tile = SaverTile();
+    SetTileHeader(tile, header.width, header.height);
+    WriteMenuFile(rig.directory.File("PAPER.ICN"), std::vector<IconRecord>{MakeRecord(tile, {"", "", "1"})});
+    rig.Play("key Tab\nwait 19t\nshot first\n");
+    const Place first = FindTile(ReadShot(rig, "first"));
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.y, 0);
+    EXPECT_TRUE(first.exact);
+  }
+}
+
 TEST(ScreenSaver, EveryLaterImageLiesWhollyOnTheScreenAtARandomPlace) {
   Saver rig;
   std::string steps = "key Tab\nwait 19t\n";
