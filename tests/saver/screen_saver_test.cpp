@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/shell_rig.h"
+#include "platform/random.h"
 #include "support/golden.h"
 #include "support/recording_host.h"
 
@@ -154,6 +155,32 @@ TEST(ScreenSaver, EveryLaterImageLiesWhollyOnTheScreenAtARandomPlace) {
     lastX = place.x;
   }
   EXPECT_GT(moved, kImages / 2);
+}
+
+TEST(ScreenSaver, EachImageStandsWhereTheGeneratorsNextXThenNextYPutIt) {
+  // x := RandomInt(608), then y := RandomInt(447), the generator's sequence
+  // going on from the shell's (no wallpaper here, so nothing else draws on it).
+  constexpr std::int16_t kSeed = 1234;
+  Saver rig;
+  rig.beforeStart = [](ShellState& state) {
+    state.wallpaperTile = SaverTile();
+    RandomSeed(state, kSeed);
+  };
+  std::string steps = "key Tab\nwait 19t\n";
+  constexpr int kImages = 12;
+  for (int i = 1; i <= kImages; ++i) steps += "wait 6t\nshot image" + std::to_string(i) + "\n";
+  rig.Play(steps);
+  ShellState reference;
+  RandomSeed(reference, kSeed);
+  for (int i = 1; i <= kImages; ++i) {
+    SCOPED_TRACE(i);
+    const int x = RandomInt(reference, kSaverMostX);
+    const int y = RandomInt(reference, kSaverMostY);
+    const Place place = FindTile(ReadShot(rig, "image" + std::to_string(i)));
+    EXPECT_EQ(place.x, x);
+    EXPECT_EQ(place.y, y);
+    EXPECT_TRUE(place.exact);
+  }
 }
 
 TEST(ScreenSaver, AKeyAPixelOfMovementOrAnyButtonEndsItAndTheKeyIsNotPassedOn) {
