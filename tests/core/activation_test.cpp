@@ -233,14 +233,16 @@ TEST(ActivateSlot, ABadSubMenuFilesMessageIsWrittenUnderATitleThatNamesIt) {
     if (c.size > 0) WriteFileOfSize(rig.directory.File(c.target), c.size);
     rig.Play("key Enter\n");
     const std::string path = rig.State().menuDirectory + c.target;
-    const std::string message = c.size == 0 ? "ERROR! Invalid filename or disk full, " + path : "ERROR! Invalid icon file.";
+    const std::string message =
+        c.size == 0 ? "ERROR! Invalid filename or disk full, " + path : "ERROR! Invalid icon file.";
     const std::string title = "K e s t r a n - " + path;
     const int length = static_cast<int>(title.size());
     const int left = 312 - length / 2 * 8;
     // The message's 8-pixel cells, from the top row's left edge, cover the title's first characters.
     const int firstShown = std::max(0, static_cast<int>(message.size()) - left / 8);
     ASSERT_LE(firstShown, length - static_cast<int>(std::string(c.target).size())) << "the file's name shows";
-    EXPECT_EQ(RomTextAt(rig.Machine(), left + 8 * firstShown, 4, length - firstShown, 15), title.substr(static_cast<std::size_t>(firstShown)));
+    EXPECT_EQ(RomTextAt(rig.Machine(), left + 8 * firstShown, 4, length - firstShown, 15),
+              title.substr(static_cast<std::size_t>(firstShown)));
   }
 }
 
