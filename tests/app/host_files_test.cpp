@@ -1,6 +1,7 @@
 // The files the host reads and writes, tried as a careless or hostile user
 // would: unusable password files and tapes are refused with exit 2 and one
-// line; shots, the sound log and the recording never leave a half-written
+// line (a machine without a mouse skips a tape's mouse steps, with one
+// warning); shots, the sound log and the recording never leave a half-written
 // file or write through a link, and a failed write ends non-zero; SIGINT,
 // SIGTERM and SIGHUP end a run with 128 + the signal's number.
 #include <gtest/gtest.h>
@@ -129,6 +130,18 @@ TEST_F(HostFiles, AWaitLongerThanADayIsRefusedBeforeTheRun) {
 }
 
 // --- Shots, the sound log ----------------------------------------------------------
+
+TEST_F(HostFiles, WithoutAMouseTheTapesMouseStepsAreSkippedWithOneWarning) {
+  // Where the shell never looks at the mouse (the screen saver without one)
+  // a mouse step would hold the tape still; skipped, the keys after it end
+  // the saver and leave through EXIT.
+  const ProgramOutcome outcome =
+      Run({"--no-mouse", "MAIN"}, "key Enter\nkey Tab\nwait 2s\nmove 300 300\nkey a\nclick left 5 5\nkey Esc\n");
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_TRUE(OneLine(outcome.errors)) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("line 4"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("no mouse"), std::string::npos) << outcome.errors;
+}
 
 TEST_F(HostFiles, AShotReplacesALinkInsteadOfWritingThroughIt) {
   std::ofstream(directory.File("precious")) << "keep me";
