@@ -27,8 +27,8 @@ constexpr const char* kFooter =
     "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"
     "Exit code: the shell's own (0; 1 without a colour VGA display; 6 for a missing or invalid menu,\n"
     "sub-menu or wallpaper file, or an empty command line), 2 for a bad host option or an\n"
-    "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or, after its end,\n"
-    "has waited on the clock alone for an hour of virtual time),\n"
+    "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or the shell\n"
+    "has waited on the clock alone for an hour of virtual time after the tape's end or without taking its next step),\n"
     "4 when a shot, the sound log or the recorded tape could not be written, 5 when the window's display\n"
     "went away under the run, 128+N after signal N\n"
     "(SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole).";

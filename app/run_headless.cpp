@@ -153,6 +153,10 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
     return outcome;
   }
+  if (const int line = session->SkippedMouseStepLine(); line != 0) {
+    std::cerr << "kestran: tape " << tapePath << " line " << line
+              << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
+  }
   common::CatchEndingSignals();
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
@@ -170,6 +174,11 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     return outcome;
   }
   outcome.exitCode = result.exitCode;
+  if (result.untakenStepLine != 0) {
+    std::cerr << "kestran: tape " << tapePath << " line " << result.untakenStepLine
+              << ": the shell never took this step in an hour of virtual time\n";
+    return outcome;
+  }
   if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
     return outcome;

@@ -49,7 +49,7 @@ void FollowMidnight(ShellState& state, std::int32_t now, std::int32_t& idleStart
 void DrawClock(ShellState& state) {
   FillBox(state, layout::kClockLeft, layout::kStatusBarTop, layout::kClockRight, layout::kStatusBarBottom, colour::kBlue);
   std::int16_t x = layout::kClockLeft;
-  DrawRomText(state, TimeOfDayText(state, SecondRounding::Truncate), x, layout::kStatusTextY, colour::kWhite, 8);
+  DrawRomText(state, StatusClockText(state), x, layout::kStatusTextY, colour::kWhite, 8);
 }
 
 void MoveHighlight(ShellState& state, KeyCode key) {

@@ -122,7 +122,7 @@ void DrawFrame(ShellState& state) {
   const int length = static_cast<int>(title.size());
   WriteText(state, title, kTitleCentre - length / 2 * kTextStep, kTitleTextY, colour::kWhite);
 
-  WriteText(state, TimeOfDayText(state, SecondRounding::Nearest), kClockLeft, kStatusTextY, colour::kWhite);
+  WriteText(state, StatusClockText(state), kClockLeft, kStatusTextY, colour::kWhite);
   WriteText(state, state.dateLine, kDateLeft, kStatusTextY, colour::kWhite);
   MouseShow(state);
 }

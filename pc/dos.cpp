@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pc/dos_beneath.h"
 #include "pc/dos_host.h"
 #include "pc/dos_internal.h"
 #include "pc/dos_names.h"
@@ -36,6 +37,9 @@ void Put16(std::span<std::uint8_t> area, std::size_t at, std::uint16_t value) {
   area[at] = static_cast<std::uint8_t>(value & 0xFF);
   area[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
+
+// Where DOS keeps a host entry's hidden, system and archive bits: its host path as mapped.
+std::string KeyOf(const HostRoot& root, const fs::path& relative) { return (root.Path() / relative).string(); }
 
 std::uint32_t AddressKey(FarAddress address) {
   return static_cast<std::uint32_t>(address.segment) << 16 | address.offset;
@@ -293,13 +297,11 @@ DosResult Dos::SetCurrentDirectory(std::string_view path) {
            if (Outcome resolved = Resolve(path, location); !resolved.Succeeded()) return resolved;
            Drive& drive = *drives_[location.drive];
            if (!location.last.empty()) {
-             const fs::path directory = HostDirectoryOf(location);
              if (HasWildcards(location.last)) return Outcome::Failure(dos_error::kPathNotFound);
-             const std::optional<std::string> found = FindEntry(directory, drive.root, location.last);
-             if (!found) return Outcome::Failure(dos_error::kPathNotFound);
-             const std::optional<HostEntry> entry = Inspect(directory / *found);
-             if (!entry || !entry->directory) return Outcome::Failure(dos_error::kPathNotFound);
-             location.directory.push_back(*found);
+             const std::optional<NamedEntry> found =
+                 FindNamed(*drive.root, RelativeDirectoryOf(location), location.last);
+             if (!found || !found->entry.directory) return Outcome::Failure(dos_error::kPathNotFound);
+             location.directory.push_back(found->name);
            }
            if (JoinUpper(location.directory).size() > kLongestDirectory) {
              return Outcome::Failure(dos_error::kPathNotFound);
@@ -329,9 +331,8 @@ Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   const Drive& drive = *drives_[location.drive];
   if (location.last.empty()) return Outcome::Failure(dos_error::kFileNotFound);
   if (HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
-  const std::optional<NamedEntry> named = FindNamed(HostDirectoryOf(location), drive.root, location.last);
+  const std::optional<NamedEntry> named = FindNamed(*drive.root, RelativeDirectoryOf(location), location.last);
   if (!named) return Outcome::Failure(dos_error::kFileNotFound);
-  const fs::path& path = named->path;
   const HostEntry* entry = &named->entry;
   if (entry->directory) return Outcome::Failure(dos_error::kAccessDenied);
   const bool writing = access != kAccessRead;
@@ -341,9 +342,17 @@ Dos::Outcome Dos::OpenFound(const Location& location, std::uint8_t access) {
   std::size_t handle = kFirstFileHandle;
   while (handle < handles_.size() && handles_[handle]) ++handle;
   if (handle >= handles_.size()) return Outcome::Failure(dos_error::kTooManyOpenFiles);
-  const int flags = (access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-  const int descriptor = HostCallFails() ? -1 : OpenBeneath(drive.root, path, flags);
-  if (descriptor < 0) return Outcome::Failure(ErrorOfHost(errno));
+  const int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
+  const int descriptor = HostCallFails() ? -1 : OpenBeneath(*drive.root, named->relative, flags);
+  // A FIFO without a reader for writing, or a socket: no file for DOS.
+  if (descriptor < 0) return Outcome::Failure(errno == ENXIO ? dos_error::kFileNotFound : ErrorOfHost(errno));
+  // What was opened may not be what was found a moment before: only a
+  // regular file is a file to DOS (a FIFO or a device swapped in is none).
+  struct stat opened {};
+  if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(descriptor);
+    return Outcome::Failure(dos_error::kFileNotFound);
+  }
   handles_[handle] = OpenFile{descriptor, access, location.drive};
   return Outcome::Success(static_cast<std::uint32_t>(handle));
 }
@@ -508,9 +517,11 @@ DosResult Dos::GetFileAttributes(std::string_view name) {
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
            const Drive& drive = *drives_[location.drive];
-           const std::optional<NamedEntry> named = FindNamed(HostDirectoryOf(location), drive.root, location.last);
+           const std::optional<NamedEntry> named =
+               FindNamed(*drive.root, RelativeDirectoryOf(location), location.last);
            if (!named) return Outcome::Failure(dos_error::kFileNotFound);
-           return Outcome::Success(AttributesOf(named->path.string(), named->name, named->entry.directory));
+           const std::string key = KeyOf(*drive.root, named->relative);
+           return Outcome::Success(AttributesOf(key, named->name, named->entry.directory, IsReadOnly(named->entry)));
          })
       .Result();
 }
@@ -525,16 +536,19 @@ DosResult Dos::SetFileAttributes(std::string_view name, std::uint8_t attributes)
            if (location.last.empty() || HasWildcards(location.last)) return Outcome::Failure(dos_error::kFileNotFound);
            const Drive& drive = *drives_[location.drive];
            if (drive.access == DriveAccess::WriteProtected) return Outcome::Critical(CriticalError::WriteProtected);
-           const std::optional<NamedEntry> named = FindNamed(HostDirectoryOf(location), drive.root, location.last);
+           const std::optional<NamedEntry> named =
+               FindNamed(*drive.root, RelativeDirectoryOf(location), location.last);
            if (!named) return Outcome::Failure(dos_error::kFileNotFound);
-           const fs::path& path = named->path;
            const HostEntry* entry = &named->entry;
            // Read-only is the host's write permission: clearing it gives the owner write access back.
            const bool readOnly = (attributes & file_attribute::kReadOnly) != 0;
            const mode_t mode =
                readOnly ? static_cast<mode_t>(entry->mode & 07555) : static_cast<mode_t>(entry->mode | 0200);
-           if (::chmod(path.c_str(), mode & 07777) != 0) return Outcome::Failure(dos_error::kAccessDenied);
-           keptAttributes_[path.string()] = static_cast<std::uint8_t>(attributes & kKeptAttributes);
+           if (!ChangeMode(*drive.root, named->relative, mode & 07777)) {
+             return Outcome::Failure(dos_error::kAccessDenied);
+           }
+           const std::string key = KeyOf(*drive.root, named->relative);
+           keptAttributes_[key] = static_cast<std::uint8_t>(attributes & kKeptAttributes);
            return Outcome::Success(0);
          })
       .Result();
@@ -551,27 +565,26 @@ DosResult Dos::FindFirst(std::string_view name, std::uint16_t attributes) {
            if (Outcome resolved = Resolve(name, location); !resolved.Succeeded()) return resolved;
            if (location.last.empty()) return Outcome::Failure(dos_error::kPathNotFound);
            const Drive& drive = *drives_[location.drive];
-           const fs::path directory = HostDirectoryOf(location);
+           const fs::path directory = RelativeDirectoryOf(location);
 
-           std::vector<std::string> candidates;
+           // In name order; a named entry has been looked at already.
+           std::vector<std::pair<std::string, std::optional<HostEntry>>> candidates;
            if (HasWildcards(location.last)) {
-             std::error_code error;
-             for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-               std::string entryName = it->path().filename().string();
-               if (MatchesPattern(location.last, entryName)) candidates.push_back(std::move(entryName));
+             for (std::string& entryName : ListDirectory(*drive.root, directory)) {
+               if (MatchesPattern(location.last, entryName)) candidates.emplace_back(std::move(entryName), std::nullopt);
              }
-             std::sort(candidates.begin(), candidates.end());
-           } else if (const std::optional<std::string> found = FindEntry(directory, drive.root, location.last)) {
-             candidates.push_back(*found);
+           } else if (std::optional<NamedEntry> named = FindNamed(*drive.root, directory, location.last)) {
+             candidates.emplace_back(std::move(named->name), named->entry);
            }
 
            // Hidden, system and directory entries match only when the mask names them.
            const std::uint8_t special = file_attribute::kHidden | file_attribute::kSystem | file_attribute::kDirectory;
-           for (const std::string& candidate : candidates) {
-             const fs::path path = directory / candidate;
-             const std::optional<HostEntry> entry = Inspect(path);
-             if (!entry || !Reachable(path, drive.root)) continue;
-             const std::uint8_t found = AttributesOf(path.string(), candidate, entry->directory);
+           for (const auto& [candidate, known] : candidates) {
+             const fs::path relative = directory / candidate;
+             const std::optional<HostEntry> entry = known ? known : Inspect(*drive.root, relative);
+             if (!entry) continue;
+             const std::uint8_t found =
+                 AttributesOf(KeyOf(*drive.root, relative), candidate, entry->directory, IsReadOnly(*entry));
              if ((found & special & ~attributes) != 0) continue;
 
              std::array<std::uint8_t, transfer_area::kSize> area{};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@
 namespace kestran::pc {
 
 class Machine;
+namespace dos_host {
+class HostRoot;
+}
 
 // Thrown by the DOS exit function; caught by whoever runs the program.
 struct ProgramTerminated {
@@ -251,9 +255,11 @@ class Dos {
 
   // --- The machine's side: set-up by the host and tests ------------------------
 
-  // Maps drive letter (A..Z, either case) to an existing host directory. The
-  // drive's current directory is the host's current directory when that lies
-  // inside it (and its DOS path has at most 63 characters), else its root.
+  // Maps drive letter (A..Z, either case) to an existing host directory,
+  // which the drive holds open from then on: moved or replaced by a link, it
+  // is still the drive. The drive's current directory is the host's current
+  // directory when that lies inside it (and its DOS path has at most 63
+  // characters), else its root.
   bool MapDrive(char letter, const std::string& hostDirectory, DriveAccess access = DriveAccess::ReadWrite);
   void UnmapDrive(char letter);
   // The host directory of a drive letter, if it is mapped.
@@ -276,7 +282,14 @@ class Dos {
 
  private:
   struct Drive {
-    std::string root;  // canonical host path
+    // Out of line, where the root's type is whole.
+    Drive();
+    Drive(Drive&&) noexcept;
+    Drive& operator=(Drive&&) noexcept;
+    ~Drive();
+    // The directory mapped, held open from then on: every file is opened
+    // beneath it, whatever becomes of its host path.
+    std::unique_ptr<dos_host::HostRoot> root;
     DriveAccess access = DriveAccess::ReadWrite;
     std::vector<std::string> current;  // host names of the current directory's components
   };
@@ -307,9 +320,11 @@ class Dos {
   void Count(std::uint8_t function) const { ++calls_[function]; }
   Outcome Resolve(std::string_view name, Location& location) const;
   Outcome OpenFound(const Location& location, std::uint8_t access);
-  // The host directory that holds the location's last component.
-  std::string HostDirectoryOf(const Location& location) const;
-  std::uint8_t AttributesOf(const std::string& hostPath, const std::string& name, bool directory) const;
+  // The directory that holds the location's last component, below its drive's root.
+  std::string RelativeDirectoryOf(const Location& location) const;
+  // Hidden, system and archive as kept for the host path `key`, with the
+  // directory and read-only bits and hidden for a host name starting with ".".
+  std::uint8_t AttributesOf(const std::string& key, const std::string& name, bool directory, bool readOnly) const;
   OpenFile* FileFor(std::uint16_t handle);
   // Reads `count` bytes at the file's position into `to` from the host (through
   // the handle's read buffer where it can): the bytes moved, or empty when a

@@ -1,13 +1,15 @@
-// DOS drives over host directories: mapping a letter to a directory, turning
-// a DOS name into the host directory it lies in, and the attributes DOS shows
-// for a host entry.
+// DOS drives over host directories: mapping a letter to a directory (held
+// open from then on), turning a DOS name into the directory of the drive it
+// lies in, and the attributes DOS shows for a host entry.
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "pc/dos.h"
+#include "pc/dos_beneath.h"
 #include "pc/dos_host.h"
 #include "pc/dos_internal.h"
 #include "pc/dos_names.h"
@@ -18,14 +20,21 @@ namespace fs = std::filesystem;
 using namespace dos_names;
 using namespace dos_host;
 
+Dos::Drive::Drive() = default;
+Dos::Drive::Drive(Drive&&) noexcept = default;
+Dos::Drive& Dos::Drive::operator=(Drive&&) noexcept = default;
+Dos::Drive::~Drive() = default;
+
 bool Dos::MapDrive(char letter, const std::string& hostDirectory, DriveAccess access) {
   const int index = Upper(letter) - 'A';
   if (index < 0 || index >= 26) return false;
   std::error_code error;
   const fs::path root = fs::canonical(hostDirectory, error);
-  if (error || !fs::is_directory(root, error)) return false;
+  if (error) return false;
+  HostRoot held = HostRoot::Open(root);
+  if (!held.IsOpen()) return false;
   Drive drive;
-  drive.root = root.string();
+  drive.root = std::make_unique<HostRoot>(std::move(held));
   drive.access = access;
   const fs::path here = fs::canonical(fs::current_path(error), error);
   if (!error && Within(here, root)) {
@@ -47,7 +56,7 @@ void Dos::UnmapDrive(char letter) {
 std::optional<std::string> Dos::DriveRoot(char letter) const {
   const int index = Upper(letter) - 'A';
   if (index < 0 || index >= 26 || !drives_[static_cast<std::size_t>(index)]) return std::nullopt;
-  return drives_[static_cast<std::size_t>(index)]->root;
+  return drives_[static_cast<std::size_t>(index)]->root->Path().string();
 }
 
 std::optional<std::string> Dos::DosNameOf(const std::string& hostPath) const {
@@ -60,7 +69,7 @@ std::optional<std::string> Dos::DosNameOf(const std::string& hostPath) const {
   std::size_t bestDepth = 0;
   for (std::size_t index = 0; index < drives_.size(); ++index) {
     if (!drives_[index]) continue;
-    const fs::path root(drives_[index]->root);
+    const fs::path& root = drives_[index]->root->Path();
     if (!Within(path, root)) continue;
     const auto depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));
     if (!best || depth > bestDepth) {
@@ -70,7 +79,7 @@ std::optional<std::string> Dos::DosNameOf(const std::string& hostPath) const {
   }
   if (!best) return std::nullopt;
   std::vector<std::string> components;
-  for (const fs::path& part : path.lexically_relative(drives_[*best]->root)) {
+  for (const fs::path& part : path.lexically_relative(drives_[*best]->root->Path())) {
     if (part != "." && !part.empty()) components.push_back(part.string());
   }
   std::string name{static_cast<char>('A' + *best), ':', '\\'};
@@ -87,8 +96,8 @@ Dos::Outcome Dos::Resolve(std::string_view name, Location& location) const {
   }
   if (!drives_[drive]) return Outcome::Failure(dos_error::kPathNotFound);
   const Drive& mapped = *drives_[drive];
-  const fs::path root(mapped.root);
-  const std::optional<HostEntry> rootEntry = Inspect(root);
+  const HostRoot& root = *mapped.root;
+  const std::optional<HostEntry> rootEntry = Inspect(root, {});
   if (!rootEntry || !rootEntry->directory) return Outcome::Critical(CriticalError::DriveNotReady);
 
   location.drive = drive;
@@ -102,24 +111,18 @@ Dos::Outcome Dos::Resolve(std::string_view name, Location& location) const {
       start = at + 1;
     }
   }
-  fs::path directory = root;
-  for (const std::string& component : location.directory) directory /= component;
   if (!location.directory.empty()) {  // the root was looked at above
-    const std::optional<HostEntry> here = Inspect(directory);
+    const std::optional<HostEntry> here = Inspect(root, RelativeDirectoryOf(location));
     if (!here || !here->directory) return Outcome::Failure(dos_error::kPathNotFound);
   }
 
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
+    const std::string_view part = WithoutEmptyExtension(parts[i]);
     const bool last = i + 1 == parts.size();
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       // At the root, ".." is the root: nothing above a drive is reachable.
-      if (!location.directory.empty()) {
-        location.directory.pop_back();
-        directory = root;
-        for (const std::string& component : location.directory) directory /= component;
-      }
+      if (!location.directory.empty()) location.directory.pop_back();
       continue;
     }
     if (last) {
@@ -127,31 +130,27 @@ Dos::Outcome Dos::Resolve(std::string_view name, Location& location) const {
       break;
     }
     if (HasWildcards(part)) return Outcome::Failure(dos_error::kPathNotFound);
-    const std::optional<std::string> found = FindEntry(directory, root, part);
-    if (!found) return Outcome::Failure(dos_error::kPathNotFound);
-    const std::optional<HostEntry> entry = Inspect(directory / *found);
-    if (!entry || !entry->directory) return Outcome::Failure(dos_error::kPathNotFound);
-    location.directory.push_back(*found);
-    directory /= *found;
+    const std::optional<NamedEntry> found = FindNamed(root, RelativeDirectoryOf(location), part);
+    if (!found || !found->entry.directory) return Outcome::Failure(dos_error::kPathNotFound);
+    location.directory.push_back(found->name);
   }
   return Outcome::Success(0);
 }
 
-std::uint8_t Dos::AttributesOf(const std::string& hostPath, const std::string& name, bool directory) const {
+std::uint8_t Dos::AttributesOf(const std::string& key, const std::string& name, bool directory,
+                               bool readOnly) const {
   std::uint8_t attributes = directory ? file_attribute::kDirectory : file_attribute::kArchive;
-  const auto kept = keptAttributes_.find(hostPath);
+  const auto kept = keptAttributes_.find(key);
   if (kept != keptAttributes_.end()) {
     attributes = static_cast<std::uint8_t>((attributes & ~kKeptAttributes) | kept->second);
   }
   if (!name.empty() && name[0] == '.') attributes |= file_attribute::kHidden;
-  if (const std::optional<HostEntry> entry = Inspect(hostPath); entry && IsReadOnly(*entry)) {
-    attributes |= file_attribute::kReadOnly;
-  }
+  if (readOnly) attributes |= file_attribute::kReadOnly;
   return attributes;
 }
 
-std::string Dos::HostDirectoryOf(const Location& location) const {
-  fs::path directory(drives_[location.drive]->root);
+std::string Dos::RelativeDirectoryOf(const Location& location) const {
+  fs::path directory;
   for (const std::string& component : location.directory) directory /= component;
   return directory.string();
 }

@@ -1,21 +1,16 @@
 #include "pc/dos_host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if !KESTRAN_OPEN_BY_COMPONENTS
-#include <linux/openat2.h>
-#include <sys/syscall.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "pc/dos_names.h"
-#include "pc/open_beneath.h"
 
 namespace kestran::pc::dos_host {
 
@@ -33,10 +28,46 @@ std::optional<HostEntry> EntryOf(const struct stat& info) {
 }
 }  // namespace
 
-std::optional<HostEntry> Inspect(const fs::path& path) {
+std::optional<HostEntry> Inspect(const HostRoot& root, const fs::path& relative) {
+  const int descriptor = OpenBeneath(root, relative, O_PATH);
+  if (descriptor < 0) return std::nullopt;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  const bool looked = ::fstat(descriptor, &info) == 0;
+  ::close(descriptor);
+  // A directory removed while held has no links left: the drive's is gone.
+  if (!looked || info.st_nlink == 0) return std::nullopt;
   return EntryOf(info);
+}
+
+std::vector<std::string> ListDirectory(const HostRoot& root, const fs::path& relative) {
+  std::vector<std::string> names;
+  const int descriptor = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return names;
+  DIR* directory = ::fdopendir(descriptor);
+  if (directory == nullptr) {
+    ::close(descriptor);
+    return names;
+  }
+  while (const struct dirent* entry = ::readdir(directory)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ChangeMode(const HostRoot& root, const fs::path& relative, mode_t mode) {
+  // A descriptor for reading, or failing that for writing: a file its owner
+  // may not read can still have its mode changed.
+  int descriptor = OpenBeneath(root, relative, O_RDONLY);
+  if (descriptor < 0 && errno == EACCES) descriptor = OpenBeneath(root, relative, O_WRONLY);
+  if (descriptor < 0) return false;
+  const bool changed = ::fchmod(descriptor, mode) == 0;
+  const int error = errno;
+  ::close(descriptor);
+  errno = error;
+  return changed;
 }
 
 bool IsReadOnly(const HostEntry& entry) { return (entry.mode & 0222) == 0; }
@@ -50,147 +81,21 @@ bool Within(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-bool Reachable(const fs::path& path, const fs::path& root) {
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(path, error))) return !error;
-  const fs::path target = fs::canonical(path, error);
-  return !error && Within(target, root);
-}
-
-namespace {
-// What Inspect says of an entry the drive can reach (Reachable): an entry
-// that is no link in one look at it.
-std::optional<HostEntry> InspectReachable(const fs::path& path, const fs::path& root) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  if (!S_ISLNK(info.st_mode)) return EntryOf(info);
-  std::optional<HostEntry> entry = Inspect(path);
-  if (!entry || !Reachable(path, root)) return std::nullopt;
-  return entry;
-}
-
-std::optional<NamedEntry> FindInspected(const fs::path& directory, const fs::path& root, std::string_view name) {
+std::optional<NamedEntry> FindNamed(const HostRoot& root, const fs::path& directory, std::string_view name) {
   for (const std::string& spelling : {std::string(name), dos_names::LowerCase(name)}) {
-    fs::path path = directory / spelling;
-    if (const std::optional<HostEntry> entry = InspectReachable(path, root)) {
-      return NamedEntry{std::move(path), spelling, *entry};
+    fs::path relative = directory / spelling;
+    if (const std::optional<HostEntry> entry = Inspect(root, relative)) {
+      return NamedEntry{std::move(relative), spelling, *entry};
     }
   }
-  std::vector<std::string> matches;
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    std::string entryName = it->path().filename().string();
-    if (dos_names::SameIgnoringCase(entryName, name)) matches.push_back(std::move(entryName));
-  }
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
-    fs::path path = directory / match;
-    if (const std::optional<HostEntry> entry = InspectReachable(path, root)) {
-      return NamedEntry{std::move(path), match, *entry};
+  for (const std::string& entryName : ListDirectory(root, directory)) {
+    if (!dos_names::SameIgnoringCase(entryName, name)) continue;
+    fs::path relative = directory / entryName;
+    if (const std::optional<HostEntry> entry = Inspect(root, relative)) {
+      return NamedEntry{std::move(relative), entryName, *entry};
     }
   }
   return std::nullopt;
-}
-}  // namespace
-
-std::optional<std::string> FindEntry(const fs::path& directory, const fs::path& root, std::string_view name) {
-  std::optional<NamedEntry> found = FindInspected(directory, root, name);
-  if (!found) return std::nullopt;
-  return std::move(found->name);
-}
-
-std::optional<NamedEntry> FindNamed(const fs::path& directory, const fs::path& root, std::string_view name) {
-  return FindInspected(directory, root, name);
-}
-
-namespace {
-// Where openat2 is missing: one component at a time, none of them a link.
-int OpenByComponents(int rootDescriptor, const fs::path& relative, int flags) {
-  int directory = ::dup(rootDescriptor);
-  if (directory < 0) return -1;
-  std::vector<std::string> parts;
-  for (const fs::path& part : relative) parts.push_back(part.string());
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    if (parts[i] == ".." || parts[i].empty()) {
-      ::close(directory);
-      errno = EXDEV;
-      return -1;
-    }
-    const int next = last ? ::openat(directory, parts[i].c_str(), flags | O_NOFOLLOW)
-                          : ::openat(directory, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int saved = errno;
-    ::close(directory);
-    if (next < 0) {
-      errno = saved;
-      return -1;
-    }
-    directory = next;
-  }
-  return directory;
-}
-}  // namespace
-
-namespace {
-#if KESTRAN_OPEN_BY_COMPONENTS
-// The drive's root as a handle to open beneath (this system has no O_PATH opens).
-constexpr int kRootHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// No openat2 here: beneath the root one component at a time, no link and no
-// ".." on the way.
-int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
-  return OpenByComponentsBeneath(rootDescriptor, relative.string(), flags);
-}
-#else
-constexpr int kRootHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// openat2 from the root: beneath it, no link and no ".." on the way.
-int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
-  struct open_how how {};
-  how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  return static_cast<int>(::syscall(SYS_openat2, rootDescriptor, relative.c_str(), &how, sizeof how));
-}
-#endif
-
-// The path as it is written, when no link lies on it (the usual case): the
-// kernel refuses any link on the way (ELOOP), and only then is its real
-// place worked out. -2: that way is closed, take the other.
-int OpenAsWritten(const fs::path& root, const fs::path& path, int flags) {
-  const fs::path relative = path.lexically_relative(root);
-  if (relative.empty() || relative == "." || *relative.begin() == "..") return -2;
-  const int rootDescriptor = ::open(root.c_str(), kRootHandle);
-  if (rootDescriptor < 0) return -2;
-  const int descriptor = OpenFromRoot(rootDescriptor, relative, flags);
-  const int saved = errno;
-  ::close(rootDescriptor);
-  errno = saved;
-  if (descriptor < 0 && (saved == ELOOP || saved == ENOSYS || saved == EXDEV)) return -2;
-  return descriptor;
-}
-}  // namespace
-
-int OpenBeneath(const fs::path& root, const fs::path& path, int flags) {
-  if (const int descriptor = OpenAsWritten(root, path, flags); descriptor != -2) return descriptor;
-  std::error_code error;
-  const fs::path real = fs::canonical(path, error);
-  if (error || !Within(real, root)) {
-    errno = error ? error.value() : EXDEV;
-    return -1;
-  }
-  const fs::path relative = real.lexically_relative(root);
-  if (relative.empty() || relative == ".") {
-    errno = EISDIR;
-    return -1;
-  }
-  const int rootDescriptor = ::open(root.c_str(), kRootHandle);
-  if (rootDescriptor < 0) return -1;
-  int descriptor = OpenFromRoot(rootDescriptor, relative, flags);
-  if (descriptor < 0 && errno == ENOSYS) descriptor = OpenByComponents(rootDescriptor, relative, flags | O_CLOEXEC);
-  const int saved = errno;
-  ::close(rootDescriptor);
-  errno = saved;
-  return descriptor;
 }
 
 std::uint16_t ErrorOfHost(int error) {

@@ -1,7 +1,8 @@
 #pragma once
 // DOS over the host's files: what a host entry is to DOS, how a DOS name is
-// found in a host directory without regard to case, which entries a drive can
-// reach, and how host errors and DOS errors are reported.
+// found in a drive's directory without regard to case, and how host errors
+// and DOS errors are reported. Every host file is reached beneath its
+// drive's root (pc/dos_beneath.h).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos.h"
+#include "pc/dos_beneath.h"
 
 namespace kestran::pc::dos_host {
 
@@ -23,7 +26,18 @@ struct HostEntry {
   std::time_t modified = 0;
 };
 
-std::optional<HostEntry> Inspect(const std::filesystem::path& path);
+// The entry at `relative` below a drive's root (empty: the root itself, which
+// is not there once its directory has been removed), looked at through
+// OpenBeneath: a link that leads out of the drive, a FIFO, a device or a
+// socket is no entry.
+std::optional<HostEntry> Inspect(const HostRoot& root, const std::filesystem::path& relative);
+
+// The names in the directory at `relative` below the root, in byte order;
+// nothing when it cannot be read.
+std::vector<std::string> ListDirectory(const HostRoot& root, const std::filesystem::path& relative);
+
+// Sets the permission bits of the entry at `relative`. Returns false with errno set.
+bool ChangeMode(const HostRoot& root, const std::filesystem::path& relative, mode_t mode);
 
 // No write permission for anyone: the DOS read-only attribute. Tested on the
 // bits, not by opening, since a privileged user may write anyway.
@@ -32,33 +46,18 @@ bool IsReadOnly(const HostEntry& entry);
 // Whether a path lies at or below a root, part by part.
 bool Within(const std::filesystem::path& path, const std::filesystem::path& root);
 
-// An entry is seen through the drive only if it stays inside the drive's
-// root: a symbolic link that leads out of it does not exist for DOS.
-bool Reachable(const std::filesystem::path& path, const std::filesystem::path& root);
-
-// The host name of the entry `name` in `directory`, matched without regard to
-// case: the name as written first, then in lower case, then the first of the
-// directory's names (in byte order) that matches.
-std::optional<std::string> FindEntry(const std::filesystem::path& directory, const std::filesystem::path& root,
-                                     std::string_view name);
-
-// A named (not wildcard) file or directory found in a host directory.
+// A named (not wildcard) file or directory found in a directory of the drive.
 struct NamedEntry {
-  std::filesystem::path path;
-  std::string name;  // its host name
+  std::filesystem::path relative;  // below the drive's root
+  std::string name;                // its host name
   HostEntry entry;
 };
 
-std::optional<NamedEntry> FindNamed(const std::filesystem::path& directory, const std::filesystem::path& root,
+// The entry `name` in the directory at `directory` below the root, matched
+// without regard to case: the name as written first, then in lower case, then
+// the first of the directory's names (in byte order) that matches.
+std::optional<NamedEntry> FindNamed(const HostRoot& root, const std::filesystem::path& directory,
                                     std::string_view name);
-
-// Opens a host file that lies beneath the drive's root so that nothing can
-// lead the open out of it at that moment: the path's real place is worked
-// out first (links that stay inside the drive are followed), then it is
-// opened from the root with no link and no ".." allowed on the way, so a
-// directory swapped for a link meanwhile fails the open instead of escaping.
-// Returns the descriptor, or -1 with errno set.
-int OpenBeneath(const std::filesystem::path& root, const std::filesystem::path& path, int flags);
 
 // The DOS error for a host errno.
 std::uint16_t ErrorOfHost(int error);

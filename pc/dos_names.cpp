@@ -34,6 +34,13 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+std::string_view WithoutEmptyExtension(std::string_view name) {
+  if (name.size() < 2 || name.back() != '.') return name;
+  const std::string_view base = name.substr(0, name.size() - 1);
+  if (base.find('.') != std::string_view::npos) return name;  // "..", "A.B." and the like
+  return base;
+}
+
 namespace {
 
 // One half of a pattern against the same half of a name: "?" matches any

@@ -22,6 +22,10 @@ bool HasWildcards(std::string_view text);
 // a name without a dot has an empty extension.
 std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name);
 
+// A name whose extension is empty, written with its dot ("ABC."), as the
+// name without the dot ("ABC"), as DOS reads it; any other name as it is.
+std::string_view WithoutEmptyExtension(std::string_view name);
+
 // Whether a host name matches a pattern with DOS wildcards, half by half as
 // DOS matches the blank-padded 8.3 fields.
 bool MatchesPattern(std::string_view pattern, std::string_view name);

@@ -37,4 +37,6 @@ std::string TimeOfDayText(ShellState& state, SecondRounding rounding) {
   return text;
 }
 
+std::string StatusClockText(ShellState& state) { return TimeOfDayText(state, SecondRounding::Nearest); }
+
 }  // namespace kestran

@@ -1,5 +1,7 @@
 #include "saver/screen_saver.h"
 
+#include <algorithm>
+
 #include "desktop/desktop_drawing.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -14,12 +16,14 @@
 namespace kestran {
 
 namespace {
-// No wallpaper tile has been loaded (no PAPER.ICN, or one without tiles):
-// the image is empty and nothing is drawn, so the screen stays black.
+// The tile is drawn as icons and the wallpaper are, the 32x32 picture its
+// 512 pixel bytes hold whatever its width and height words say. With no tile
+// loaded (no PAPER.ICN, or one without tiles) those bytes are all 0: a black
+// square on the black screen, so nothing is drawn at all.
 bool HasImage(const TileImage& tile) {
-  const bool width = tile.bytes[0] != 0 || tile.bytes[1] != 0;
-  const bool height = tile.bytes[2] != 0 || tile.bytes[3] != 0;
-  return width && height;
+  const std::uint8_t* pixels = tile.Row(0);
+  const std::uint8_t* end = tile.bytes.data() + tile.bytes.size();
+  return std::any_of(pixels, end, [](std::uint8_t byte) { return byte != 0; });
 }
 
 // Shows the tile jumping about until a key, a button or a pointer movement.

@@ -59,12 +59,16 @@ bool OutputFile::Open(const std::string& path, OutputAccess access) {
       Fail("is a directory");
       return false;
     }
-    // A device or a pipe: written in place.
-    descriptor_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // A device or a pipe: written in place. The open never waits: a FIFO
+    // that nobody reads fails it (ENXIO) instead of holding the run for ever.
+    descriptor_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor_ < 0) {
-      Fail(std::strerror(errno));
+      Fail(errno == ENXIO ? "a FIFO that nobody reads, or a device that is not there" : std::strerror(errno));
       return false;
     }
+    // Written as any file is, each write waiting for room.
+    const int status = fcntl(descriptor_, F_GETFL);
+    if (status >= 0) fcntl(descriptor_, F_SETFL, status & ~O_NONBLOCK);
     return true;
   }
   const std::filesystem::path name(path);

@@ -4,7 +4,8 @@
 // temporary file beside it, which replaces the name only when every byte is
 // written. A symbolic link at the name is replaced, never written through. A
 // name that is a device or a pipe (/dev/null, /dev/stdout, a FIFO) is written
-// in place, since it cannot be replaced. Every failure is kept and reported.
+// in place, since it cannot be replaced; a FIFO without a reader is a failure,
+// never a wait. Every failure is kept and reported.
 //
 //   OutputFile log;
 //   if (!log.Open(path)) report(log.Failure());

@@ -209,4 +209,14 @@ std::optional<Tape> ParseTape(std::string_view text, TapeError& error) {
   return tape;
 }
 
+int RemoveMouseSteps(Tape& tape) {
+  int firstLine = 0;
+  std::erase_if(tape.steps, [&firstLine](const TapeStep& step) {
+    const bool mouse = step.kind == StepKind::Move || step.kind == StepKind::Press || step.kind == StepKind::Release;
+    if (mouse && firstLine == 0) firstLine = step.line;
+    return mouse;
+  });
+  return firstLine;
+}
+
 }  // namespace kestran::common

@@ -45,6 +45,10 @@ inline constexpr std::uint32_t kLongestWaitTicks = pc::kTicksPerDay;
 // Parses a whole tape; on the first bad line returns the error instead.
 std::optional<Tape> ParseTape(std::string_view text, TapeError& error);
 
+// Takes the mouse steps (move, press, release, click) out of the tape, for a
+// machine without a mouse; returns the line of the first, 0 when none.
+int RemoveMouseSteps(Tape& tape);
+
 // Timer ticks in a duration word: 300s, 500ms, 18t (ticks of 1/18.2 s).
 std::optional<std::uint32_t> ParseDuration(std::string_view word);
 

@@ -48,6 +48,7 @@ void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
       ++next_;
       waitLeft_ = step.ticks;
       pollsSinceStep_ = 0;
+      ticksWithoutStep_ = 0;
     } else {
       return;
     }
@@ -73,6 +74,7 @@ bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   if (!pc::PointTakes(point, KindOf(step))) return false;
   ++next_;
   pollsSinceStep_ = 0;
+  ticksWithoutStep_ = 0;
   Apply(machine, step);
   if (options_.afterStep) options_.afterStep(machine, step);
   return true;
@@ -109,15 +111,16 @@ void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
   // step, or a shot taken where the shell is ready for input): the rest of
   // the wait passes at once. An input wait takes the next step at its next poll.
   std::uint32_t ticks = kind == pc::WaitKind::Time ? machine.QuietTicks() : 1;
-  if (next_ >= tape_.steps.size()) {
-    // Nothing left to read: a wait for input ends the run; a shell that only
-    // waits on the clock (or waits with keys it never reads) ends it after an
-    // hour of virtual time instead of hanging.
-    if (kind == pc::WaitKind::Input && machine.NothingNewWaiting()) throw TapeRanOut{};
-    if (ticksAfterEnd_ >= kClockOnlyBoundTicks) throw TapeRanOut{};
-    ticks = std::min(ticks, kClockOnlyBoundTicks - ticksAfterEnd_);
-    ticksAfterEnd_ += ticks;
-  }
+  const bool ended = next_ >= tape_.steps.size();
+  // Nothing left to read: a wait for input ends the run.
+  if (ended && kind == pc::WaitKind::Input && machine.NothingNewWaiting()) throw TapeRanOut{};
+  // A shell that only waits on the clock (or waits with keys it never reads)
+  // ends the run after an hour of virtual time with no step given instead of
+  // hanging: after the tape's end, or when its next step is one the shell
+  // never takes, which would hold the tape still for ever.
+  if (ticksWithoutStep_ >= kClockOnlyBoundTicks) throw TapeRanOut{ended ? 0 : tape_.steps[next_].line};
+  ticks = std::min(ticks, kClockOnlyBoundTicks - ticksWithoutStep_);
+  ticksWithoutStep_ += ticks;
   machine.AdvanceTicks(ticks);
 }
 

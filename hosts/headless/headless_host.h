@@ -15,12 +15,15 @@
 namespace kestran::headless {
 
 // Thrown when the shell waits for input and the tape has no step left, or
-// when, after the tape has ended, the shell has waited on the clock alone for
-// kClockOnlyBoundTicks.
-struct TapeRanOut {};
+// when the shell has waited on the clock alone for kClockOnlyBoundTicks with
+// no step given: after the tape has ended, or with its next step never taken
+// (a mouse step where the shell never looks at the mouse).
+struct TapeRanOut {
+  int untakenStepLine = 0;  // the line of the step never taken; 0: the tape ended
+};
 
 // One virtual hour: how long a run may go on waiting on the clock alone
-// (a screen saver nobody ends) after its tape has ended.
+// (a screen saver nobody ends) with no step given.
 inline constexpr std::uint32_t kClockOnlyBoundTicks = 65543;
 
 struct HeadlessOptions {
@@ -81,7 +84,9 @@ class HeadlessHost : public pc::HostPort {
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;
   std::uint64_t pollsSinceStep_ = 0;
-  std::uint32_t ticksAfterEnd_ = 0;
+  // Ticks passed outside a `wait` since the last step was given or a wait
+  // begun, bounded by kClockOnlyBoundTicks.
+  std::uint32_t ticksWithoutStep_ = 0;
   std::uint64_t idleCalls_ = 0;
   // A wait has just ended: the shots after it are taken at the shell's next
   // wait, once it has seen the last tick and before another one.

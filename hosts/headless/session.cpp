@@ -12,6 +12,10 @@ Session::Session(SessionOptions options) {
   common::TapeError error;
   auto tape = common::ParseTape(options.tape, error);
   if (!tape) throw std::invalid_argument("line " + std::to_string(error.line) + ": " + error.message);
+  // Without a driver the shell never looks at the mouse where it waits on the
+  // clock (the screen saver), so a mouse step would never be taken there and
+  // every step after it would wait for ever.
+  if (!options.machine.mouseDriver) skippedMouseStepLine_ = common::RemoveMouseSteps(*tape);
   machine_ = std::make_unique<pc::Machine>(options.machine);
   state_ = std::make_unique<ShellState>();
   state_->machine = machine_.get();
@@ -26,9 +30,10 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
   if (end.hostStop) {
     try {
       std::rethrow_exception(end.hostStop);
-    } catch (const TapeRanOut&) {
+    } catch (const TapeRanOut& ranOut) {
       result.exitCode = kTapeRanOutExitCode;
       result.tapeRanOut = true;
+      result.untakenStepLine = ranOut.untakenStepLine;
     } catch (const common::EndedBySignal& ended) {
       result.signalNumber = ended.signalNumber;
     }

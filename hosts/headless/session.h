@@ -28,6 +28,9 @@ struct SessionOptions {
 struct SessionResult {
   int exitCode = 0;
   bool tapeRanOut = false;
+  // The tape's line of the step the shell never took while it waited on the
+  // clock alone for an hour; 0 when the tape itself ran out.
+  int untakenStepLine = 0;
   int signalNumber = 0;  // SIGINT, SIGTERM or SIGHUP ended the run
   // What the next reader of the keyboard receives: every key word left.
   std::vector<std::uint16_t> keysLeft;
@@ -47,6 +50,10 @@ class Session {
   pc::Machine& Machine() { return *machine_; }
   ShellState& State() { return *state_; }
   HeadlessHost& Host() { return *host_; }
+  // On a machine without a mouse driver the tape's mouse steps are taken out
+  // when it is read (the shell would never take them, holding the tape
+  // still): the line of the first, 0 when there was none.
+  int SkippedMouseStepLine() const { return skippedMouseStepLine_; }
 
   // Runs the program with this command tail until it ends or the tape runs out.
   SessionResult Run(std::string_view commandTail, StartNotice notice = StartNotice::Show);
@@ -57,6 +64,7 @@ class Session {
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<ShellState> state_;
   std::unique_ptr<HeadlessHost> host_;
+  int skippedMouseStepLine_ = 0;
 };
 
 }  // namespace kestran::headless

@@ -281,6 +281,13 @@ bool SdlHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   if (point == pc::ReadyPoint::TimeWait) return false;
   Gather(machine);
   while (!pending_.empty()) {
+    // Without a mouse driver nothing reads the mouse: the screen saver's
+    // looks would never take a pointer move or a button, which would hold
+    // back every key typed after it. It is dropped, and never recorded.
+    if (!options_.machine.mouseDriver && KindOf(pending_.front()) == pc::InputKind::Mouse) {
+      pending_.pop_front();
+      continue;
+    }
     if (!pc::PointTakes(point, KindOf(pending_.front()))) return false;
     const HostInput input = pending_.front();
     pending_.pop_front();

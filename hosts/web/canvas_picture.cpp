@@ -67,8 +67,8 @@ ChangedRows CanvasPicture::Update(const pc::Machine& machine, bool blinkVisible)
     if (first > last) return {};
     for (int y = first; y <= last; ++y) {
       const std::size_t offset = static_cast<std::size_t>(y) * 80;
-      pc::ExpandPlanarRow(vga.Plane(0) + offset, vga.Plane(1) + offset, vga.Plane(2) + offset, vga.Plane(3) + offset, 80,
-              indices_.data());
+      pc::ExpandPlanarRow(vga.Plane(0) + offset, vga.Plane(1) + offset, vga.Plane(2) + offset, vga.Plane(3) + offset,
+                          80, indices_.data());
       PaintRow(y, indices_.data());
     }
     return {first, last - first + 1};

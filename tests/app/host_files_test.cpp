@@ -1,11 +1,13 @@
 // The files the host reads and writes, tried as a careless or hostile user
 // would: unusable password files and tapes are refused with exit 2 and one
-// line; shots, the sound log and the recording never leave a half-written
+// line (a machine without a mouse skips a tape's mouse steps, with one
+// warning); shots, the sound log and the recording never leave a half-written
 // file or write through a link, and a failed write ends non-zero; SIGINT,
 // SIGTERM and SIGHUP end a run with 128 + the signal's number.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +131,18 @@ TEST_F(HostFiles, AWaitLongerThanADayIsRefusedBeforeTheRun) {
 
 // --- Shots, the sound log ----------------------------------------------------------
 
+TEST_F(HostFiles, WithoutAMouseTheTapesMouseStepsAreSkippedWithOneWarning) {
+  // Where the shell never looks at the mouse (the screen saver without one)
+  // a mouse step would hold the tape still; skipped, the keys after it end
+  // the saver and leave through EXIT.
+  const ProgramOutcome outcome =
+      Run({"--no-mouse", "MAIN"}, "key Enter\nkey Tab\nwait 2s\nmove 300 300\nkey a\nclick left 5 5\nkey Esc\n");
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_TRUE(OneLine(outcome.errors)) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("line 4"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("no mouse"), std::string::npos) << outcome.errors;
+}
+
 TEST_F(HostFiles, AShotReplacesALinkInsteadOfWritingThroughIt) {
   std::ofstream(directory.File("precious")) << "keep me";
   std::filesystem::create_directories(directory.File("shots"));
@@ -171,6 +185,50 @@ TEST_F(HostFiles, TheSoundLogAppearsWholeAtTheEnd) {
   EXPECT_TRUE(Leftovers(directory.Path()).empty());
 }
 
+// A FIFO without a reader at the name of a file the host writes fails, never
+// waits: a shot's is a failed write (exit 4); the sound log's, opened before
+// the run, is refused as any sound log that cannot be opened (exit 2). A
+// device is written in place as before.
+TEST_F(HostFiles, AFifoWithoutAReaderIsAFailedWriteAndADeviceIsWrittenInPlace) {
+  std::filesystem::create_directories(directory.File("shots"));
+  ASSERT_EQ(::mkfifo(directory.File("shots/desktop.png").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(directory.File("sounds.fifo").c_str(), 0644), 0);
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    const char* named;  // in the one line of errors, for a failure
+  };
+  const Case cases[] = {
+      {{"--shots", "shots", "MAIN"}, 4, "desktop"},
+      {{"--sound-log", "sounds.fifo", "MAIN"}, 2, "sounds.fifo"},
+      {{"--sound-log", "/dev/null", "MAIN"}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    // Under `timeout`: an open that waits for a reader would otherwise hold the suite.
+    const ProgramOutcome outcome = Run(c.words, "key Enter\nshot desktop\nkey Esc\n", "timeout -k 5 300");
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
+    if (c.named == nullptr) continue;
+    EXPECT_TRUE(OneLine(outcome.errors)) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.named), std::string::npos) << outcome.errors;
+  }
+}
+
+TEST_F(HostFiles, AFifoWithAReaderIsWrittenInPlace) {
+  ASSERT_EQ(::mkfifo(directory.File("sounds.fifo").c_str(), 0644), 0);
+  const int reader = ::open(directory.File("sounds.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const ProgramOutcome outcome =
+      Run({"--sound-log", "sounds.fifo", "MAIN"}, "key Enter\nkey Esc\n", "timeout -k 5 300");
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  char bytes[4096] = {};
+  const ssize_t got = ::read(reader, bytes, sizeof bytes - 1);
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_NE(std::string(bytes).find(" bell\n"), std::string::npos) << bytes;  // the notice's beep
+  EXPECT_TRUE(Leftovers(directory.Path()).empty());
+}
+
 // --- Start-up ------------------------------------------------------------------------
 
 TEST_F(HostFiles, AMenuNameWithWildcardsIsAnInvalidFilename) {
@@ -179,6 +237,16 @@ TEST_F(HostFiles, AMenuNameWithWildcardsIsAnInvalidFilename) {
     EXPECT_EQ(outcome.exitCode, kFatalExitCode) << name;
     EXPECT_EQ(outcome.output.rfind("ERROR! Invalid filename or disk full, ", 0), 0u) << name << ": " << outcome.output;
     EXPECT_EQ(outcome.output.find("Type any key"), std::string::npos) << name;
+  }
+}
+
+TEST_F(HostFiles, AMenuNameEndingInADotOpensTheFileWithoutAnExtension) {
+  WriteNumberedMenu(directory.File("ABC"), 2);
+  for (const std::string name : {"C:\\ABC.", "ABC.", "./ABC."}) {
+    const ProgramOutcome outcome = Run({"--drive", "C=.", name}, "key Enter\nkey Esc\n");
+    EXPECT_EQ(outcome.exitCode, 0) << name;
+    EXPECT_NE(outcome.output.find("Type any key"), std::string::npos) << name << ": " << outcome.output;
+    EXPECT_EQ(outcome.output.find("ERROR!"), std::string::npos) << name << ": " << outcome.output;
   }
 }
 

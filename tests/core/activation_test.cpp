@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "pc/addresses.h"
 #include "platform/usage.h"
 #include "support/recording_host.h"
+#include "support/rom_text.h"
 
 namespace kestran::testing {
 namespace {
@@ -189,6 +191,16 @@ TEST(ActivateSlot, ADotInTheFifteenthPlaceIsCutWithTheName) {
   EXPECT_EQ(rig.State().iconCount, 1);
 }
 
+TEST(ActivateSlot, ASubMenuNameEndingInADotOpensTheFileWithoutAnExtension) {
+  OneIcon rig({"ABC."});
+  WriteIcons(rig.directory.File("ABC"), {{"X"}, {"Y"}});
+  const auto result = rig.Play("key Enter\n");
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(rig.State().menuPath, rig.State().menuDirectory + "ABC.");
+  EXPECT_EQ(rig.State().iconCount, 2);
+  EXPECT_TRUE(DesktopShown(rig.Machine()));
+}
+
 TEST(ActivateSlot, ABadSubMenuFileEndsTheProgramWithItsMessage) {
   struct Case {
     const char* target;
@@ -215,6 +227,32 @@ TEST(ActivateSlot, ABadSubMenuFileEndsTheProgramWithItsMessage) {
     // Written over the graphics screen and, so that it can be read, to the console.
     EXPECT_NE(rig.text.str().find(expected), std::string::npos) << rig.text.str();
     EXPECT_EQ(rig.State().menuPath, rig.State().menuDirectory + c.target);
+  }
+}
+
+TEST(ActivateSlot, ABadSubMenuFilesMessageIsWrittenUnderATitleThatNamesIt) {
+  // The frame is drawn before the file is checked, so the title already shows
+  // the path that the message is about; nothing is drawn after the message.
+  const struct {
+    const char* target;
+    std::uintmax_t size;  // 0: no file
+  } cases[] = {{"G.M", 0}, {"ODD.MNU", 555 + 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    OneIcon rig({c.target});
+    if (c.size > 0) WriteFileOfSize(rig.directory.File(c.target), c.size);
+    rig.Play("key Enter\n");
+    const std::string path = rig.State().menuDirectory + c.target;
+    const std::string message =
+        c.size == 0 ? "ERROR! Invalid filename or disk full, " + path : "ERROR! Invalid icon file.";
+    const std::string title = "K e s t r a n - " + path;
+    const int length = static_cast<int>(title.size());
+    const int left = 312 - length / 2 * 8;
+    // The message's 8-pixel cells, from the top row's left edge, cover the title's first characters.
+    const int firstShown = std::max(0, static_cast<int>(message.size()) - left / 8);
+    ASSERT_LE(firstShown, length - static_cast<int>(std::string(c.target).size())) << "the file's name shows";
+    EXPECT_EQ(RomTextAt(rig.Machine(), left + 8 * firstShown, 4, length - firstShown, 15),
+              title.substr(static_cast<std::size_t>(firstShown)));
   }
 }
 

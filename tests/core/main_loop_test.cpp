@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/main_loop.h"
 #include "core/shell_rig.h"
@@ -9,6 +11,7 @@
 #include "pc/addresses.h"
 #include "platform/timer.h"
 #include "support/recording_host.h"
+#include "support/rom_text.h"
 
 namespace kestran::testing {
 namespace {
@@ -186,6 +189,63 @@ TEST(MainLoop, ClockKeepsTickingAcrossMidnight) {
   reference.startTicks = static_cast<std::uint32_t>(desktop.State().nextClockTick - 18);
   reference.Play("");
   EXPECT_EQ(ClockPixels(desktop.Machine()), ClockPixels(reference.Machine()));
+}
+
+// The clock's eight characters as text, "hh:mm:ss"; empty while the status bar does not show them.
+std::string ClockText(const pc::Machine& machine) {
+  const std::string text = RomTextAt(machine, 8, 468, 8, 15);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool colon = i == 2 || i == 5;
+    if (colon ? text[i] != ':' : (text[i] < '0' || text[i] > '9')) return {};
+  }
+  return text;
+}
+
+int SecondOfDay(const std::string& clock) {
+  return std::stoi(clock.substr(0, 2)) * 3600 + std::stoi(clock.substr(3, 2)) * 60 + std::stoi(clock.substr(6, 2));
+}
+
+TEST(MainLoop, TheClockNeverStepsBackWhenTheFrameIsDrawnAgain) {
+  // The frame's clock and the main loop's redraws follow one rule, so a frame
+  // drawn late in a second is not followed by a redraw that reads the second
+  // before it. The frame comes at every phase of two of the redraws' cycles.
+  struct Case {
+    std::string frame;
+    std::uint32_t startShift;
+    std::string steps;
+  };
+  std::vector<Case> cases;
+  for (int shift = 0; shift < 2 * (kClockTicks + 1); ++shift) {
+    const std::string wait = "wait " + std::to_string(shift) + "t\n";
+    cases.push_back({"start", static_cast<std::uint32_t>(shift), "wait 2s\n"});
+    cases.push_back({"the end of the saver", 0, wait + "key Tab\nwait 1s\nkey a\nwait 2s\n"});
+    // Its icon's password prompt holds the redraws off, as the saver does.
+    cases.push_back({"a sub-menu", 0, "key Enter\ntype pw\n" + wait + "key Enter\nwait 2s\n"});
+  }
+  for (const Case& c : cases) {
+    Desktop desktop(3);
+    WriteMenuFile(desktop.directory.File("MAIN.MNU"),
+                  std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"SUB", "SUB.MNU", "pw"})});
+    WriteNumberedMenu(desktop.directory.File("SUB.MNU"), 3);
+    pc::DosDate date;
+    std::uint32_t ticks = 0;
+    ASSERT_TRUE(app::ParseClock(desktop.clock, date, ticks));
+    desktop.startTicks = ticks + c.startShift;
+    std::vector<std::string> shown;
+    desktop.onIdle = [&](pc::Machine& machine) {
+      const std::string clock = ClockText(machine);
+      if (!clock.empty() && (shown.empty() || shown.back() != clock)) shown.push_back(clock);
+    };
+    desktop.Play(c.steps);
+    std::string readings;
+    for (const std::string& clock : shown) readings += " " + clock;
+    SCOPED_TRACE(c.frame + ", steps: " + c.steps + ", start + " + std::to_string(c.startShift) + " ticks; shown:" +
+                 readings);
+    ASSERT_GE(shown.size(), 2u) << "the clock is read back";
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_GE(SecondOfDay(shown[i]), SecondOfDay(shown[i - 1])) << "reading " << i;
+    }
+  }
 }
 
 // What the screen shows, sampled on a coarse grid and at the clock, at each

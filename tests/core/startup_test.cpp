@@ -79,6 +79,9 @@ TEST(StartUp, MenuDirectoryPaperPathAndDefaultExtension) {
       {"MAIN", "", "C:\\", "MAIN.MNU", "MAIN.MNU"},
       {"C:\\MY.DIR\\MAIN", "", "C:\\MY.DIR\\", "C:\\MY.DIR\\MAIN", "MY.DIR/MAIN"},
       {"C:MAIN.MNU", "WORK", "C:\\WORK\\", "C:MAIN.MNU", "WORK/MAIN.MNU"},
+      // A name ending in "." gets no ".MNU" and names the file without an extension.
+      {"C:\\ABC.", "", "C:\\", "C:\\ABC.", "ABC"},
+      {"ABC.", "WORK", "C:\\WORK\\", "ABC.", "WORK/ABC"},
   };
   for (const PathCase& c : cases) {
     ShellRig rig;

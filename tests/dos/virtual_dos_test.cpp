@@ -50,6 +50,7 @@ struct NameCase {
 
 TEST_F(VirtualDosTest, NamesResolveCaseInsensitivelyInsideTheDrive) {
   Put("menus/Main.mnu", "main");
+  Put("menus/plain", "plain");
   Put("top.txt", "top");
   const NameCase cases[] = {
       {"C:\\MENUS\\MAIN.MNU", true, 0, "main"},
@@ -60,6 +61,10 @@ TEST_F(VirtualDosTest, NamesResolveCaseInsensitivelyInsideTheDrive) {
       {"\\..\\..\\TOP.TXT", true, 0, "top"},  // ".." at the root stays there
       {"..\\TOP.TXT", true, 0, "top"},
       {"\\MENUS\\.\\MAIN.MNU", true, 0, "main"},
+      {"C:\\MENUS\\PLAIN.", true, 0, "plain"},  // a dot and nothing after it: no extension
+      {"\\MENUS.\\MAIN.MNU", true, 0, "main"},
+      {"\\MENUS\\PLAIN..", false, err::kFileNotFound, ""},
+      {"\\MENUS\\MAIN.MNU.", false, err::kFileNotFound, ""},
       {"\\NOPE\\MAIN.MNU", false, err::kPathNotFound, ""},
       {"\\TOP.TXT\\MAIN.MNU", false, err::kPathNotFound, ""},  // a file is no directory
       {"\\MENUS\\NOPE.MNU", false, err::kFileNotFound, ""},
@@ -273,6 +278,8 @@ TEST_F(FindFirstTest, AttributesAndWildcardsChooseTheFirstMatchInNameOrder) {
       {"*.*", 0x27, ".SECRET", 3, attr::kArchive | attr::kHidden},
       {"*", 0, "GAMMA", 4, attr::kArchive},  // "*" has no extension, in the 8.3 sense
       {"GAMMA?", 0, "GAMMA", 4, attr::kArchive},  // "?" also matches the padding
+      {"GAMMA.", 0, "GAMMA", 4, attr::kArchive},  // an empty extension
+      {"*.", 0, "GAMMA", 4, attr::kArchive},
       {"GAM", 0x27, nullptr, 0, 0},
       {"*.MN", 0x27, nullptr, 0, 0},
       {"*.MN?", 0x27, "ALPHA.MNU", 1, attr::kArchive},

@@ -316,6 +316,46 @@ TEST(HeadlessHost, AfterTheTapeAShellWaitingOnTheClockAloneEndsAfterAnHour) {
   EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
 }
 
+TEST(HeadlessHost, AMachineWithoutAMouseSkipsEveryMouseStepAndNamesTheFirstLine) {
+  const char* mouseSteps[] = {"move 5 6\n", "press left\n", "press right 5 6\n", "release middle\n",
+                              "click left 5 6\n"};
+  for (const char* mouseStep : mouseSteps) {
+    SCOPED_TRACE(mouseStep);
+    SessionOptions options = WithTape(std::string("key a\n") + mouseStep + "key b\n" + mouseStep);
+    Session withMouse(options);
+    EXPECT_GE(withMouse.Host().StepsLeft(), 4u);
+    EXPECT_EQ(withMouse.SkippedMouseStepLine(), 0);
+    options.machine.mouseDriver = false;
+    Session withoutMouse(options);
+    EXPECT_EQ(withoutMouse.Host().StepsLeft(), 2u) << "the two keys";
+    EXPECT_EQ(withoutMouse.SkippedMouseStepLine(), 2);
+  }
+}
+
+TEST(HeadlessHost, AStepTheShellNeverTakesEndsTheRunAfterAnHourOnTheClock) {
+  // The shell reads the keyboard and waits on the clock but never looks at
+  // the mouse, as the screen saver does without a mouse: the move is never
+  // taken, so the tape stands still with the key behind it.
+  Session session(WithTape("key a\nmove 5 6\nkey b\n"));
+  pc::Machine& machine = session.Machine();
+  std::uint32_t ticksWaited = 0;
+  const SessionResult result = session.RunCode([&](ShellState&) {
+    // Past the bound the run has failed to end: stop here rather than hang.
+    while (ticksWaited < 3 * headless::kClockOnlyBoundTicks) {
+      machine.ReleaseTimeSlice(pc::WaitKind::Time);
+      ++ticksWaited;
+      if (machine.Keyboard().CheckKeystroke()) machine.Keyboard().GetKeystroke();
+    }
+    ADD_FAILURE() << "the run goes on past an hour with its next step never taken";
+  });
+  EXPECT_TRUE(result.tapeRanOut);
+  EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode);
+  EXPECT_EQ(result.untakenStepLine, 2) << "the move's line";
+  // One tick before the key was taken, then an hour of ticks with the move waiting.
+  EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
+  EXPECT_EQ(session.Host().StepsLeft(), 2u);
+}
+
 TEST(HeadlessHost, TheRestOfAWaitOnTheClockPassesAtOnceAndTheHourStillEndsOnItsTick) {
   // Each wait on the clock says it lasts 7 ticks more; no step can come
   // before its end, so they pass in one poll; the last poll of the hour

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/shell_rig.h"
+#include "platform/random.h"
 #include "support/golden.h"
 #include "support/recording_host.h"
 
@@ -115,6 +116,26 @@ TEST(ScreenSaver, ItShowsTheWallpaperTileLoadedFromPaperIcn) {
   EXPECT_TRUE(first.exact);
 }
 
+TEST(ScreenSaver, ItShowsTheTilesPictureWhateverItsHeaderSays) {
+  // As icons and the wallpaper do: the 512 pixel bytes are drawn as 32x32.
+  const struct {
+    std::uint16_t width;
+    std::uint16_t height;
+  } headers[] = {{0, 0}, {0, 32}, {32, 0}, {16, 16}, {64, 64}, {0xFFFF, 0xFFFF}};
+  for (const auto& header : headers) {
+    SCOPED_TRACE(std::to_string(header.width) + "x" + std::to_string(header.height));
+    Saver rig(false);
+    TileImage tile = SaverTile();
+    SetTileHeader(tile, header.width, header.height);
+    WriteMenuFile(rig.directory.File("PAPER.ICN"), std::vector<IconRecord>{MakeRecord(tile, {"", "", "1"})});
+    rig.Play("key Tab\nwait 19t\nshot first\n");
+    const Place first = FindTile(ReadShot(rig, "first"));
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.y, 0);
+    EXPECT_TRUE(first.exact);
+  }
+}
+
 TEST(ScreenSaver, EveryLaterImageLiesWhollyOnTheScreenAtARandomPlace) {
   Saver rig;
   std::string steps = "key Tab\nwait 19t\n";
@@ -134,6 +155,32 @@ TEST(ScreenSaver, EveryLaterImageLiesWhollyOnTheScreenAtARandomPlace) {
     lastX = place.x;
   }
   EXPECT_GT(moved, kImages / 2);
+}
+
+TEST(ScreenSaver, EachImageStandsWhereTheGeneratorsNextXThenNextYPutIt) {
+  // x := RandomInt(608), then y := RandomInt(447), the generator's sequence
+  // going on from the shell's (no wallpaper here, so nothing else draws on it).
+  constexpr std::int16_t kSeed = 1234;
+  Saver rig;
+  rig.beforeStart = [](ShellState& state) {
+    state.wallpaperTile = SaverTile();
+    RandomSeed(state, kSeed);
+  };
+  std::string steps = "key Tab\nwait 19t\n";
+  constexpr int kImages = 12;
+  for (int i = 1; i <= kImages; ++i) steps += "wait 6t\nshot image" + std::to_string(i) + "\n";
+  rig.Play(steps);
+  ShellState reference;
+  RandomSeed(reference, kSeed);
+  for (int i = 1; i <= kImages; ++i) {
+    SCOPED_TRACE(i);
+    const int x = RandomInt(reference, kSaverMostX);
+    const int y = RandomInt(reference, kSaverMostY);
+    const Place place = FindTile(ReadShot(rig, "image" + std::to_string(i)));
+    EXPECT_EQ(place.x, x);
+    EXPECT_EQ(place.y, y);
+    EXPECT_TRUE(place.exact);
+  }
 }
 
 TEST(ScreenSaver, AKeyAPixelOfMovementOrAnyButtonEndsItAndTheKeyIsNotPassedOn) {

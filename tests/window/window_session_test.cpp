@@ -186,6 +186,30 @@ TEST_F(WindowSessionTest, AFatalMessageOverTheGraphicsScreenReachesTheTerminalOn
   EXPECT_EQ(output.find(message, first + 1), std::string::npos) << output;
 }
 
+TEST_F(WindowSessionTest, WithoutAMouseDriverTheMouseHoldsNoKeyBack) {
+  // The screen saver without a mouse looks only at the keyboard between its
+  // tick waits: a pointer move or a click in the window must not stand in
+  // front of the key typed after it.
+  options_.machine.mouseDriver = false;
+  int ticksUntilTheSaverSawTheKey = -1;
+  RunWindowProgram(options_, [&](ShellState& state) {
+    WaitTicks(state, 16);
+    PushMotion(50, 60);
+    PushButton(50, 60, true);
+    PushButton(50, 60, false);
+    PushText("y");
+    for (int ticks = 0; ticks < 40; ++ticks) {
+      WaitTicks(state, 1);
+      if (KeysWaiting(state) > 0) {
+        ticksUntilTheSaverSawTheKey = ticks + 1;
+        break;
+      }
+    }
+    state.machine->DosServices().Exit(0);
+  });
+  EXPECT_EQ(ticksUntilTheSaverSawTheKey, 1);
+}
+
 TEST_F(WindowSessionTest, InputDuringATickWaitGoesInAtTheNextLook) {
   // A key typed while a page button flashes (3 ticks) is not put into the
   // ring while the shell waits on the clock; the shell's next look at the
