@@ -9,7 +9,7 @@
 #
 #   xvfb_test.sh KESTRAN COMPARE DEMO_DIR
 #
-# Exit code 77 (skipped) when Xvfb, xdotool, xwd or xmodmap are missing. Every wait
+# Exit code 77 (skipped) when Xvfb, xdotool or xwd are missing. Every wait
 # has a limit. The pictures and tapes are kept in $KESTRAN_XVFB_OUT (default
 # ./xvfb-out) when a check fails or KESTRAN_XVFB_KEEP is set.
 set -uo pipefail
@@ -23,7 +23,7 @@ skip() {
   echo "SKIP: $*"
   exit 77
 }
-for tool in Xvfb xdotool xwd xmodmap; do
+for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 
@@ -518,9 +518,13 @@ $(diff "$work/$name.expected" "$work/$name.recorded")"
 keys_in_the_calculator "keys-compose-table-unread" alone
 XCOMPOSEFILE=/usr/share/X11/locale/en_US.UTF-8/Compose keys_in_the_calculator "keys-compose-table-read" composed
 # The apostrophe key (keycode 48 in Xvfb's evdev keycodes) made a dead key.
-xmodmap -e "keycode 48 = dead_acute quotedbl"
-keys_in_the_calculator "keys-with-a-dead-key" composed
-xmodmap -e "keycode 48 = apostrophe quotedbl"
+if command -v xmodmap >/dev/null 2>&1; then
+  xmodmap -e "keycode 48 = dead_acute quotedbl"
+  keys_in_the_calculator "keys-with-a-dead-key" composed
+  xmodmap -e "keycode 48 = apostrophe quotedbl"
+else
+  echo "SKIP: keys-with-a-dead-key: xmodmap is not installed"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
