@@ -3,12 +3,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 
-// Xlib last: its macros (None, Bool, Status, ...) would clash with what follows it.
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace kestran::sdl {
 
@@ -25,8 +25,8 @@ const char* FirstSet(std::initializer_list<const char*> names) {
   return nullptr;
 }
 
-// Xlib's functions, looked up in the libX11 that SDL has loaded for its x11
-// driver: the program links no Xlib of its own.
+// XCB's functions, looked up in the libxcb that SDL's x11 driver loads with
+// Xlib: the program links neither.
 template <typename Function>
 Function* Look(void* library, const char* name) {
   return reinterpret_cast<Function*>(dlsym(library, name));
@@ -70,35 +70,36 @@ bool ComposeTableUnused(const ComposeSituation& situation, std::span<const std::
 }
 
 std::optional<std::vector<std::uint32_t>> ReadKeyboardMap() {
-  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  // Through XCB, which Xlib stands on: its connection costs the set-up's one
+  // round trip where Xlib's opening adds a few more.
+  void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return std::nullopt;
-  auto* openDisplay = Look<decltype(XOpenDisplay)>(library, "XOpenDisplay");
-  auto* keycodes = Look<decltype(XDisplayKeycodes)>(library, "XDisplayKeycodes");
-  auto* mapping = Look<decltype(XGetKeyboardMapping)>(library, "XGetKeyboardMapping");
-  auto* release = Look<decltype(XFree)>(library, "XFree");
-  auto* closeDisplay = Look<decltype(XCloseDisplay)>(library, "XCloseDisplay");
+  auto* connect = Look<decltype(xcb_connect)>(library, "xcb_connect");
+  auto* failed = Look<decltype(xcb_connection_has_error)>(library, "xcb_connection_has_error");
+  auto* setup = Look<decltype(xcb_get_setup)>(library, "xcb_get_setup");
+  auto* request = Look<decltype(xcb_get_keyboard_mapping)>(library, "xcb_get_keyboard_mapping");
+  auto* reply = Look<decltype(xcb_get_keyboard_mapping_reply)>(library, "xcb_get_keyboard_mapping_reply");
+  auto* keysyms = Look<decltype(xcb_get_keyboard_mapping_keysyms)>(library, "xcb_get_keyboard_mapping_keysyms");
+  auto* length = Look<decltype(xcb_get_keyboard_mapping_keysyms_length)>(library,
+                                                                        "xcb_get_keyboard_mapping_keysyms_length");
+  auto* disconnect = Look<decltype(xcb_disconnect)>(library, "xcb_disconnect");
   std::optional<std::vector<std::uint32_t>> map;
-  Display* display = nullptr;
-  if (openDisplay != nullptr && keycodes != nullptr && mapping != nullptr && release != nullptr &&
-      closeDisplay != nullptr) {
-    display = openDisplay(nullptr);
-  }
-  if (display != nullptr) {
-    int lowest = 0;
-    int highest = 0;
-    keycodes(display, &lowest, &highest);
-    int perKeycode = 0;
-    const int count = highest - lowest + 1;
-    if (count > 0 && lowest >= 0 && highest <= 255) {
-      if (KeySym* keysyms = mapping(display, static_cast<KeyCode>(lowest), count, &perKeycode)) {
-        const auto total = static_cast<std::size_t>(count) * static_cast<std::size_t>(perKeycode > 0 ? perKeycode : 0);
-        map.emplace();
-        map->reserve(total);
-        for (std::size_t i = 0; i < total; ++i) map->push_back(static_cast<std::uint32_t>(keysyms[i]));
-        release(keysyms);
+  if (connect != nullptr && failed != nullptr && setup != nullptr && request != nullptr && reply != nullptr &&
+      keysyms != nullptr && length != nullptr && disconnect != nullptr) {
+    xcb_connection_t* connection = connect(nullptr, nullptr);
+    if (failed(connection) == 0) {
+      const xcb_setup_t* server = setup(connection);
+      const int count = server->max_keycode - server->min_keycode + 1;
+      if (count > 0) {
+        const auto cookie = request(connection, server->min_keycode, static_cast<std::uint8_t>(count));
+        if (xcb_get_keyboard_mapping_reply_t* answer = reply(connection, cookie, nullptr)) {
+          const xcb_keysym_t* first = keysyms(answer);
+          map.emplace(first, first + std::max(length(answer), 0));
+          std::free(answer);
+        }
       }
     }
-    closeDisplay(display);
+    disconnect(connection);  // also one that failed, as XCB asks
   }
   dlclose(library);
   return map;

@@ -42,7 +42,7 @@ ComposeSituation CurrentComposeSituation();
 bool ComposeTableUnused(const ComposeSituation& situation, std::span<const std::uint32_t> keyboardMap);
 
 // The X server's keyboard map (DISPLAY's), every keysym of every keycode,
-// through a connection of its own, closed at once; nothing where Xlib or the
+// through a connection of its own, closed at once; nothing where XCB or the
 // server cannot be had.
 std::optional<std::vector<std::uint32_t>> ReadKeyboardMap();
 
