@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the window host costs a user, measured under Xvfb on the bench menu,
-# with a real sound server (PulseAudio with a null sink, started here for the
-# run; Kestran plays through it, SDL_AUDIODRIVER=pulseaudio):
+# with a session bus and a real sound server (PulseAudio with a null sink),
+# both started here for the run (Kestran plays through it,
+# SDL_AUDIODRIVER=pulseaudio):
 #   - start to the first frame: the time from the program's start to the
 #     first drawing inside its window, taken by one watcher
 #     (window/first_frame_watch.cpp) for Kestran, for dmenu (its menu drawn)
@@ -29,8 +30,9 @@
 # FLOOR "-" where the target is a plain bound; TARGET a ratio to the floor (or
 # the bound), "+N" for at most N over the floor, "-" for information only. A
 # VALUE that begins with ">" was not reached within the time measured.
-# Needs Xvfb, xdotool, c++, sdl2-config, pkg-config (x11, xdamage),
-# pulseaudio, pactl and dmenu (scripts/install-dependencies installs them).
+# Needs Xvfb, dbus-daemon, xdotool, c++, sdl2-config, pkg-config (x11,
+# xdamage), pulseaudio, pactl and dmenu (scripts/install-dependencies installs
+# them).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$1"
@@ -38,7 +40,7 @@ menus="$2"
 seconds="${3:-30}"
 runs="${4:-15}"
 kestran="$build/app/kestran"
-for tool in Xvfb xdotool c++ sdl2-config pkg-config pulseaudio pactl dmenu; do
+for tool in Xvfb dbus-daemon xdotool c++ sdl2-config pkg-config pulseaudio pactl dmenu; do
   command -v "$tool" >/dev/null || { echo "window_costs: $tool is missing" >&2; exit 1; }
 done
 [ -x "$kestran" ] || { echo "window_costs: no $kestran (build first)" >&2; exit 1; }
@@ -60,6 +62,12 @@ pids+=("$!")
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
+
+# A session bus, as a desktop session has one: without it, SDL's D-Bus start
+# forks dbus-launch (looked for through PATH) at every start of the window.
+dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus"
+pids+=("$(sed -n 2p "$work/bus")")
+export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus")"
 
 # --- The sound server ----------------------------------------------------------------
 # PulseAudio as the current user (root too: it warns and goes on), with a
