@@ -286,7 +286,7 @@ int Write(const std::string& directory, const std::string& name, const Picture& 
   const std::string reason = kestran::menu::WriteIndexedPng(
       path, 32, 32, std::vector<std::uint8_t>(picture.pixels.begin(), picture.pixels.end()));
   if (reason.empty()) return 0;
-  std::fprintf(stderr, "draw_pictures: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "draw_pictures: %s\n", reason.c_str());
   return 1;
 }
 

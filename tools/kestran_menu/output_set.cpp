@@ -1,0 +1,120 @@
+#include "tools/kestran_menu/output_set.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "hosts/headless/output_file.h"
+
+namespace kestran::menu {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStandardOutput = "-";
+
+// Directories made on the way, removed again (deepest first) when the
+// command fails; one that has gained other entries meanwhile stays.
+class MadeDirectories {
+ public:
+  ~MadeDirectories() {
+    if (keep_) return;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
+  }
+  void Keep() { keep_ = true; }
+
+  // Empty on success, else "PATH: reason".
+  std::string Make(const std::string& path) {
+    fs::path partial;
+    for (const fs::path& part : fs::path(path)) {
+      partial /= part;
+      struct stat info = {};
+      if (stat(partial.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) return partial.string() + ": is not a directory";
+        continue;
+      }
+      if (errno != ENOENT) return partial.string() + ": " + std::strerror(errno);
+      if (mkdir(partial.c_str(), 0777) != 0) return partial.string() + ": " + std::strerror(errno);
+      made_.push_back(partial.string());
+    }
+    return {};
+  }
+
+ private:
+  std::vector<std::string> made_;
+  bool keep_ = false;
+};
+
+// The one spelling of a name that two outputs must not share.
+std::string Identity(const std::string& path) {
+  if (path == kStandardOutput) return path;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return path;
+  const fs::path normal = fs::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : normal).string();
+}
+
+}  // namespace
+
+fs::path DirectoryBeside(const std::string& path) {
+  if (path.empty() || path == kStandardOutput) return {};
+  struct stat info = {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return {};
+  return fs::path(path).parent_path();
+}
+
+OutputSet::OutputSet(int standardOutput) : standardOutput_(standardOutput) {}
+
+void OutputSet::Add(std::string path, std::string bytes) { outputs_.push_back({std::move(path), std::move(bytes)}); }
+
+void OutputSet::AddDirectory(std::string path) { directories_.push_back(std::move(path)); }
+
+std::string OutputSet::Commit() {
+  std::set<std::string> names;
+  for (const Output& output : outputs_) {
+    if (!names.insert(Identity(output.path)).second) {
+      return (output.path == kStandardOutput ? std::string("standard output") : output.path) +
+             ": named for two outputs";
+    }
+  }
+  MadeDirectories made;
+  for (const std::string& directory : directories_) {
+    if (std::string failure = made.Make(directory); !failure.empty()) return failure;
+  }
+  // Open everything first; a file that was not committed is removed when
+  // `files` goes.
+  std::vector<std::unique_ptr<headless::OutputFile>> files;
+  for (const Output& output : outputs_) {
+    auto file = std::make_unique<headless::OutputFile>();
+    const bool opened = output.path == kStandardOutput ? file->Adopt(standardOutput_, "standard output")
+                                                       : file->Open(output.path);
+    if (!opened) return file->Failure();
+    files.push_back(std::move(file));
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->Write(outputs_[i].bytes)) return files[i]->Failure();
+  }
+  // What cannot be taken back goes last: first the devices and pipes, whose
+  // close may still fail, then the renames.
+  std::vector<headless::OutputFile*> order;
+  for (const bool inPlace : {true, false}) {
+    for (const auto& file : files) {
+      if (file->WritesInPlace() == inPlace) order.push_back(file.get());
+    }
+  }
+  for (headless::OutputFile* file : order) {
+    if (!file->Commit()) return file->Failure();
+  }
+  made.Keep();
+  return {};
+}
+
+}  // namespace kestran::menu
