@@ -196,6 +196,13 @@ TEST_F(MessagesTest, AFileNameWithALineEndStillGivesADescriptionThatBuilds) {
   EXPECT_EQ(ReadBytes(directory.File("AGAIN.MNU")), ReadBytes(directory.File(menu)));
 }
 
+TEST_F(MessagesTest, ControlCharactersInTheCommandLineAreShownEscaped) {
+  const ProgramOutcome outcome = RunTool(directory.Path(), {"build", "menu.toml", "-o", "X.MNU", "\x1b]0;owned\x07"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_FALSE(HoldsControls(outcome.errors)) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("\\x1b]0;owned\\x07"), std::string::npos) << outcome.errors;
+}
+
 TEST(TerminalTextTest, ControlsReorderingMarksAndStrayBytesBecomeEscapes) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain text, C:\\MENUS\\MAIN.MNU", "plain text, C:\\MENUS\\MAIN.MNU"},

@@ -22,28 +22,28 @@ struct Console {
 };
 
 struct BuildSettings {
-  std::string description;
-  std::string output;  // "-": standard output
+  std::string description = {};
+  std::string output = {};  // "-": standard output
   std::string dither = "none";
   // Where Kestran looks for the sub-menus (the main menu's directory);
   // default: the directory of the menu written.
-  std::string menuDirectory;
+  std::string menuDirectory = {};
 };
 struct DumpSettings {
-  std::string menu;
-  std::string output;  // empty or "-": standard output
-  std::string icons;
-  std::string sheet;
+  std::string menu = {};
+  std::string output = {};  // empty or "-": standard output
+  std::string icons = {};
+  std::string sheet = {};
 };
 struct PaperBuildSettings {
-  std::vector<std::string> tiles;
-  std::string output;
-  std::optional<int> fixed;
+  std::vector<std::string> tiles = {};
+  std::string output = {};
+  std::optional<int> fixed = {};
   std::string dither = "none";
 };
 struct PaperDumpSettings {
-  std::string paper;
-  std::string icons;
+  std::string paper = {};
+  std::string icons = {};
 };
 
 int RunBuild(const BuildSettings& settings, Console& console);

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "tools/kestran_menu/commands.h"
+#include "tools/kestran_menu/terminal_text.h"
 
 namespace {
 
@@ -98,7 +100,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
+    // The parser's complaints quote the words given, which may hold control
+    // characters: escaped as every other message is.
+    std::ostringstream help;
+    std::ostringstream complaint;
+    const int code = app.exit(error, help, complaint);
+    std::cout << help.str();
+    std::istringstream lines(complaint.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << ForTerminal(line) << "\n";
     return FinishStandardOutput(code == 0 ? kDone : kBadUsage);
   }
   Console console{std::cerr, STDOUT_FILENO};
