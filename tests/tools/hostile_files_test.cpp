@@ -168,8 +168,10 @@ TEST_P(HostileFilesTest, OnlyTheOutputsChangeAndDevicesStayDevices) {
   // A bound on memory, so that a run that reads a device without end fails
   // instead of taking the machine's memory (not under AddressSanitizer,
   // whose shadow memory needs far more address space).
+  // And a bound on time, so that a run that waits for ever (on a FIFO no
+  // one writes) fails instead of holding the suite.
   shell.before = std::string(kUnderAddressSanitizer ? "" : "ulimit -v 4000000; ") +
-                 (hostile.before == nullptr ? "" : hostile.before);
+                 (hostile.before == nullptr ? "" : hostile.before) + " timeout 60";
   const ProgramOutcome outcome = RunToolIn(directory.Path(), words, shell);
 
   EXPECT_EQ(outcome.exitCode, hostile.exitCode) << outcome.errors;
@@ -250,6 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& root) { WriteFileOfSize(root / "BIG.ICN", 32767 * 555 + 2); }},
         Hostile{"MenuFromAFifo", {"dump", "fifo", "--icons", "icons", "-o", "out.toml"}, nullptr, kWriteFifo, 0, "",
                 {"icons", "out.toml"}, "out.toml", "# The icons of fifo"},
+        Hostile{"PictureFromAFifoWithNoWriter", {"build", "fifo.toml", "-o", "OUT.MNU"}, nullptr, nullptr, 1,
+                "icon: fifo: is no regular file (a device or a pipe)", {}, nullptr, "",
+                [](const fs::path& root) { WriteText(root / "fifo.toml", "[[icon]]\nicon = \"fifo\"\n"); }},
         Hostile{"MenuFromADirectory", {"dump", "adir"}, nullptr, nullptr, 1, "adir: is a directory", {}},
         Hostile{"PaperFromADirectory", {"paper", "dump", "adir"}, nullptr, nullptr, 1, "adir: is a directory", {}},
         Hostile{"DescriptionFromADirectory", {"build", "adir", "-o", "OUT.MNU"}, nullptr, nullptr, 1,

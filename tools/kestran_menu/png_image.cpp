@@ -1,7 +1,9 @@
 #include "tools/kestran_menu/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -49,10 +51,26 @@ constexpr png_uint_32 kLargestSide = 4096;
 }  // namespace
 
 std::string ReadPng(const std::string& path, RgbPicture& picture) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::strerror(errno);
+  // Opened without waiting, so that a FIFO with no writer cannot hold the
+  // build; only a regular file is a picture.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return std::strerror(errno);
   struct stat entry = {};
-  if (fstat(fileno(file.get()), &entry) == 0 && S_ISDIR(entry.st_mode)) return "is a directory";
+  if (fstat(descriptor, &entry) != 0) {
+    const int error = errno;
+    close(descriptor);
+    return std::strerror(error);
+  }
+  if (!S_ISREG(entry.st_mode)) {
+    close(descriptor);
+    return S_ISDIR(entry.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
+  }
+  File file(fdopen(descriptor, "rb"));
+  if (!file) {
+    const int error = errno;
+    close(descriptor);
+    return std::strerror(error);
+  }
   std::string reason;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, OnError, OnWarning);
   if (png == nullptr) return "out of memory";
