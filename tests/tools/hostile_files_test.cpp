@@ -295,8 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "nodir/OUT.MNU: No such file or directory", {}},
         Hostile{"IconsWhereAFileIs", {"dump", "MAIN.MNU", "--icons", "precious", "-o", "out.toml"}, nullptr, nullptr, 1,
                 "precious: is not a directory", {}},
-        Hostile{"TwoOutputsOfOneName", Dump({"-o", "out.toml", "--sheet", "out.toml"}), nullptr, nullptr, 1,
-                "out.toml: named for two outputs", {}}),
+        Hostile{"TwoOutputsOfOneName", Dump({"-o", "out.toml", "--sheet", "./adir/../out.toml"}), nullptr, nullptr, 1,
+                "out.toml: named for two outputs", {}},
+        // A link and its target are two names, each replaced on its own.
+        Hostile{"ALinkAndItsTargetAsTwoOutputs", Dump({"-o", "link-to-precious", "--sheet", "precious"}), nullptr,
+                nullptr, 0, "", {"icons", "link-to-precious", "precious"}, "link-to-precious", kDescription}),
     [](const ::testing::TestParamInfo<Hostile>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -52,14 +52,16 @@ class MadeDirectories {
   bool keep_ = false;
 };
 
-// The one spelling of a name that two outputs must not share.
+// The one spelling of a name that two outputs must not share: its directory
+// as the system finds it, and the name itself as given (a link there is
+// replaced, not followed).
 std::string Identity(const std::string& path) {
   if (path == kStandardOutput) return path;
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
+  const fs::path absolute = fs::absolute(path, error).lexically_normal();
   if (error) return path;
-  const fs::path normal = fs::weakly_canonical(absolute, error);
-  return (error ? absolute.lexically_normal() : normal).string();
+  const fs::path directory = fs::weakly_canonical(absolute.parent_path(), error);
+  return ((error ? absolute.parent_path() : directory) / absolute.filename()).string();
 }
 
 }  // namespace
