@@ -222,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "standard output: No space left on device", {}},
         Hostile{"PaperTilesAndAFullStandardOutput", {"paper", "dump", "PAPER.ICN", "--icons", "tiles"}, "{full}",
                 nullptr, 1, "standard output: No space left on device", {}},
+        // A closed standard output is not taken by the next file opened.
+        Hostile{"DescriptionToAClosedStandardOutput", Dump({}), "&-", nullptr, 1, "standard output: Bad file descriptor",
+                {}},
+        Hostile{"MenuWithStandardOutputClosed", {"build", "menu.toml", "-o", "OUT.MNU"}, "&-", nullptr, 0, "",
+                {"OUT.MNU"}, "OUT.MNU", ""},
         Hostile{"DescriptionToStandardOutput", Dump({"-o", "-"}), nullptr, nullptr, 0, "", {"icons"}, "tool-stdout.txt",
                 kDescription},
         Hostile{"DescriptionIntoAFifo", Dump({"-o", "fifo"}), nullptr, kReadFifo, 0, "", {"icons", "fifo-received"},

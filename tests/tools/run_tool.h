@@ -14,7 +14,8 @@
 namespace kestran::testing {
 
 // How the shell around the run is set up: words run before it (a reader
-// started in the background, a limit), and where its standard output goes.
+// started in the background, a limit), and where its standard output goes
+// ("&-": closed).
 struct ToolShell {
   std::string before;
   std::string standardOutput = "tool-stdout.txt";
@@ -26,7 +27,8 @@ inline ProgramOutcome RunToolIn(const std::filesystem::path& directory, const st
                         ShellQuoted(KESTRAN_MENU_BINARY);
   for (const std::string& word : words) command += " " + ShellQuoted(word);
   // The status is the tool's, after any reader started before it has ended.
-  command += " </dev/null >" + ShellQuoted(shell.standardOutput) + " 2>tool-stderr.txt; status=$?; wait; exit $status";
+  const std::string output = shell.standardOutput == "&-" ? std::string("&-") : ShellQuoted(shell.standardOutput);
+  command += " </dev/null >" + output + " 2>tool-stderr.txt; status=$?; wait; exit $status";
   const int status = std::system(command.c_str());
   auto read = [&](const char* name) {
     std::ifstream in(directory / name);

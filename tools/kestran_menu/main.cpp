@@ -3,6 +3,7 @@
 // (nothing written), 2 bad usage.
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,17 +20,40 @@ namespace {
 
 using namespace kestran::menu;
 
+// A standard descriptor closed when the program starts would be taken by the
+// next file opened, and what is meant for standard output or the messages
+// would land in it: each such descriptor is held by /dev/null instead.
+// Returns whether standard output was among them, so that writing to it
+// still fails.
+bool HoldClosedStandardDescriptors() {
+  bool outputClosed = false;
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (descriptor == STDOUT_FILENO) outputClosed = true;
+    const int held = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (held >= 0 && held != descriptor) close(held);
+  }
+  return outputClosed;
+}
+
+// Where std::cout writes when standard output was closed at the start: any
+// write fails (the default overflow refuses it), a flush does not.
+class ClosedOutput : public std::streambuf {};
+
 // Standard output's last buffered bytes and its close can fail too (a full
 // disk, /dev/full): a run whose output did not arrive does not end 0. A
-// standard output closed from the start is no failure where nothing was
+// standard output closed from the start fails only where something was
 // written to it.
-int FinishStandardOutput(int code) {
-  std::cout.flush();
-  const bool written = static_cast<bool>(std::cout);
+int FinishStandardOutput(int code, bool outputClosed) {
   errno = 0;
-  const bool closed = std::fclose(stdout) == 0;
-  if (written && (closed || errno == EBADF)) return code;
-  const int error = errno;
+  std::cout.flush();
+  bool failed = !std::cout;
+  int error = failed ? (outputClosed ? EBADF : errno) : 0;
+  if (!outputClosed && std::fclose(stdout) != 0) {
+    if (!failed) error = errno;
+    failed = true;
+  }
+  if (!failed) return code;
   std::cerr << "kestran-menu: standard output: " << (error != 0 ? std::strerror(error) : "cannot write it") << "\n";
   return code == kDone ? kBadInput : code;
 }
@@ -39,6 +63,9 @@ const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool outputClosed = HoldClosedStandardDescriptors();
+  ClosedOutput closedOutput;
+  if (outputClosed) std::cout.rdbuf(&closedOutput);
   CLI::App app{
       "Makes Kestran's icon menu files (.MNU) from a TOML description and PNG pictures, takes\n"
       "them apart again, and makes and takes apart the wallpaper file PAPER.ICN. Pictures become\n"
@@ -108,13 +135,13 @@ int main(int argc, char** argv) {
     std::cout << help.str();
     std::istringstream lines(complaint.str());
     for (std::string line; std::getline(lines, line);) std::cerr << ForTerminal(line) << "\n";
-    return FinishStandardOutput(code == 0 ? kDone : kBadUsage);
+    return FinishStandardOutput(code == 0 ? kDone : kBadUsage, outputClosed);
   }
-  Console console{std::cerr, STDOUT_FILENO};
+  Console console{std::cerr, outputClosed ? -1 : STDOUT_FILENO};
   int code = kDone;
   if (buildCommand->parsed()) code = RunBuild(build, console);
   else if (dumpCommand->parsed()) code = RunDump(dump, console);
   else if (paperBuildCommand->parsed()) code = RunPaperBuild(paperBuild, console);
   else code = RunPaperDump(paperDump, console);
-  return FinishStandardOutput(code);
+  return FinishStandardOutput(code, outputClosed);
 }
