@@ -222,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "standard output: No space left on device", {}},
         Hostile{"PaperTilesAndAFullStandardOutput", {"paper", "dump", "PAPER.ICN", "--icons", "tiles"}, "{full}",
                 nullptr, 1, "standard output: No space left on device", {}},
+        // A file that cannot be written whole (a limit on file sizes, as a
+        // full disk would) stops the command before anything reaches a pipe.
+        Hostile{"AFileTooLargeBeforeAFifo", Dump({"-o", "fifo", "--sheet", "sheet.png"}), nullptr,
+                "trap '' XFSZ; ulimit -f 1; timeout 20 cat fifo >fifo-received &", 1, "sheet.png: File too large", {},
+                nullptr, "", [](const fs::path& root) { WriteText(root / "fifo-received", ""); }},
         // A closed standard output is not taken by the next file opened.
         Hostile{"DescriptionToAClosedStandardOutput", Dump({}), "&-", nullptr, 1, "standard output: Bad file descriptor",
                 {}},

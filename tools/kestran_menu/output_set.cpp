@@ -101,19 +101,20 @@ std::string OutputSet::Commit() {
     if (!opened) return file->Failure();
     files.push_back(std::move(file));
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  // The temporary files are written first, since they can still be taken
+  // back; then what goes in place (devices, pipes, standard output) is
+  // written and closed; the renames come last.
+  std::vector<std::size_t> temporaries;
+  std::vector<std::size_t> inPlace;
+  for (std::size_t i = 0; i < files.size(); ++i) (files[i]->WritesInPlace() ? inPlace : temporaries).push_back(i);
+  for (const std::size_t i : temporaries) {
     if (!files[i]->Write(outputs_[i].bytes)) return files[i]->Failure();
   }
-  // What cannot be taken back goes last: first the devices and pipes, whose
-  // close may still fail, then the renames.
-  std::vector<headless::OutputFile*> order;
-  for (const bool inPlace : {true, false}) {
-    for (const auto& file : files) {
-      if (file->WritesInPlace() == inPlace) order.push_back(file.get());
-    }
+  for (const std::size_t i : inPlace) {
+    if (!files[i]->Write(outputs_[i].bytes) || !files[i]->Commit()) return files[i]->Failure();
   }
-  for (headless::OutputFile* file : order) {
-    if (!file->Commit()) return file->Failure();
+  for (const std::size_t i : temporaries) {
+    if (!files[i]->Commit()) return files[i]->Failure();
   }
   made.Keep();
   return {};

@@ -2,11 +2,12 @@
 // The files one command writes, written all or none. Every output is opened
 // before any byte is written: a temporary file beside its name, or the name
 // itself where that is a device, a pipe or standard output (hosts/headless/
-// output_file.h: never through a link to a file). Then the outputs written
-// in place get their bytes, each write and close checked, and only then are
-// the temporary files renamed over their names. Any failure before the
-// renames removes the temporary files and the directories made for them,
-// so nothing of the command is left behind.
+// output_file.h: never through a link to a file). The temporary files are
+// written first; then the outputs written in place get their bytes, each
+// write and close checked; only then are the temporary files renamed over
+// their names. Any failure before the renames removes the temporary files
+// and the directories made for them, so nothing of the command is left
+// behind (what reached a device or a pipe before a failure there stays).
 //
 //   OutputSet outputs(STDOUT_FILENO);
 //   outputs.AddDirectory("MAIN-icons");
