@@ -28,10 +28,6 @@ constexpr std::int16_t kMemoryMarkColumn = 33;
 constexpr std::int16_t kDisplayColumn = 34;
 constexpr std::size_t kDisplayWidth = 13;
 
-constexpr std::int16_t kDecimalsTyped = 1;
-constexpr std::int16_t kPointTyped = -2;
-constexpr std::int16_t kOneDecimalTyped = -1;
-
 // The window's lines, rows 10 to 20, in code page 437.
 const std::array<std::string, 11> kWindowLines = {
     "\xC9[\xFE]" + std::string(14, '\xCD') + "\xBB",
@@ -93,7 +89,7 @@ std::string RightAligned(const std::string& text) {
 }
 
 void WriteMemoryMark(ShellState& state) {
-  FastPrint(state, state.calcMemory != 0 ? "*" : " ", kDisplayRow, kMemoryMarkColumn, kFrameAttribute);
+  FastPrint(state, state.calc.calcMemory != 0 ? "*" : " ", kDisplayRow, kMemoryMarkColumn, kFrameAttribute);
 }
 
 void DrawWindow(ShellState& state) {
@@ -104,7 +100,7 @@ void DrawWindow(ShellState& state) {
   for (const LegendMark& mark : kLegendMarks) FastPrint(state, mark.text, mark.row, mark.column, mark.attribute);
   FastPrint(state, std::string(19, '\xDB'), 21, 33, kShadowAttribute);
   for (std::int16_t row = 11; row <= 20; ++row) FastPrint(state, "\xDB\xDB", row, 50, kShadowAttribute);
-  if (state.calcMemory != 0) WriteMemoryMark(state);
+  if (state.calc.calcMemory != 0) WriteMemoryMark(state);
   MouseShow(state);
 }
 
@@ -115,52 +111,59 @@ void SetCalculatorHotSpots(ShellState& state) {
 
 // The entry in decimals, unless H has just put it up in hexadecimal.
 void RefreshDisplay(ShellState& state) {
-  if (state.calcHexView == kFalse) state.calcDisplay = RightAligned(FormatCalculatorValue(state.calcEntry));
-  FastPrint(state, state.calcDisplay, kDisplayRow, kDisplayColumn, kFrameAttribute);
+  CalculatorState& calc = state.calc;
+  if (calc.calcHexView == kFalse) calc.calcDisplay = RightAligned(FormatCalculatorValue(calc.calcEntry));
+  FastPrint(state, calc.calcDisplay, kDisplayRow, kDisplayColumn, kFrameAttribute);
 }
 
 // The next digit or point starts a new number.
 void StartNewEntry(ShellState& state) {
-  state.calcDecimalState = 0;
-  state.calcNewEntry = kTrue;
+  state.calc.calcDecimalState = DecimalState::NoPoint;
+  state.calc.calcNewEntry = kTrue;
   RefreshDisplay(state);
 }
 
 void ClearRegisters(ShellState& state) {
-  state.calcAccumulator = 0;
-  state.calcEntry = 0;
-  state.calcMemory = 0;
+  CalculatorState& calc = state.calc;
+  calc.calcAccumulator = 0;
+  calc.calcEntry = 0;
+  calc.calcMemory = 0;
   WriteMemoryMark(state);
 }
 
 void TypeDigit(ShellState& state, int digit) {
-  if (state.calcNewEntry != kFalse) {
-    state.calcNewEntry = kFalse;
-    state.calcEntry = 0;
+  CalculatorState& calc = state.calc;
+  if (calc.calcNewEntry != kFalse) {
+    calc.calcNewEntry = kFalse;
+    calc.calcEntry = 0;
   }
-  if (const auto entry = EntryWithDigit(state.calcEntry, digit, state.calcDecimalState)) {
-    state.calcEntry = *entry;
-    if (state.calcDecimalState == kPointTyped) state.calcDecimalState = kOneDecimalTyped;
-    else if (state.calcDecimalState == kOneDecimalTyped) state.calcDecimalState = kDecimalsTyped;
+  if (const auto entry = EntryWithDigit(calc.calcEntry, digit, calc.calcDecimalState)) {
+    calc.calcEntry = *entry;
+    if (calc.calcDecimalState == DecimalState::PointTyped) {
+      calc.calcDecimalState = DecimalState::OneDecimalTyped;
+    } else if (calc.calcDecimalState == DecimalState::OneDecimalTyped) {
+      calc.calcDecimalState = DecimalState::BothDecimalsTyped;
+    }
   }
   // Leading zeros do not start a number.
-  if (state.calcEntry == 0 && state.calcDecimalState == 0) state.calcNewEntry = kTrue;
+  if (calc.calcEntry == 0 && calc.calcDecimalState == DecimalState::NoPoint) calc.calcNewEntry = kTrue;
   RefreshDisplay(state);
 }
 
 void TypePoint(ShellState& state) {
-  if (state.calcDecimalState != 0) return RefreshDisplay(state);
-  if (state.calcNewEntry != kFalse) {
-    state.calcNewEntry = kFalse;
-    state.calcEntry = 0;
+  CalculatorState& calc = state.calc;
+  if (calc.calcDecimalState != DecimalState::NoPoint) return RefreshDisplay(state);
+  if (calc.calcNewEntry != kFalse) {
+    calc.calcNewEntry = kFalse;
+    calc.calcEntry = 0;
   }
-  state.calcDecimalState = kPointTyped;
+  calc.calcDecimalState = DecimalState::PointTyped;
   RefreshDisplay(state);
 }
 
 void ShowHexadecimal(ShellState& state) {
-  state.calcHexView = kTrue;
-  state.calcDisplay = RightAligned(CalculatorHexText(state.calcEntry));
+  state.calc.calcHexView = kTrue;
+  state.calc.calcDisplay = RightAligned(CalculatorHexText(state.calc.calcEntry));
   RefreshDisplay(state);
 }
 
@@ -168,12 +171,12 @@ void ShowHexadecimal(ShellState& state) {
 // does nothing else; then everything is cleared, and the operator whose key
 // caused the error is the pending one.
 void ShowError(ShellState& state, KeyCode operatorKey) {
-  state.calcDisplay = "        Error";
-  FastPrint(state, state.calcDisplay, kDisplayRow, kDisplayColumn, kClearAttribute);
+  state.calc.calcDisplay = "        Error";
+  FastPrint(state, state.calc.calcDisplay, kDisplayRow, kDisplayColumn, kClearAttribute);
   WaitForAccessoryInput(state);
   WaitMouseRelease(state);
   ClearRegisters(state);
-  state.calcPendingOperator = operatorKey;
+  state.calc.calcPendingOperator = operatorKey;
   StartNewEntry(state);
 }
 
@@ -181,18 +184,19 @@ void ShowError(ShellState& state, KeyCode operatorKey) {
 // left to right as the operator keys come; operatorKey (0 for equals)
 // becomes the pending one.
 void Operate(ShellState& state, KeyCode operatorKey) {
+  CalculatorState& calc = state.calc;
   // An operand below 1.00 counts as having decimals.
-  if (state.calcEntry > 0 && state.calcEntry < 100) state.calcDecimalState = kDecimalsTyped;
-  if (state.calcPendingOperator == 0) {
-    state.calcAccumulator = state.calcEntry;
+  if (calc.calcEntry > 0 && calc.calcEntry < 100) calc.calcDecimalState = DecimalState::BothDecimalsTyped;
+  if (calc.calcPendingOperator == 0) {
+    calc.calcAccumulator = calc.calcEntry;
   } else {
     const auto result =
-        Calculate(state.calcPendingOperator, state.calcAccumulator, state.calcEntry, state.calcDecimalState);
+        Calculate(calc.calcPendingOperator, calc.calcAccumulator, calc.calcEntry, calc.calcDecimalState);
     if (!result) return ShowError(state, operatorKey);
-    state.calcAccumulator = *result;
+    calc.calcAccumulator = *result;
   }
-  state.calcEntry = state.calcAccumulator;
-  state.calcPendingOperator = operatorKey;
+  calc.calcEntry = calc.calcAccumulator;
+  calc.calcPendingOperator = operatorKey;
   StartNewEntry(state);
 }
 
@@ -227,7 +231,7 @@ void Close(ShellState& state) {
 }  // namespace
 
 void RunCalculator(ShellState& state) {
-  state.calcDisplay = "         0.00";
+  state.calc.calcDisplay = "         0.00";
   DrawWindow(state);
   SetCalculatorHotSpots(state);
   StartNewEntry(state);
@@ -235,10 +239,12 @@ void RunCalculator(ShellState& state) {
   for (;;) {
     KeyCode key = NextKey(state);
     if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');
-    state.calcHexView = kFalse;
+    state.calc.calcHexView = kFalse;
     switch (key) {
       case keys::kEsc: return Close(state);
-      case keys::kTab: RunScreenSaver(state);
+      case keys::kTab:
+        RunScreenSaver(state);
+        break;
       case '0': case '1': case '2': case '3': case '4':
       case '5': case '6': case '7': case '8': case '9':
         TypeDigit(state, key - '0');
@@ -246,7 +252,7 @@ void RunCalculator(ShellState& state) {
       case '.': TypePoint(state); break;
       case 'S':
       case keys::kSpace:
-        state.calcEntry = WrappingNegate(state.calcEntry);
+        state.calc.calcEntry = WrappingNegate(state.calc.calcEntry);
         RefreshDisplay(state);
         break;
       case 'H': ShowHexadecimal(state); break;
@@ -254,12 +260,12 @@ void RunCalculator(ShellState& state) {
       case '=': Operate(state, 0); break;
       case '+': case '-': case '*': case '/': case '\\': Operate(state, key); break;
       case 'M':
-        state.calcMemory = state.calcEntry;
+        state.calc.calcMemory = state.calc.calcEntry;
         WriteMemoryMark(state);
         StartNewEntry(state);
         break;
       case 'R':
-        state.calcEntry = state.calcMemory;
+        state.calc.calcEntry = state.calc.calcMemory;
         StartNewEntry(state);
         break;
       case 'C':
@@ -267,7 +273,7 @@ void RunCalculator(ShellState& state) {
         StartNewEntry(state);
         break;
       case 'E':
-        state.calcEntry = 0;
+        state.calc.calcEntry = 0;
         StartNewEntry(state);
         break;
       default: RefreshDisplay(state); break;

@@ -51,13 +51,14 @@ std::optional<std::int32_t> Subtract(std::int32_t a, std::int32_t b) {
 
 // An entry without decimals (typed without a point, recalled, or a result)
 // counts in whole units: 2.50 so multiplies as 2.
-std::optional<std::int32_t> Multiply(std::int32_t a, std::int32_t b, std::int16_t decimalState) {
-  const std::int32_t multiplier = decimalState == 0 ? b / 100 : b;
+std::optional<std::int32_t> Multiply(std::int32_t a, std::int32_t b, DecimalState decimalState) {
+  const bool wholeUnits = decimalState == DecimalState::NoPoint;
+  const std::int32_t multiplier = wholeUnits ? b / 100 : b;
   if (ProductOverflows(a, multiplier)) return std::nullopt;
   std::int32_t r = 0;
   if (multiplier != 0) {
     const std::int32_t product = WrappingMultiply(a, multiplier);
-    r = decimalState == 0 ? product : product / 100;
+    r = wholeUnits ? product : product / 100;
   }
   if (r != 0 && Sign(r) != Sign(a) * Sign(b)) return std::nullopt;
   return r;
@@ -111,15 +112,16 @@ std::string CalculatorHexText(std::int32_t hundredths) {
 
 std::int32_t WrappingNegate(std::int32_t value) { return WrappingSubtract(0, value); }
 
-std::optional<std::int32_t> EntryWithDigit(std::int32_t entry, int digit, std::int16_t decimalState) {
+std::optional<std::int32_t> EntryWithDigit(std::int32_t entry, int digit, DecimalState decimalState) {
   // Worked out in 64 bits: the candidate's true magnitude decides, so a
   // number too long to type is refused rather than wrapped into range.
   const std::int64_t current = entry;
   std::int64_t candidate = 0;
   switch (decimalState) {
-    case 0: candidate = current * 10; digit *= 100; break;
-    case -2: candidate = current; digit *= 10; break;
-    case -1: candidate = current; break;
+    case DecimalState::NoPoint: candidate = current * 10; digit *= 100; break;
+    case DecimalState::PointTyped: candidate = current; digit *= 10; break;
+    case DecimalState::OneDecimalTyped: candidate = current; break;
+    case DecimalState::BothDecimalsTyped:
     default: return std::nullopt;
   }
   candidate += entry < 0 ? -digit : digit;
@@ -128,7 +130,7 @@ std::optional<std::int32_t> EntryWithDigit(std::int32_t entry, int digit, std::i
 }
 
 std::optional<std::int32_t> Calculate(KeyCode operatorKey, std::int32_t accumulator, std::int32_t entry,
-                                      std::int16_t decimalState) {
+                                      DecimalState decimalState) {
   switch (operatorKey) {
     case '+': return Add(accumulator, entry);
     case '-': return Subtract(accumulator, entry);

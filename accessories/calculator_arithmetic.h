@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "state/shell_state.h"
 #include "state/types.h"
 
 namespace kestran {
@@ -28,12 +29,12 @@ std::int32_t WrappingNegate(std::int32_t value);
 // The entry after typing digit 0..9 in the given decimal state, or nothing
 // when the digit is ignored (both decimals typed, or the typed number would
 // pass 9999999.99). A negative entry grows in magnitude.
-std::optional<std::int32_t> EntryWithDigit(std::int32_t entry, int digit, std::int16_t decimalState);
+std::optional<std::int32_t> EntryWithDigit(std::int32_t entry, int digit, DecimalState decimalState);
 
 // accumulator (operator) entry for "+", "-", "*", "/" and "\", or nothing on
 // overflow or division by zero. The decimal state decides the multiplication
-// rule: 0 multiplies by whole units of the entry.
+// rule: an entry with no point multiplies by its whole units.
 std::optional<std::int32_t> Calculate(KeyCode operatorKey, std::int32_t accumulator, std::int32_t entry,
-                                      std::int16_t decimalState);
+                                      DecimalState decimalState);
 
 }  // namespace kestran

@@ -9,6 +9,7 @@
 #include "platform/fast_print.h"
 #include "platform/graphics.h"
 #include "platform/mouse.h"
+#include "platform/number_text.h"
 #include "state/forbidden.h"
 
 namespace kestran {
@@ -58,15 +59,15 @@ std::int16_t ClampYear(int year) {
 // beyond 2064 (DOS dates run to 2099) shows the same month of 2064, whose
 // days the date services can still count.
 void ShowTodaysMonth(ShellState& state) {
-  state.calendarMonth = state.calendarTodayMonth;
-  state.calendarYear = ClampYear(state.calendarTodayYear);
+  state.calendar.calendarMonth = state.calendar.calendarTodayMonth;
+  state.calendar.calendarYear = ClampYear(state.calendar.calendarTodayYear);
 }
 
 void ReadToday(ShellState& state) {
   const std::string date = SystemDateText(state);  // "mm-dd-yyyy"
-  state.calendarTodayMonth = ParseInt(date.substr(0, 2));
-  state.calendarTodayDay = ParseInt(date.substr(3, 2));
-  state.calendarTodayYear = ParseInt(date.substr(6, 4));
+  state.calendar.calendarTodayMonth = ParseInt(date.substr(0, 2));
+  state.calendar.calendarTodayDay = ParseInt(date.substr(3, 2));
+  state.calendar.calendarTodayYear = ParseInt(date.substr(6, 4));
 }
 
 void DrawWindow(ShellState& state) {
@@ -122,8 +123,8 @@ void TakeClickAsKey(ShellState& state) {
 
 // Acts on a navigation key; false for a key the calendar ignores.
 bool Navigate(ShellState& state, KeyCode key) {
-  std::int16_t& month = state.calendarMonth;
-  std::int16_t& year = state.calendarYear;
+  std::int16_t& month = state.calendar.calendarMonth;
+  std::int16_t& year = state.calendar.calendarYear;
   switch (key) {
     case keys::kHome: ShowTodaysMonth(state); return true;
     case keys::kUp:
@@ -167,11 +168,11 @@ void DrawCalendarMonth(ShellState& state) {
   for (std::int16_t row = kFirstGridRow; row <= kLastGridRow; ++row) {
     FastPrint(state, std::string(20, ' '), row, kGridColumn, kFrameAttribute);
   }
-  FastPrint(state, MonthName(state.calendarMonth), kHeadingRow, kMonthNameColumn, kFrameAttribute);
-  FastPrint(state, std::to_string(state.calendarYear), kHeadingRow, kYearColumn, kFrameAttribute);
+  FastPrint(state, MonthName(state.calendar.calendarMonth), kHeadingRow, kMonthNameColumn, kFrameAttribute);
+  FastPrint(state, std::to_string(state.calendar.calendarYear), kHeadingRow, kYearColumn, kFrameAttribute);
 
-  const int month = state.calendarMonth;
-  const int year = state.calendarYear;
+  const int month = state.calendar.calendarMonth;
+  const int year = state.calendar.calendarYear;
   const std::int16_t first = DayNumber(FirstOfMonth(month, year));
   const std::int16_t next = DayNumber(month == 12 ? FirstOfMonth(1, year + 1) : FirstOfMonth(month + 1, year));
   const int days = next - first;
@@ -184,14 +185,14 @@ void DrawCalendarMonth(ShellState& state) {
       row = static_cast<std::int16_t>(row + 1);
     }
     const std::string number = day < 10 ? " " + std::to_string(day) : std::to_string(day);
-    FastPrint(state, number, row, column, day == state.calendarTodayDay ? kTodayAttribute : kFrameAttribute);
+    FastPrint(state, number, row, column, day == state.calendar.calendarTodayDay ? kTodayAttribute : kFrameAttribute);
     column = static_cast<std::int16_t>(column + kCellWidth);
   }
   MouseShow(state);
 }
 
 AccessoryEnd RunCalendar(ShellState& state) {
-  if (state.calendarMonth == 0) {
+  if (state.calendar.calendarMonth == 0) {
     ReadToday(state);
     ShowTodaysMonth(state);
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Date services: date strings and digit strings to numbers and back, for the
-// calendar, the status bar's date line and the stored wallpaper choice.
+// Date services: date strings to numbers and back, for the calendar and the
+// status bar's date line (ParseInt, which both use, is platform/number_text.h).
 // Date strings are "mm-dd-yyyy" as the system date gives them. None of these
 // keeps state between calls.
 #include <cstdint>
@@ -21,9 +21,6 @@ std::int16_t DayNumber(const std::string& date);
 std::int16_t Weekday(std::int16_t dayNumber);
 // "Jan" for 1 .. "Dec" for 12; empty for any other number.
 std::string MonthName(std::int16_t month);
-// Leading blanks, an optional sign, then digits with blanks between them
-// skipped, up to the first other character; wraps to 16 bits. Never fails.
-std::int16_t ParseInt(const std::string& text);
 // The day of the week (1 Sunday .. 7 Saturday) of a real date from 1 January
 // 1980 to 31 December 2099, 0 for anything else or a string shorter than 6.
 std::int16_t WeekdayOfDate(const std::string& date);
@@ -32,7 +29,6 @@ std::int16_t WeekdayOfDate(const std::string& date);
 inline std::int16_t DayNumber(const ShellState&, const std::string& date) { return DayNumber(date); }
 inline std::int16_t Weekday(const ShellState&, std::int16_t dayNumber) { return Weekday(dayNumber); }
 inline std::string MonthName(const ShellState&, std::int16_t month) { return MonthName(month); }
-inline std::int16_t ParseInt(const ShellState&, const std::string& text) { return ParseInt(text); }
 inline std::int16_t WeekdayOfDate(const ShellState&, const std::string& date) { return WeekdayOfDate(date); }
 
 }  // namespace kestran

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/help_text.h"
 #include "pc/addresses.h"
 
 namespace kestran::app {
@@ -24,10 +25,12 @@ constexpr const char* kFooter =
     "Key names: Enter Esc Tab Backspace Space Up Down Left Right Home End PgUp PgDn F1..F12 or a character,\n"
     "with Alt+, Ctrl+ or Shift+ in front. B is left, right or middle.\n"
     "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"
-    "Exit code: the shell's own (0; 1 without a colour VGA display), 2 for a bad host option or an\n"
+    "Exit code: the shell's own (0; 1 without a colour VGA display; 6 for a missing or invalid menu,\n"
+    "sub-menu or wallpaper file, or an empty command line), 2 for a bad host option or an\n"
     "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or, after its end,\n"
     "has waited on the clock alone for an hour of virtual time),\n"
-    "4 when a shot, the sound log or the recorded tape could not be written, 128+N after signal N\n"
+    "4 when a shot, the sound log or the recorded tape could not be written, 5 when the window's display\n"
+    "went away under the run, 128+N after signal N\n"
     "(SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole).";
 
 bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
@@ -75,7 +78,10 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   CLI::App cli(kDescription, "kestran");
   cli.footer(kFooter);
   cli.set_version_flag("--version", "kestran 0.1.0");
-  cli.get_formatter()->column_width(34);
+  // The options' names in a column of their own, narrower on a narrow terminal.
+  const std::size_t helpWidth = HelpWidth();
+  const std::size_t optionColumn = helpWidth >= 80 ? 34 : helpWidth / 3;
+  cli.get_formatter()->column_width(optionColumn);
 
   std::vector<std::string> drives;
   std::string clock;
@@ -90,7 +96,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_option("--tape", options.tapePaths,
                  "input steps for a headless run (- for standard input); implies --headless; with --loop,\n"
                  "once for each start")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->allow_extra_args(false);
   cli.add_flag("--loop", options.loop,
                "run a launched command with /bin/sh -c, wait for it and start again (the notice only the\n"
                "first time); EXIT, closing the window or a failing start ends it; headless, each start plays\n"
@@ -104,7 +111,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_flag("--no-mouse", options.noMouse, "no mouse driver present");
   cli.add_option("--handoff", handoff,
                  "how a launched command reaches the host: tty pushes it into the terminal's input,\n"
-                 "exec runs /bin/sh -c COMMAND in place of kestran, print writes it to standard output,\n"
+                 "exec runs /bin/sh -c COMMAND in place of kestran, print writes it alone to standard output,\n"
                  "file:PATH writes it to PATH; auto is tty where possible, else exec (headless: print)")
       ->type_name("auto|tty|exec|print|file:PATH");
   cli.add_option("--sound-log", options.soundLogPath, "write one line per tone or bell to FILE")->type_name("FILE");
@@ -112,9 +119,10 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
                  "read the DOS-access password from the first line of FILE\n"
                  "(refused when that line is empty, blank or longer than 1024 bytes)")
       ->type_name("FILE");
-  cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen (the mouse is captured)");
-  cli.add_option("--scale", options.scale, "window host: whole-number scale of the 640x480 picture")
-      ->type_name("N");
+  cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen, pointed at as a window (F11 toggles it)");
+  CLI::Option* scale =
+      cli.add_option("--scale", options.scale, "window host: whole-number scale of the 640x480 picture, 1 to 16")
+          ->type_name("N");
   cli.add_flag("--capture-mouse", options.captureMouse, "window host: capture the mouse, moved by mickeys");
   cli.add_flag("--fast", options.fast, "window host: draw wallpaper patterns at full speed");
   cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape (mode 0600); passwords are\n"
@@ -125,7 +133,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << cli.help();
+    std::cout << WrapHelp(cli.help(), helpWidth, optionColumn);
     return {std::nullopt, 0};
   } catch (const CLI::CallForVersion&) {
     std::cout << cli.version() << "\n";
@@ -154,7 +162,9 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   const auto display = pc::DisplayHardware::Named(options.displayName);
   if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + options.displayName);
   options.display = *display;
-  if (options.scale < 0 || options.scale > 16) return fail("--scale takes a whole number from 1 to 16");
+  if (scale->count() > 0 && (options.scale < 1 || options.scale > 16)) {
+    return fail("--scale takes a whole number from 1 to 16");
+  }
   if (handoff == "auto") {
     options.handoff = HandoffMode::Auto;
   } else if (handoff == "tty") {

@@ -1,5 +1,7 @@
 #include "app/run_headless.h"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -7,8 +9,8 @@
 #include "app/handoff.h"
 #include "app/input_files.h"
 #include "app/menu_argument.h"
-#include "hosts/headless/ending_signals.h"
-#include "hosts/headless/output_file.h"
+#include "hosts/common/ending_signals.h"
+#include "hosts/common/output_file.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
@@ -128,7 +130,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     return outcome;
   }
   // With --loop each start writes the sound log anew.
-  headless::OutputFile soundLog;
+  common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
     return outcome;
@@ -140,6 +142,9 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   settings.host.shotsDirectory = options.shotsDirectory;
   settings.host.textOutput = &std::cout;
   settings.host.errors = &std::cerr;
+  // A fatal message reaches standard error too where standard output is not
+  // a terminal (a supervisor's log, or a pipe that takes the command alone).
+  if (isatty(STDOUT_FILENO) == 0) settings.host.fatalMessages = &std::cerr;
   settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {
@@ -148,20 +153,20 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
     std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
     return outcome;
   }
-  headless::CatchEndingSignals();
+  common::CatchEndingSignals();
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    outcome.exitCode = headless::kOutputFailedExitCode;
+    outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;
   }
   if (result.signalNumber != 0) {
-    outcome.exitCode = headless::ExitStatusForSignal(result.signalNumber);
+    outcome.exitCode = common::ExitStatusForSignal(result.signalNumber);
     return outcome;
   }
   if (session->Host().ShotFailed()) {
-    outcome.exitCode = headless::kOutputFailedExitCode;
+    outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;
   }
   outcome.exitCode = result.exitCode;

@@ -4,10 +4,9 @@
 
 #include "app/handoff.h"
 #include "app/run_headless.h"
-#include "app/start_code.h"
 
 #ifdef KESTRAN_HAVE_SDL
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
@@ -32,12 +31,12 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.recordPath = options.recordPath;
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
+  // The command tail's "/" starts the access password.
+  window.closeAsksPassword = window.commandTail.find('/') != std::string::npos;
+  window.standardOutputForCommand = options.handoff == HandoffMode::Print;
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
-  headless::CatchEndingSignals();
-  // The start is done: what it read of the program goes before the
-  // window's libraries come.
-  ReleaseProgramPages();
+  common::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
   if (!result.error.empty()) {

@@ -32,7 +32,7 @@ void BM_CalculatorOpenFiveKeysAndClose(benchmark::State& s) {
     nextKey = 0;
     RunCalculator(state);
   }
-  if (state.calcEntry != 1500) s.SkipWithError("the keys did not reach the calculator");
+  if (state.calc.calcEntry != 1500) s.SkipWithError("the keys did not reach the calculator");
 }
 BENCHMARK(BM_CalculatorOpenFiveKeysAndClose)->Unit(benchmark::kMicrosecond);
 

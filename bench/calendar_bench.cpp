@@ -15,11 +15,11 @@ void BM_DrawCalendarMonth(benchmark::State& s) {
   ShellState state;
   state.machine = &machine;
   SetScreenMode(state, ScreenMode::Graphics);
-  state.calendarYear = 2024;
-  state.calendarTodayDay = 20;
+  state.calendar.calendarYear = 2024;
+  state.calendar.calendarTodayDay = 20;
   std::int16_t month = 0;
   for (auto _ : s) {
-    state.calendarMonth = static_cast<std::int16_t>(month % 12 + 1);
+    state.calendar.calendarMonth = static_cast<std::int16_t>(month % 12 + 1);
     DrawCalendarMonth(state);
     ++month;
   }

@@ -10,7 +10,6 @@
 #include "hosts/sdl/palette_rows.h"
 #include "hosts/sdl/picture.h"
 #include "pc/machine.h"
-#include "pc/planar_rows.h"
 #include "pc/screen_output.h"
 
 namespace {
@@ -106,44 +105,5 @@ void BM_FrameOneLabelFloor(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_FrameOneLabelFloor)->Unit(benchmark::kMicrosecond);
-
-// The two steps of a whole frame, each way this processor has: the figures
-// above take the fastest; the portable loop's is what a processor without a
-// vector unit runs.
-void ExpandWay(benchmark::State& s, pc::PlanarRowExpander expand) {
-  FrameRig rig;
-  std::vector<std::uint8_t> indices(640u * 480u);
-  const pc::Vga& vga = rig.machine.VgaAdapter();
-  for (auto _ : s) {
-    expand(vga.Plane(0), vga.Plane(1), vga.Plane(2), vga.Plane(3), 80 * 480, indices.data());
-    benchmark::DoNotOptimize(indices.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-void PaintWay(benchmark::State& s, sdl::PaletteRowPainter paint) {
-  FrameRig rig;
-  pc::Frame frame;
-  pc::RenderScreen(rig.machine, frame);
-  const sdl::PaletteTable table(pc::kDefaultPalette);
-  std::vector<std::uint32_t> pixels(640u * 480u);
-  for (auto _ : s) {
-    paint(table, frame.pixels.data(), 640 * 480, reinterpret_cast<std::uint8_t*>(pixels.data()));
-    benchmark::DoNotOptimize(pixels.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-const bool kWaysRegistered = [] {
-  for (const pc::PlanarRowWay& way : pc::PlanarRowWays()) {
-    benchmark::RegisterBenchmark((std::string("BM_FrameExpandWay/") + way.name).c_str(), ExpandWay, way.expand)
-        ->Unit(benchmark::kMicrosecond);
-  }
-  for (const sdl::PaletteRowWay& way : sdl::PaletteRowWays()) {
-    benchmark::RegisterBenchmark((std::string("BM_FramePaintWay/") + way.name).c_str(), PaintWay, way.paint)
-        ->Unit(benchmark::kMicrosecond);
-  }
-  return true;
-}();
 
 }  // namespace

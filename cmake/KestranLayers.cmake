@@ -23,7 +23,7 @@ function(_kestran_link target link)
 endfunction()
 
 # kestran_layer_tree(NAME ENTRY...): ENTRY is a folder ("platform"), one file
-# of a folder ("core/usage.h"), or "pc:public" (pc/ without its private headers).
+# of a folder ("platform/usage.h"), or "pc:public" (pc/ without its private headers).
 function(kestran_layer_tree name)
   set(tree ${KESTRAN_LAYER_ROOT}/${name})
   file(MAKE_DIRECTORY ${tree})

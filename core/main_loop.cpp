@@ -156,7 +156,9 @@ void ActOnKey(ShellState& state) {
       RunCalculator(state);
       DrawPage(state);
       break;
-    case keys::kTab: RunScreenSaver(state);
+    case keys::kTab:
+      RunScreenSaver(state);
+      break;
     default: break;
   }
 }

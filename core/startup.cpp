@@ -14,6 +14,7 @@
 #include "platform/clock_text.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/number_text.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "state/forbidden.h"

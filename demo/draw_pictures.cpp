@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/emblem.h"
 #include "tools/kestran_menu/png_image.h"
 
 namespace {
@@ -42,6 +43,12 @@ struct Picture {
       for (int x = 0; x < 32; ++x) Set(x, y, colour(x, y));
   }
 };
+
+Picture FromPixels(const std::array<std::uint8_t, 32 * 32>& pixels) {
+  Picture p;
+  p.pixels = pixels;
+  return p;
+}
 
 // --- Icons ------------------------------------------------------------------------
 
@@ -208,23 +215,6 @@ Picture Speech(std::uint8_t colour) {
   return p;
 }
 
-// The desktop entry's icon: a small desktop, a title bar over icons.
-Picture Emblem() {
-  Picture p(kBlack);
-  p.Fill(0, 0, 31, 31, kRed);
-  p.Fill(0, 0, 31, 4, kBlue);
-  p.Fill(0, 0, 4, 4, kLightGrey);
-  p.Fill(0, 28, 31, 31, kBlue);
-  for (int row = 0; row < 2; ++row)
-    for (int column = 0; column < 3; ++column) {
-      const int x = 3 + column * 10;
-      const int y = 7 + row * 10;
-      p.Fill(x, y, x + 5, y + 5, row == 0 && column == 0 ? kYellow : kLightCyan);
-      p.Fill(x - 1, y + 7, x + 6, y + 8, row == 0 && column == 0 ? kWhite : kBlack);
-    }
-  return p;
-}
-
 // --- Wallpaper tiles ------------------------------------------------------------------
 
 std::vector<Picture> Tiles() {
@@ -310,7 +300,7 @@ int main(int argc, char** argv) {
       {"speech", Speech(kWhite)},           {"speech-yellow", Speech(kYellow)},
       {"calendar-winter", CalendarPage(kLightBlue)}, {"calendar-spring", CalendarPage(kLightGreen)},
       {"calendar-summer", CalendarPage(kYellow)},    {"calendar-autumn", CalendarPage(kBrown)},
-      {"kestran", Emblem()},
+      {"kestran", FromPixels(kestran::common::EmblemPixels())},
   };
   int failures = 0;
   for (const auto& [name, picture] : icons) failures += Write(directory, name, picture);

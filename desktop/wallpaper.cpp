@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
-#include "accessories/date_services.h"
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/number_text.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/timer.h"

@@ -116,7 +116,7 @@ inline bool RunChecked(const std::string& tape, const std::string& tail) {
   std::unique_ptr<headless::Session> session;
   InvariantChecker checker;
   ShellState* state = nullptr;
-  options.host.afterStep = [&](pc::Machine& machine, const headless::TapeStep&) { checker.Check(*state, machine); };
+  options.host.afterStep = [&](pc::Machine& machine, const common::TapeStep&) { checker.Check(*state, machine); };
   try {
     session = std::make_unique<headless::Session>(std::move(options));
   } catch (const std::invalid_argument&) {

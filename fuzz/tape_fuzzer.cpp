@@ -4,7 +4,7 @@
 // time or steps than a bounded run has, or a wait longer than 6000 ticks, are skipped.
 //   build-fuzz/fuzz/tape_fuzzer fuzz/corpus/tape -max_len=2000
 #include "fuzz/fuzz_rig.h"
-#include "hosts/headless/tape.h"
+#include "hosts/common/tape.h"
 
 namespace {
 constexpr std::uint64_t kMostTicks = 40000;      // about 37 minutes of virtual time
@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every run starts from the same files: the wallpaper commands write PAPER.ICN.
   WriteFixture();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  headless::TapeError error;
-  const auto tape = headless::ParseTape(text, error);
+  common::TapeError error;
+  const auto tape = common::ParseTape(text, error);
   if (!tape || tape->steps.size() > kMostSteps) return 0;
   std::uint64_t ticks = 0;
-  for (const headless::TapeStep& step : tape->steps) {
+  for (const common::TapeStep& step : tape->steps) {
     if (step.ticks > kLongestWait) return 0;
     ticks += step.ticks;
   }

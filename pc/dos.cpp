@@ -448,7 +448,12 @@ DosResult Dos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
            if (file->access == kAccessRead) return Outcome::Failure(dos_error::kAccessDenied);
            std::size_t count = std::min<std::size_t>(data.size(), 0xFFFF);
            if (limit) count = std::min<std::size_t>(count, *limit);
-           if (file->descriptor < 0) return Outcome::Success(static_cast<std::uint32_t>(count));
+           if (file->descriptor < 0) {
+             if (handle == kStandardErrorHandle && machine_.Host() != nullptr) {
+               machine_.Host()->ErrorWrite(std::string_view(reinterpret_cast<const char*>(data.data()), count));
+             }
+             return Outcome::Success(static_cast<std::uint32_t>(count));
+           }
            const std::optional<Drive>& drive = drives_[file->drive];
            if (drive && drive->access == DriveAccess::WriteProtected) {
              return Outcome::Critical(CriticalError::WriteProtected);

@@ -68,6 +68,10 @@ inline constexpr std::uint8_t kFindFirst = 0x4E;
 inline constexpr std::uint8_t kExtendedError = 0x59;
 }  // namespace dos_function
 
+// The standard handle for error output: what is written to it reaches the
+// host (HostPort::ErrorWrite).
+inline constexpr std::uint16_t kStandardErrorHandle = 2;
+
 // DOS error numbers (AX after a call that returned with carry set).
 namespace dos_error {
 inline constexpr std::uint16_t kInvalidFunction = 0x01;

@@ -87,6 +87,11 @@ class HostPort {
   // Characters written to the DOS console (standard output) other than the bell.
   virtual void ConsoleWrite(std::string_view text) { (void)text; }
 
+  // Characters written to DOS standard error (handle 2): a fatal message,
+  // which a host also gives its own standard error where its standard output
+  // is not a terminal (a supervisor's log sees it).
+  virtual void ErrorWrite(std::string_view text) { (void)text; }
+
   // The console bell (DOS console output of character 7).
   virtual void Bell(Machine& machine) { (void)machine; }
 

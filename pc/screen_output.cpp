@@ -65,12 +65,6 @@ void RenderText(const Machine& machine, Frame& frame, bool blinkVisible) {
 }
 }  // namespace
 
-void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
-                     const std::uint8_t* plane3, int bytes, std::uint8_t* out) {
-  static const PlanarRowExpander fastest = PlanarRowWays().back().expand;
-  fastest(plane0, plane1, plane2, plane3, bytes, out);
-}
-
 void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out) {
   const std::uint8_t* text = machine.Memory() + Linear(kTextSegment, 0) + y / 16 * 80 * 2;
   const std::uint8_t* font = fonts::kCellFont8x16 + y % 16;

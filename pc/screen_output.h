@@ -33,8 +33,4 @@ void RenderTextScreen(const Machine& machine, bool blinkVisible, std::uint8_t* o
 // palette indices at `out`.
 void RenderTextRow(const Machine& machine, int y, bool blinkVisible, std::uint8_t* out);
 
-// Planar bytes to palette indices: 8 pixels of one byte column of each plane.
-void ExpandPlanarRow(const std::uint8_t* plane0, const std::uint8_t* plane1, const std::uint8_t* plane2,
-                     const std::uint8_t* plane3, int bytes, std::uint8_t* out);
-
 }  // namespace kestran::pc

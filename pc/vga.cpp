@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <atomic>
 #include <new>
 
 #include <sys/mman.h>
@@ -26,30 +25,15 @@ std::uint8_t RotateRight(std::uint8_t value, int count) {
 }
 }  // namespace
 
-namespace {
-// The planes of the machine freed last, cleared, for the next one: their
-// written pages are kept, so a new machine (a test's, a benchmark's) does not
-// take a page fault for each page it writes again.
-std::atomic<void*> spare_planes{nullptr};
-}  // namespace
-
-void Vga::FreePlanes::operator()(PlaneMemory* planes) const {
-  void* none = nullptr;
-  if (!spare_planes.compare_exchange_strong(none, planes)) ::munmap(planes, kPlanesBytes);
-}
+void Vga::FreePlanes::operator()(PlaneMemory* planes) const { ::munmap(planes, kPlanesBytes); }
 
 Vga::Vga() {
-  void* bytes = spare_planes.exchange(nullptr);
-  if (bytes == nullptr) {
-    // Straight from the system, as the machine's megabyte: zero pages until written.
-    bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED) throw std::bad_alloc();
-  }
+  // Straight from the system, as the machine's megabyte: zero pages until written.
+  void* bytes = ::mmap(nullptr, kPlanesBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
   planes_.reset(static_cast<PlaneMemory*>(bytes));
   Reset();
 }
-
-Vga::~Vga() { ClearWritten(); }
 
 void Vga::ClearWritten() {
   // Only the rows written since: a page never written stays a zero page the
@@ -229,10 +213,8 @@ struct PlaneWrite {
 };
 
 // One plane of a block: what Vga::Write does to it for each byte, a row at a time.
-// Each kind a function of its own, not inlined into the block write: a
-// session runs a few of the 48, and only those need be in memory.
 template <int Function, bool ReadFirst, Source From, bool Masks>
-[[gnu::noinline]] void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
+void BlendPlane(const VideoBlock& block, const PlaneWrite& write) {
   // Everything in locals: a store into the plane could alias the block's fields.
   const int width = block.width;
   const int rows = block.rows;

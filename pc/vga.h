@@ -35,7 +35,6 @@ class Vga {
   Vga();
   Vga(const Vga&) = delete;
   Vga& operator=(const Vga&) = delete;
-  ~Vga();
 
   // Processor access to the A000h window.
   std::uint8_t Read(std::uint16_t offset);

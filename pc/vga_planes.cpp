@@ -71,10 +71,8 @@ void CopyFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers&
 // the latch is the byte itself when it is read first. A byte's result in a
 // plane depends on nothing the other planes' writes change, so the four
 // planes go together.
-// (Each kind a function of its own: a session runs a few, and only those
-// need be in memory.)
 template <int Function, bool ReadFirst, bool Masks>
-[[gnu::noinline]] void BlendFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers& planes,
+void BlendFourPlanes(const VideoBlock& block, int planeStep, const PlanePointers& planes,
                      const std::array<std::uint8_t, Vga::kPlanes>& latches, std::uint8_t fixedMask) {
   const int width = block.width;
   const int rows = block.rows;
@@ -107,7 +105,7 @@ template <int Function, bool ReadFirst, bool Masks>
 // their own masks (an image put at any x: four or five bytes a row), a
 // plane's row at a time as one word of `Width` bytes.
 template <int Function, int Width>
-[[gnu::noinline]] void BlendFourPlanesNarrow(const VideoBlock& block, int planeStep, const PlanePointers& planes) {
+void BlendFourPlanesNarrow(const VideoBlock& block, int planeStep, const PlanePointers& planes) {
   static_assert(Width == 4 || Width == 5);
   const int rows = block.rows;
   const int stride = block.stride;

@@ -1,5 +1,6 @@
 #include "platform/usage.h"
 
+#include <span>
 #include <string>
 
 #include "pc/machine.h"
@@ -20,9 +21,19 @@ void CopyToConsole(ShellState& state, const std::string& text) {
   dos.DirectConsoleOutput('\n');
 }
 
+// The message also goes to DOS standard error, which a host gives its own
+// standard error where its standard output is not a terminal.
+void CopyToStandardError(ShellState& state, const std::string& text) {
+  std::string line = text + "\r\n";
+  state.machine->DosServices().Write(
+      pc::kStandardErrorHandle,
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+}
+
 void PrintMessage(ShellState& state, const std::string& text) {
   PrintText(state, text, LineEnd::Yes);
   CopyToConsole(state, text);
+  CopyToStandardError(state, text);
 }
 
 }  // namespace
@@ -48,9 +59,10 @@ void ShowUsageAndExit(ShellState& state, UsageCode code) {
       PrintText(state, "ERROR! Invalid filename or disk full, ", LineEnd::No);
       PrintText(state, state.menuPath, LineEnd::Yes);
       CopyToConsole(state, "ERROR! Invalid filename or disk full, " + state.menuPath);
+      CopyToStandardError(state, "ERROR! Invalid filename or disk full, " + state.menuPath);
       break;
   }
-  state.machine->DosServices().Exit(0);
+  state.machine->DosServices().Exit(kFatalExitCode);
 }
 
 }  // namespace kestran

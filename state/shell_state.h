@@ -47,6 +47,42 @@ struct DosServiceState {
   std::array<std::uint8_t, 43> transferArea{};
 };
 
+// The calendar: the month shown (0 until its first opening), kept for the
+// whole run, and today's date as read at that first opening.
+struct CalendarState {
+  std::int16_t calendarMonth = 0;
+  std::int16_t calendarYear = 0;
+  std::int16_t calendarTodayMonth = 0;
+  std::int16_t calendarTodayDay = 0;
+  std::int16_t calendarTodayYear = 0;
+};
+
+// How far the calculator's entry has been typed past a decimal point. The
+// numbers are those the register has always held for each state.
+enum class DecimalState : std::int16_t {
+  NoPoint = 0,
+  PointTyped = -2,
+  OneDecimalTyped = -1,
+  // Also set for an operand below 1.00, which so counts as having decimals.
+  BothDecimalsTyped = 1,
+};
+
+// The calculator's registers, kept for the whole run. Values are signed
+// counts of hundredths.
+struct CalculatorState {
+  std::int32_t calcEntry = 0;
+  std::int32_t calcAccumulator = 0;
+  std::int32_t calcMemory = 0;
+  // "+", "-", "*", "/" or "\" as typed last; 0 after equals and at the start.
+  KeyCode calcPendingOperator = 0;
+  DecimalState calcDecimalState = DecimalState::NoPoint;
+  // The next digit or point starts a new number from 0.
+  Truth calcNewEntry = kFalse;
+  // The display shows the entry in hexadecimal until the next key.
+  Truth calcHexView = kFalse;
+  std::string calcDisplay;
+};
+
 struct ShellState {
   // The machine the shell runs on; set before anything else runs.
   pc::Machine* machine = nullptr;
@@ -87,14 +123,6 @@ struct ShellState {
   // sit below the core and wait for input through this.
   void (*waitForInput)(ShellState& state) = nullptr;
 
-  // The calendar: the month shown (0 until its first opening), kept for the
-  // whole run, and today's date as read at that first opening.
-  std::int16_t calendarMonth = 0;
-  std::int16_t calendarYear = 0;
-  std::int16_t calendarTodayMonth = 0;
-  std::int16_t calendarTodayDay = 0;
-  std::int16_t calendarTodayYear = 0;
-
   ColourMap colourMap{};
 
   // Service modules.
@@ -103,20 +131,9 @@ struct ShellState {
   RandomState random{};
   DosServiceState dos{};
 
-  // The calculator's registers, kept for the whole run. Values are signed
-  // counts of hundredths.
-  std::int32_t calcEntry = 0;
-  std::int32_t calcAccumulator = 0;
-  std::int32_t calcMemory = 0;
-  // "+", "-", "*", "/" or "\" as typed last; 0 after equals and at the start.
-  KeyCode calcPendingOperator = 0;
-  // 0 no point typed, -2 point typed, -1 one decimal typed, 1 both typed.
-  std::int16_t calcDecimalState = 0;
-  // The next digit or point starts a new number from 0.
-  Truth calcNewEntry = kFalse;
-  // The display shows the entry in hexadecimal until the next key.
-  Truth calcHexView = kFalse;
-  std::string calcDisplay;
+  // The accessories' state, kept for the whole run.
+  CalendarState calendar{};
+  CalculatorState calc{};
 };
 
 }  // namespace kestran

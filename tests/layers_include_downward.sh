@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The layers include only downward: core -> desktop/accessories/saver ->
-# platform -> pc -> state. Names the first include in the tree given that
+# The layers include only downward: core -> accessories -> saver -> desktop
+# -> platform -> pc -> state. Names the first include in the tree given that
 # runs up the layers or out of them (into a host, the program or the tests).
 set -u
 top="$1"
@@ -10,8 +10,10 @@ rank_of() {
     state) echo 0 ;;
     pc | fonts) echo 1 ;;
     platform) echo 2 ;;
-    desktop | accessories | saver) echo 3 ;;
-    core) echo 4 ;;
+    desktop) echo 3 ;;
+    saver) echo 4 ;;
+    accessories) echo 5 ;;
+    core) echo 6 ;;
     *) echo 9 ;;  # hosts, app, tools, tests, bench: never seen from a layer
   esac
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 #include "hosts/headless/png_file.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
@@ -21,14 +21,14 @@ std::string TrimRightBlanks(std::string text) {
 }
 }  // namespace
 
-HeadlessHost::HeadlessHost(Tape tape, HeadlessOptions options) : tape_(std::move(tape)), options_(std::move(options)) {}
+HeadlessHost::HeadlessHost(common::Tape tape, HeadlessOptions options) : tape_(std::move(tape)), options_(std::move(options)) {}
 
 namespace {
-pc::InputKind KindOf(const TapeStep& step) {
+pc::InputKind KindOf(const common::TapeStep& step) {
   switch (step.kind) {
-    case StepKind::Move:
-    case StepKind::Press:
-    case StepKind::Release:
+    case common::StepKind::Move:
+    case common::StepKind::Press:
+    case common::StepKind::Release:
       return pc::InputKind::Mouse;
     default:
       return pc::InputKind::Key;
@@ -38,13 +38,13 @@ pc::InputKind KindOf(const TapeStep& step) {
 
 void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
   while (waitLeft_ == 0 && next_ < tape_.steps.size()) {
-    const TapeStep& step = tape_.steps[next_];
-    if (step.kind == StepKind::Shot) {
+    const common::TapeStep& step = tape_.steps[next_];
+    if (step.kind == common::StepKind::Shot) {
       if (!shotsToo) return;
-      StopIfSignalled();
+      common::StopIfSignalled();
       ++next_;
       Shot(machine, step.name);
-    } else if (step.kind == StepKind::Wait) {
+    } else if (step.kind == common::StepKind::Wait) {
       ++next_;
       waitLeft_ = step.ticks;
       pollsSinceStep_ = 0;
@@ -57,7 +57,7 @@ void HeadlessHost::TakeShotsAndWaits(pc::Machine& machine, bool shotsToo) {
 bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   // A tape of many steps is played at looks and input waits without a tick
   // between them: an ending signal is heeded here too.
-  StopIfSignalled();
+  common::StopIfSignalled();
   // A `wait` lasts its time whatever the shell does meanwhile; it may begin
   // where the shell waits on the clock, so a tape can photograph what a tick
   // wait shows.
@@ -69,7 +69,7 @@ bool HeadlessHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   }
   TakeShotsAndWaits(machine, point != pc::ReadyPoint::TimeWait);
   if (waitLeft_ > 0 || next_ >= tape_.steps.size()) return false;
-  const TapeStep& step = tape_.steps[next_];
+  const common::TapeStep& step = tape_.steps[next_];
   if (!pc::PointTakes(point, KindOf(step))) return false;
   ++next_;
   pollsSinceStep_ = 0;
@@ -84,7 +84,7 @@ void HeadlessHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
 }
 
 void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
-  StopIfSignalled();
+  common::StopIfSignalled();
   ++idleCalls_;
   if (options_.mostPollsPerStep != 0 && ++pollsSinceStep_ > options_.mostPollsPerStep) throw TapeRanOut{};
   // Time passes only while the shell waits: one tick per wait, or the quiet
@@ -100,7 +100,7 @@ void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
     machine.AdvanceTicks(ticks);
     waitLeft_ -= ticks;
     if (waitLeft_ == 0) {
-      shotsAfterWait_ = next_ < tape_.steps.size() && tape_.steps[next_].kind == StepKind::Shot;
+      shotsAfterWait_ = next_ < tape_.steps.size() && tape_.steps[next_].kind == common::StepKind::Shot;
       if (!shotsAfterWait_) TakeShotsAndWaits(machine, false);
     }
     return;
@@ -121,28 +121,28 @@ void HeadlessHost::LetTimePass(pc::Machine& machine, pc::WaitKind kind) {
   machine.AdvanceTicks(ticks);
 }
 
-void HeadlessHost::Apply(pc::Machine& machine, const TapeStep& step) {
+void HeadlessHost::Apply(pc::Machine& machine, const common::TapeStep& step) {
   switch (step.kind) {
-    case StepKind::Key:
+    case common::StepKind::Key:
       machine.Keyboard().KeyPressed(step.keyWord);
       break;
-    case StepKind::Move:
+    case common::StepKind::Move:
       machine.Mouse().MoveTo(step.x, step.y);
       break;
-    case StepKind::Press:
+    case common::StepKind::Press:
       machine.Mouse().SetButton(step.button, pc::ButtonState::Down);
       break;
-    case StepKind::Release:
+    case common::StepKind::Release:
       machine.Mouse().SetButton(step.button, pc::ButtonState::Up);
       break;
-    case StepKind::HoldAlt:
+    case common::StepKind::HoldAlt:
       machine.Keyboard().AltPressed();
       break;
-    case StepKind::LetAlt:
+    case common::StepKind::LetAlt:
       machine.Keyboard().AltReleased();
       break;
-    case StepKind::Wait:
-    case StepKind::Shot:
+    case common::StepKind::Wait:
+    case common::StepKind::Shot:
       break;  // taken by TakeShotsAndWaits
   }
 }
@@ -171,13 +171,25 @@ void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t>
   if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(line) << "\n" << std::flush;
 }
 
-void HeadlessHost::ConsoleWrite(std::string_view text) {
-  // DOS ends console lines with CR LF; standard output ends them with LF.
+namespace {
+// DOS ends lines with CR LF; standard output ends them with LF.
+std::string WithoutCarriageReturns(std::string_view text) {
   std::string plain;
   for (char c : text) {
     if (c != '\r') plain.push_back(c);
   }
-  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(plain) << std::flush;
+  return plain;
+}
+}  // namespace
+
+void HeadlessHost::ConsoleWrite(std::string_view text) {
+  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(WithoutCarriageReturns(text)) << std::flush;
+}
+
+void HeadlessHost::ErrorWrite(std::string_view text) {
+  if (options_.fatalMessages != nullptr) {
+    *options_.fatalMessages << pc::ToUtf8(WithoutCarriageReturns(text)) << std::flush;
+  }
 }
 
 void HeadlessHost::Bell(pc::Machine& machine) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/tape.h"
+#include "hosts/common/tape.h"
 #include "pc/host_port.h"
 
 namespace kestran::headless {
@@ -28,9 +28,10 @@ struct HeadlessOptions {
   std::ostream* textOutput = nullptr;  // text-mode lines and console output
   std::ostream* soundLog = nullptr;    // "TICK FREQUENCY TICKS" or "TICK bell"
   std::ostream* errors = nullptr;      // problems the host meets (a shot that cannot be written)
+  std::ostream* fatalMessages = nullptr;  // DOS standard error: the shell's fatal messages
   // Called after each tape step has been given to the machine (fuzzing and
   // soak tests check the shell's invariants here).
-  std::function<void(pc::Machine&, const TapeStep&)> afterStep;
+  std::function<void(pc::Machine&, const common::TapeStep&)> afterStep;
   // Called each time the shell gives its time slice away and no input was
   // given, before time passes (tests check what it shows at each wait here;
   // quiet ticks pass within one wait, while the screen stays as it is).
@@ -44,12 +45,13 @@ struct HeadlessOptions {
 
 class HeadlessHost : public pc::HostPort {
  public:
-  HeadlessHost(Tape tape, HeadlessOptions options);
+  HeadlessHost(common::Tape tape, HeadlessOptions options);
 
   bool NextInput(pc::Machine& machine, pc::ReadyPoint point) override;
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
   void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
+  void ErrorWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
   void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
   void SpeakerStopped(pc::Machine& machine) override;
@@ -67,14 +69,14 @@ class HeadlessHost : public pc::HostPort {
 
  private:
   void LetTimePass(pc::Machine& machine, pc::WaitKind kind);
-  void Apply(pc::Machine& machine, const TapeStep& step);
+  void Apply(pc::Machine& machine, const common::TapeStep& step);
   // Takes the shots and begins the waits that come next on the tape; stops at
   // an input step or in a wait. A shot right after a wait may be taken at a
   // tick wait; others only where the shell is ready for input.
   void TakeShotsAndWaits(pc::Machine& machine, bool shotsToo);
   void Shot(pc::Machine& machine, const std::string& name);
 
-  Tape tape_;
+  common::Tape tape_;
   HeadlessOptions options_;
   std::size_t next_ = 0;
   std::uint32_t waitLeft_ = 0;

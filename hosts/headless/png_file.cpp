@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "hosts/headless/output_file.h"
-#include "hosts/headless/png_library.h"
+#include "hosts/common/output_file.h"
 
 namespace kestran::headless {
 
@@ -14,7 +13,7 @@ namespace {
 // functions below hold no object with one, and the callback ends a failed
 // write through png_error.
 extern "C" void WriteToOutput(png_structp png, png_bytep bytes, png_size_t length) {
-  auto* output = static_cast<OutputFile*>(png_get_io_ptr(png));
+  auto* output = static_cast<common::OutputFile*>(png_get_io_ptr(png));
   if (!output->Write(std::string_view(reinterpret_cast<const char*>(bytes), length))) png_error(png, "write failed");
 }
 
@@ -25,7 +24,7 @@ extern "C" void StopQuietly(png_structp png, png_const_charp) { png_longjmp(png,
 extern "C" void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Encodes the rows; false when libpng gave up.
-bool EncodePng(png_structp png, png_infop info, OutputFile* output, const pc::Frame& frame, png_bytep* rows,
+bool EncodePng(png_structp png, png_infop info, common::OutputFile* output, const pc::Frame& frame, png_bytep* rows,
                const png_color* palette) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, output, WriteToOutput, FlushNothing);
@@ -44,7 +43,6 @@ std::string WritePng(const std::string& path, const pc::Frame& frame) {
       frame.pixels.size() < static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)) {
     return path + ": no picture to write";
   }
-  if (const std::string& missing = OpenPngLibrary(); !missing.empty()) return path + ": " + missing;
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
     const std::uint32_t rgb = pc::kDefaultPalette[static_cast<std::size_t>(i)];
@@ -56,7 +54,7 @@ std::string WritePng(const std::string& path, const pc::Frame& frame) {
     rows[static_cast<std::size_t>(y)] =
         const_cast<png_bytep>(frame.pixels.data() + static_cast<std::ptrdiff_t>(y) * frame.width);
   }
-  OutputFile output;
+  common::OutputFile output;
   if (!output.Open(path)) return output.Failure();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopQuietly, IgnoreWarning);
   if (png == nullptr) return path + ": out of memory";

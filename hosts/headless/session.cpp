@@ -4,13 +4,13 @@
 
 #include "core/program.h"
 #include "pc/program_run.h"
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 
 namespace kestran::headless {
 
 Session::Session(SessionOptions options) {
-  TapeError error;
-  auto tape = ParseTape(options.tape, error);
+  common::TapeError error;
+  auto tape = common::ParseTape(options.tape, error);
   if (!tape) throw std::invalid_argument("line " + std::to_string(error.line) + ": " + error.message);
   machine_ = std::make_unique<pc::Machine>(options.machine);
   state_ = std::make_unique<ShellState>();
@@ -29,7 +29,7 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
     } catch (const TapeRanOut&) {
       result.exitCode = kTapeRanOutExitCode;
       result.tapeRanOut = true;
-    } catch (const EndedBySignal& ended) {
+    } catch (const common::EndedBySignal& ended) {
       result.signalNumber = ended.signalNumber;
     }
   }

@@ -11,7 +11,7 @@ namespace kestran::sdl {
 namespace {
 constexpr int kSampleRate = 44100;
 constexpr Uint16 kBufferSamples = 512;  // about 12 ms
-constexpr std::int64_t kHoldAfterSilenceNs = 1'000'000'000;
+constexpr std::int64_t kCloseAfterSilenceNs = 1'000'000'000;
 
 // Sound libraries complain on standard error when they find no sound card;
 // a machine without one is simply silent.
@@ -46,7 +46,7 @@ AudioOutput::~AudioOutput() {
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioOutput::Open() {
+bool AudioOutput::Start() {
   if (device_ != 0) return true;
   if (unavailable_) return false;
   const QuietStandardError quiet;
@@ -82,8 +82,6 @@ bool AudioOutput::Open() {
 
 void AudioOutput::Close() {
   if (device_ == 0) return;
-  // The audio thread is let go first: closing waits for it to end.
-  Resume();
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   generator_.reset();
@@ -92,31 +90,17 @@ void AudioOutput::Close() {
   subsystem_ = false;
 }
 
-void AudioOutput::Hold() {
-  SDL_LockAudioDevice(device_);
-  held_ = true;
-}
-
-void AudioOutput::Resume() {
-  if (!held_) return;
-  held_ = false;
-  silentSinceNs_ = -1;
-  SDL_UnlockAudioDevice(device_);
-}
-
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
   auto* output = static_cast<AudioOutput*>(self);
-  output->buffersFilled_.fetch_add(1, std::memory_order_relaxed);
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   output->generator_->Fill(std::span<std::int16_t>(samples, static_cast<std::size_t>(length) / 2));
 }
 
 void AudioOutput::SpeakerOn(double frequency) {
-  if (!Open()) return;
+  if (!Start()) return;
   SDL_LockAudioDevice(device_);
   generator_->SpeakerOn(frequency);
   SDL_UnlockAudioDevice(device_);
-  Resume();
 }
 
 void AudioOutput::SpeakerOff(double seconds) {
@@ -127,16 +111,14 @@ void AudioOutput::SpeakerOff(double seconds) {
 }
 
 void AudioOutput::Bell() {
-  if (!Open()) return;
+  if (!Start()) return;
   SDL_LockAudioDevice(device_);
   generator_->Bell();
   SDL_UnlockAudioDevice(device_);
-  Resume();
 }
 
 void AudioOutput::Idle(std::int64_t nowNs) {
-  // Held, nothing sounds until the next sound lets the thread go.
-  if (device_ == 0 || held_) return;
+  if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
   const bool silent = generator_->Silent();
   SDL_UnlockAudioDevice(device_);
@@ -144,8 +126,8 @@ void AudioOutput::Idle(std::int64_t nowNs) {
     silentSinceNs_ = -1;
   } else if (silentSinceNs_ < 0) {
     silentSinceNs_ = nowNs;
-  } else if (nowNs - silentSinceNs_ >= kHoldAfterSilenceNs) {
-    Hold();
+  } else if (nowNs - silentSinceNs_ >= kCloseAfterSilenceNs) {
+    Close();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pc/machine.h"
+#include "pc/planar_rows.h"
 #include "pc/screen_output.h"
 
 namespace kestran::sdl {

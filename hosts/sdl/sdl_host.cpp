@@ -9,21 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 #include "pc/code_page_437.h"
+#include "pc/key_words.h"
 #include "pc/machine.h"
 
 namespace kestran::sdl {
 
 namespace {
 constexpr std::int64_t kMillisecond = 1'000'000;
-// A wallpaper pattern lays 280 tiles in about 0.7 s, as on the machines the
-// shell was made for, so that the patterns are seen being built.
-constexpr std::int64_t kPutNs = 700 * kMillisecond / 280;
-// Puts further apart than this belong to different drawings.
-constexpr std::int64_t kPaceGapNs = 50 * kMillisecond;
-// While puts are paced, the picture is shown at most this often.
-constexpr std::int64_t kFrameNs = 16 * kMillisecond;
 // The text mode's blinking characters change phase this often.
 constexpr std::int64_t kBlinkNs = 229 * kMillisecond;
 // Without an efficient wait for events, the host looks for them this often.
@@ -31,6 +25,9 @@ constexpr int kPollMs = 20;
 // The longest sleep: a little over the clock's second (19 ticks), so that a
 // shell waiting for its next redraw wakes once for it.
 constexpr int kLongestSleepMs = 1100;
+// While the audio device is open, the host looks at it this often, so that
+// it is closed soon after a second of silence.
+constexpr int kAudioLookMs = 250;
 // The window system is asked for events at most this often outside a wait.
 constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;
 constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
@@ -69,7 +66,7 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog)
-    : options_(options), recorder_(recorder), soundLog_(soundLog), presenter_(options) {
+    : options_(options), recorder_(recorder), presenter_(options), speaker_(soundLog) {
   startNs_ = Now();
   schedule_.Start(startNs_);
   terminalText_ = isatty(STDOUT_FILENO) != 0;
@@ -79,11 +76,7 @@ SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostr
                          std::strcmp(exitAfterFirstFrame, "0") != 0;
 }
 
-SdlHost::~SdlHost() {
-  for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
-  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-}
+SdlHost::~SdlHost() = default;
 
 std::int64_t SdlHost::Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -100,6 +93,8 @@ void SdlHost::EnsureWindow() {
   if (presenter_.IsOpen()) return;
   terminal_.Restore();
   presenter_.Open();
+  // Set once the window has its connection: SDL's own set-up would replace it.
+  if (onDisplayLost_) displayLossWatch_.emplace(onDisplayLost_);
   // A window just opened holds nothing the user did: its first frame is
   // shown before the window system is asked for events (its answers about
   // focus, keymap and pointer take a dozen round trips).
@@ -109,35 +104,9 @@ void SdlHost::EnsureWindow() {
 void SdlHost::AfterFirstFrame() {
   afterFirstFrameDone_ = true;
   // Hiding the host's pointer makes X11 look for a themed blank cursor
-  // through the cursor themes' files (some 2.7 million instructions and
-  // thirty files opened): the first frame does not wait for it.
+  // through the cursor themes' files: the first frame does not wait for it.
   presenter_.HideHostPointer();
-  StartGamepads();
-}
-
-void SdlHost::StartGamepads() {
-  // The joysticks cost some 0.3 MiB from their start (libudev among them):
-  // where the system has no input device at all (a container, a remote X
-  // session) they start only when one appears, seen at the host's looks.
-  inputDevices_.emplace(options_.deviceDirectory);
-  LookForGamepads();
-}
-
-void SdlHost::LookForGamepads() {
-  if (!inputDevices_ || !inputDevices_->DevicesMayBeThere()) return;
-  inputDevices_.reset();
-  // Only the joysticks at first: SDL's table of gamepad layouts takes some
-  // hundred kilobytes, which a machine without a joystick need not hold.
-  // Joysticks announce themselves as added devices (see Handle), also the
-  // ones plugged in before this.
-  gamepadsStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-}
-
-void SdlHost::StartControllers() {
-  if (controllersStarted_) return;
-  // Announces each connected gamepad as an added controller, and the ones
-  // that come later too.
-  controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  gamepads_.Start();
 }
 
 // --- Input ----------------------------------------------------------------
@@ -161,12 +130,12 @@ void SdlHost::Push(const HostInput& input) {
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      quit_ = true;
+      CloseAsked();
       return;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          quit_ = true;
+          CloseAsked();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           presenter_.SurfaceChanged();
@@ -179,7 +148,7 @@ void SdlHost::Handle(const SDL_Event& event) {
           keys_.ReleaseAll(translated_);
           for (const HostInput& input : translated_) Push(input);
           // A captured mouse is let go while the user works elsewhere.
-          if (!options_.fullscreen) presenter_.ReleaseMouse();
+          if (!presenter_.Fullscreen()) presenter_.ReleaseMouse();
           break;
         default:
           break;
@@ -210,26 +179,34 @@ void SdlHost::Handle(const SDL_Event& event) {
       Push(HostInput::Button(button, down));
       return;
     }
-    case SDL_JOYDEVICEADDED:
-      StartControllers();
-      return;
-    case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
-        gamepads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // F11 is the window's own key, as in other programs: full screen or
+      // not. The shell has no use for it.
+      if (event.key.keysym.sym == SDLK_F11 && (event.key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) == 0) {
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) presenter_.ToggleFullscreen();
+        return;
       }
-      return;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      if (auto it = gamepads_.find(event.cdevice.which); it != gamepads_.end()) {
-        SDL_GameControllerClose(it->second);
-        gamepads_.erase(it);
-      }
-      return;
+      break;
     default:
-      translated_.clear();
-      keys_.Translate(event, translated_);
-      for (const HostInput& input : translated_) Push(input);
-      return;
+      break;
   }
+  if (gamepads_.Handle(event)) return;
+  translated_.clear();
+  keys_.Translate(event, translated_);
+  for (const HostInput& input : translated_) Push(input);
+}
+
+void SdlHost::CloseAsked() {
+  if (!options_.closeAsksPassword) {
+    quit_ = true;
+    return;
+  }
+  // Where an access password guards leaving, closing the window is Esc: on
+  // the desktop that is EXIT, which asks for it (in an accessory it closes
+  // the accessory first).
+  static const std::uint16_t kEsc = pc::WordForKeyName("Esc").value_or(0x011B);
+  Push(HostInput::Key(kEsc));
 }
 
 void SdlHost::Gather(pc::Machine& machine) {
@@ -246,14 +223,13 @@ void SdlHost::Gather(pc::Machine& machine) {
     const std::int64_t now = Now();
     if (now - lastPumpNs_ >= kPumpGapNs) {
       SDL_PumpEvents();
-      LookForGamepads();
       lastPumpNs_ = now;
     }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
   }
   if (quit_) throw WindowClosed{};
-  headless::StopIfSignalled();
+  common::StopIfSignalled();
 }
 
 bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
@@ -324,7 +300,8 @@ void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   const std::int64_t left = deadlineNs - Now();
   if (left <= 0) return;
-  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, kLongestSleepMs));
+  const int longest = speaker_.DeviceOpen() ? kAudioLookMs : kLongestSleepMs;
+  const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, longest));
   if (UsesTerminalKeys(machine)) {
     std::vector<std::uint16_t> words;
     terminal_.Read(ms, words);
@@ -333,20 +310,19 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   }
   // With a gamepad connected SDL has to look at it often; so do we, but no
   // more than the eye needs.
-  if (presenter_.EfficientWait() && SDL_NumJoysticks() == 0) {
+  if (presenter_.EfficientWait() && !Gamepads::AnyConnected()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms) != 0) Handle(event);
   } else {
     SDL_Delay(static_cast<Uint32>(std::min(ms, kPollMs)));
     SDL_PumpEvents();
   }
-  LookForGamepads();
   lastPumpNs_ = Now();
 }
 
 void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
-  headless::StopIfSignalled();
-  pacingRun_ = false;
+  common::StopIfSignalled();
+  pacing_.Stop();
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
     schedule_.Forgive(Now(), kMostTicksBehind);
@@ -397,13 +373,7 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // key came from the terminal): it is seen being built too.
   EnsureWindow();
   std::int64_t now = Now();
-  if (!pacingRun_ || now - lastPutNs_ > kPaceGapNs) {
-    pacingRun_ = true;
-    paceStartNs_ = now;
-    paceCount_ = 0;
-  }
-  ++paceCount_;
-  const std::int64_t target = paceStartNs_ + paceCount_ * kPutNs;
+  const std::int64_t target = pacing_.Put(now);
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws.
   Gather(machine);
@@ -411,14 +381,14 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // picture is shown before each such sleep: about 60 times a second, as
   // often as a sleep for each put would show it, without waking for each.
   // A few puts alone (the screen saver's) are drawn and shown at the next wait.
-  if (target - now >= kFrameNs) {
+  if (target - now >= PutPacing::kFrameNs) {
     PresentIfChanged(machine, now);
     while (target - (now = Now()) >= kMillisecond) {
       Sleep(machine, target);
       Gather(machine);
     }
   }
-  lastPutNs_ = Now();
+  pacing_.PutDone(Now());
 }
 
 // --- Output -----------------------------------------------------------------
@@ -427,26 +397,21 @@ void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   PresentIfChanged(machine, nowNs);
   // For the start-up benchmark: the first frame is all it waits for.
   if (exitAfterFirstFrame_ && presenter_.FramesPresented() > 0) throw WindowClosed{};
-  for (const SoundEvent& sound : sounds_) {
-    switch (sound.kind) {
-      case SoundKind::On: audio_.SpeakerOn(sound.value); break;
-      case SoundKind::Off: audio_.SpeakerOff(sound.value); break;
-      case SoundKind::Bell: audio_.Bell(); break;
-    }
-  }
-  sounds_.clear();
-  audio_.Idle(nowNs);
+  speaker_.Play(nowNs);
   if (presenter_.FramesPresented() > 0 && !afterFirstFrameDone_) AfterFirstFrame();
 }
 
 void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
   const bool blink = (nowNs - startNs_) / kBlinkNs % 2 == 0;
-  presenter_.PresentIfChanged(machine, blink, nowNs);
+  presenter_.PresentIfChanged(machine, blink);
 }
 
 void SdlHost::WriteOut(const std::string& text) const {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  // Where standard output carries the launched command alone, the text the
+  // window shows goes to standard error.
+  std::FILE* out = options_.standardOutputForCommand && !terminalText_ ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
 }
 
 void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) {
@@ -464,29 +429,26 @@ void SdlHost::ConsoleWrite(std::string_view text) {
   graphicsLines_.clear();
 }
 
+void SdlHost::ErrorWrite(std::string_view text) {
+  // On a terminal the message is there already, from the text screen.
+  if (terminalText_) return;
+  std::string plain;
+  for (char c : text) {
+    if (c != '\r') plain.push_back(c);
+  }
+  const std::string line = pc::ToUtf8(plain);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void SdlHost::Bell(pc::Machine& machine) {
   if (terminalText_) WriteOut("\a");
-  sounds_.push_back({SoundKind::Bell, 0});
-  if (soundLog_ != nullptr) *soundLog_ << machine.Ticks() << " bell\n" << std::flush;
+  speaker_.Bell(machine.Ticks());
 }
 
-void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
-  if (!toneStartTick_) toneStartTick_ = machine.Ticks();
-  toneDivisor_ = divisor;
-  sounds_.push_back({SoundKind::On, SpeakerFrequency(divisor)});
-}
+void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) { speaker_.Started(machine.Ticks(), divisor); }
 
-void SdlHost::SpeakerStopped(pc::Machine& machine) {
-  if (!toneStartTick_) return;
-  const std::uint32_t now = machine.Ticks();
-  const std::uint32_t length = now >= *toneStartTick_ ? now - *toneStartTick_ : now + pc::kTicksPerDay - *toneStartTick_;
-  sounds_.push_back({SoundKind::Off, static_cast<double>(length) * kNanosecondsPerTick / 1e9});
-  if (soundLog_ != nullptr) {
-    *soundLog_ << *toneStartTick_ << " " << std::lround(SpeakerFrequency(toneDivisor_)) << " " << length << "\n"
-               << std::flush;
-  }
-  toneStartTick_.reset();
-}
+void SdlHost::SpeakerStopped(pc::Machine& machine) { speaker_.Stopped(machine.Ticks()); }
 
 void SdlHost::Finish(pc::Machine& machine) {
   if (recorder_ != nullptr) recorder_->Finish(machine.TicksSinceReady());

@@ -14,16 +14,18 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/audio_output.h"
+#include "hosts/sdl/display_connection.h"
+#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/host_input.h"
-#include "hosts/sdl/input_device_watch.h"
 #include "hosts/sdl/key_input.h"
+#include "hosts/sdl/put_pacing.h"
+#include "hosts/sdl/speaker.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/tick_schedule.h"
@@ -44,6 +46,7 @@ class SdlHost : public pc::HostPort {
   void Idle(pc::Machine& machine, pc::WaitKind kind) override;
   void TextLine(std::string_view text, std::span<const std::uint8_t> attributes, pc::ScreenMode mode) override;
   void ConsoleWrite(std::string_view text) override;
+  void ErrorWrite(std::string_view text) override;
   void Bell(pc::Machine& machine) override;
   void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
   void SpeakerStopped(pc::Machine& machine) override;
@@ -55,26 +58,22 @@ class SdlHost : public pc::HostPort {
 
   int FramesPresented() const { return presenter_.FramesPresented(); }
 
- private:
-  enum class SoundKind { On, Off, Bell };
-  struct SoundEvent {
-    SoundKind kind;
-    double value;  // frequency (On) or length in seconds (Off)
-  };
+  // What the run writes when the window's connection to the display is lost
+  // (display_connection.h), watched from the window's opening.
+  void OnDisplayLost(std::function<void()> onLost) { onDisplayLost_ = std::move(onLost); }
 
+ private:
   static std::int64_t Now();
   bool UsesTerminalKeys(const pc::Machine& machine) const;
   void EnsureWindow();
   // What the first frame need not wait for, done right after it.
   void AfterFirstFrame();
-  void StartGamepads();
-  // Starts the joysticks once an input device could be there.
-  void LookForGamepads();
-  void StartControllers();
 
   // Takes what the window or the terminal has for us, without waiting.
   void Gather(pc::Machine& machine);
   void Handle(const SDL_Event& event);
+  // The window's close button, or the window system asked the program to end.
+  void CloseAsked();
   void Push(const HostInput& input);
   // Gives one input to the PC; false when it changed nothing.
   bool Apply(pc::Machine& machine, const HostInput& input);
@@ -88,7 +87,6 @@ class SdlHost : public pc::HostPort {
 
   WindowOptions options_;
   TapeRecorder* recorder_;
-  std::ostream* soundLog_;
 
   // Time.
   TickSchedule schedule_;
@@ -97,12 +95,11 @@ class SdlHost : public pc::HostPort {
 
   // The window and what it shows.
   WindowPresenter presenter_;
+  std::function<void()> onDisplayLost_;
+  std::optional<DisplayLossWatch> displayLossWatch_;
   bool exitAfterFirstFrame_ = false;
   bool afterFirstFrameDone_ = false;
-  std::optional<InputDeviceWatch> inputDevices_;  // until the joysticks start
-  bool gamepadsStarted_ = false;   // the joysticks are watched
-  bool controllersStarted_ = false;  // SDL's gamepad layouts are loaded
-  std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
+  PutPacing pacing_;
 
   // Input.
   bool quit_ = false;
@@ -110,6 +107,7 @@ class SdlHost : public pc::HostPort {
   std::deque<HostInput> pending_;
   std::vector<HostInput> translated_;
   KeyTranslator keys_;
+  Gamepads gamepads_;
 
   // The terminal.
   bool terminalText_ = false;  // standard output is a terminal
@@ -117,17 +115,7 @@ class SdlHost : public pc::HostPort {
   TerminalKeys terminal_;
   std::vector<std::string> graphicsLines_;
 
-  // Pacing of image puts.
-  bool pacingRun_ = false;
-  std::int64_t paceStartNs_ = 0;
-  std::int64_t lastPutNs_ = 0;
-  std::int64_t paceCount_ = 0;
-
-  // Sound.
-  AudioOutput audio_;
-  std::vector<SoundEvent> sounds_;
-  std::optional<std::uint32_t> toneStartTick_;
-  std::uint16_t toneDivisor_ = 0;
+  Speaker speaker_;
 };
 
 }  // namespace kestran::sdl

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "hosts/headless/tape.h"
+#include "hosts/common/tape.h"
 #include "pc/key_words.h"
 
 namespace kestran::sdl {
@@ -79,7 +79,7 @@ void TapeRecorder::FlushLeftOut() {
 
 void TapeRecorder::Waits(std::uint32_t ticks) {
   while (ticks > 0) {
-    const std::uint32_t step = std::min(ticks, headless::kLongestWaitTicks);
+    const std::uint32_t step = std::min(ticks, common::kLongestWaitTicks);
     Line("wait " + std::to_string(step) + "t");
     ticks -= step;
   }

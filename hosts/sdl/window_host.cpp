@@ -8,10 +8,9 @@
 #include <memory>
 
 #include "core/program.h"
-#include "hosts/headless/ending_signals.h"
-#include "hosts/headless/output_file.h"
+#include "hosts/common/ending_signals.h"
+#include "hosts/common/output_file.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/sdl_library.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/video_driver.h"
 #include "pc/program_run.h"
@@ -38,11 +37,6 @@ ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnig
 
 WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
   WindowResult result;
-  if (const std::string& missing = OpenSdlLibrary(); !missing.empty()) {
-    result.exitCode = 2;
-    result.error = missing + "; where there is no display, run with --headless --tape FILE";
-    return result;
-  }
   if (std::string noDisplay = PrepareVideoDriver(); !noDisplay.empty()) {
     result.exitCode = 2;
     result.error = noDisplay;
@@ -50,11 +44,11 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   }
   pc::MachineOptions machineOptions = options.machine;
 
-  headless::OutputFile tape;
+  common::OutputFile tape;
   std::unique_ptr<TapeRecorder> recorder;
   if (options.recordPath) {
     // Only its owner may read what the user did (the commands launched).
-    if (!tape.Open(*options.recordPath, headless::OutputAccess::OwnerOnly)) {
+    if (!tape.Open(*options.recordPath, common::OutputAccess::OwnerOnly)) {
       result.exitCode = 2;
       result.error = "cannot write the tape " + tape.Failure();
       return result;
@@ -66,7 +60,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
     recorder = std::make_unique<TapeRecorder>(tape.Stream());
     recorder->Header(options.commandTail, start.text);
   }
-  headless::OutputFile soundLog;
+  common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
     result.exitCode = 2;
     result.error = "cannot write the sound log " + soundLog.Failure();
@@ -79,6 +73,14 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   state.machine = &machine;
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
+    // The recorded tape and the sound log are written whole also when the
+    // display goes away under the run.
+    host.OnDisplayLost([&] {
+      host.Finish(machine);
+      for (common::OutputFile* output : {&tape, &soundLog}) {
+        if (output->IsOpen()) output->Commit();
+      }
+    });
     machine.AttachHost(&host);
     end = pc::RunProgram(machine, [&] { program(state); });
     result.exitCode = end.exitCode;
@@ -87,9 +89,9 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
         std::rethrow_exception(end.hostStop);
       } catch (const WindowClosed&) {
         result.windowClosed = true;
-      } catch (const headless::EndedBySignal& ended) {
+      } catch (const common::EndedBySignal& ended) {
         result.signalNumber = ended.signalNumber;
-        result.exitCode = headless::ExitStatusForSignal(ended.signalNumber);
+        result.exitCode = common::ExitStatusForSignal(ended.signalNumber);
       } catch (const WindowFailed& failure) {
         result.exitCode = 2;
         result.error = "cannot open the window (" + failure.reason +
@@ -102,9 +104,9 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   SDL_Quit();
   // The recorded tape and the sound log are kept up to the end, also when a
   // signal or the window's close button ended the run.
-  for (headless::OutputFile* output : {&tape, &soundLog}) {
+  for (common::OutputFile* output : {&tape, &soundLog}) {
     if (output->IsOpen() && !output->Commit() && result.error.empty()) {
-      result.exitCode = headless::kOutputFailedExitCode;
+      result.exitCode = common::kOutputFailedExitCode;
       result.error = "cannot write " + output->Failure();
     }
   }

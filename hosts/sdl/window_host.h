@@ -21,9 +21,10 @@ struct WindowOptions {
   std::optional<std::string> recordPath;
   std::optional<std::string> soundLogPath;
   bool showNotice = true;  // false when --loop starts the shell again
-  // Where the system keeps its device nodes: the joysticks are watched once
-  // its "input" folder holds one (a test gives a folder of its own).
-  std::string deviceDirectory = "/dev";
+  // An access password guards leaving: closing the window goes through EXIT.
+  bool closeAsksPassword = false;
+  // Standard output is for the launched command alone (--handoff print).
+  bool standardOutputForCommand = false;
 };
 
 struct WindowResult {

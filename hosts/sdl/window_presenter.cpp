@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "hosts/common/emblem.h"
 #include "pc/machine.h"
+#include "pc/screen_output.h"
 
 namespace kestran::sdl {
 
@@ -13,10 +15,26 @@ void SetHint(const char* name, const char* value) {
   SDL_SetHintWithPriority(name, value, SDL_HINT_DEFAULT);
 }
 
+// The window's own icon (on X11, _NET_WM_ICON): the emblem the desktop
+// entry's icon is drawn from.
+void SetEmblemAsIcon(SDL_Window* window) {
+  constexpr int kSize = common::kEmblemSize;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  const auto pixels = common::EmblemPixels();
+  for (int y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < kSize; ++x) {
+      row[x] = 0xFF000000u | pc::kDefaultPalette[pixels[static_cast<std::size_t>(y * kSize + x)] & 15u];
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 WindowPresenter::~WindowPresenter() {
-  x11_.Detach();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -60,12 +78,15 @@ void WindowPresenter::Open() {
   }
   window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
-  if (options_.fullscreen || options_.captureMouse || bareConsole) {
+  SetEmblemAsIcon(window_);
+  fullscreen_ = options_.fullscreen || bareConsole;
+  // The host's pointer is absolute in a window and in full screen on a
+  // desktop (a touch screen, a tablet and a remote desktop point with it);
+  // a bare console's mouse, and --capture-mouse, move by mickeys.
+  if (options_.captureMouse || bareConsole) {
     CaptureMouse();
     relativeMouse_ = captured_;
   }
-  // On X11 the pixels go to the server without waiting for its answer.
-  if (x11_.Attach(window_)) painter_.UseFormat(x11_.Format());
   RefreshSurface();
 }
 
@@ -76,19 +97,6 @@ void WindowPresenter::RefreshIfStale() {
 void WindowPresenter::RefreshSurface() {
   surfaceStale_ = false;
   repaintAll_ = true;
-  if (x11_.Attached()) {
-    // X11 counts the window in pixels.
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    if (x11_.Resize(width, height)) {
-      layout_ = LayoutFor(width, height);
-      pixelsPerUnitX_ = 1.0;
-      pixelsPerUnitY_ = 1.0;
-      return;
-    }
-    x11_.Detach();  // SDL's surface from here on
-  }
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
   painter_.UseFormat(surface_->format);
@@ -98,6 +106,14 @@ void WindowPresenter::RefreshSurface() {
   SDL_GetWindowSize(window_, &width, &height);
   pixelsPerUnitX_ = width > 0 ? static_cast<double>(surface_->w) / width : 1.0;
   pixelsPerUnitY_ = height > 0 ? static_cast<double>(surface_->h) / height : 1.0;
+}
+
+void WindowPresenter::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const Uint32 flags = fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return;
+  fullscreen_ = !fullscreen_;
+  SurfaceChanged();
 }
 
 void WindowPresenter::HideHostPointer() {
@@ -113,26 +129,14 @@ PicturePoint WindowPresenter::PicturePointAt(int windowX, int windowY) const {
   return PicturePointOf(layout_, pixelsPerUnitX_, pixelsPerUnitY_, windowX, windowY);
 }
 
-void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, std::int64_t nowNs) {
+void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink) {
   if (window_ == nullptr) return;
   RefreshIfStale();
   const bool textMode = machine.VideoModeNumber() != pc::kGraphicsMode;
   if (!repaintAll_ && machine.ScreenGeneration() == shownGeneration_ && (!textMode || blink == shownBlink_)) return;
   shownGeneration_ = machine.ScreenGeneration();
   shownBlink_ = blink;
-  if (x11_.Attached()) {
-    auto send = [this](int y, const std::uint8_t* row, ColumnSpan columns) {
-      x11_.ShowRow(painter_, row, y, columns, layout_);
-    };
-    if (repaintAll_) {
-      x11_.FillBars(layout_);
-      picture_.AllRows(machine, blink, send);
-      repaintAll_ = false;
-    } else {
-      picture_.ChangedRows(machine, blink, send);
-    }
-    if (!x11_.Flush()) return;
-  } else if (repaintAll_) {
+  if (repaintAll_) {
     picture_.Repaint(machine, blink, painter_, layout_, surface_);
     SDL_UpdateWindowSurface(window_);
     repaintAll_ = false;
@@ -141,7 +145,6 @@ void WindowPresenter::PresentIfChanged(const pc::Machine& machine, bool blink, s
     if (rects.empty()) return;
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
-  lastPresentNs_ = nowNs;
   ++framesPresented_;
 }
 

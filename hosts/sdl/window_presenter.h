@@ -11,7 +11,6 @@
 
 #include "hosts/sdl/picture.h"
 #include "hosts/sdl/window_host.h"
-#include "hosts/sdl/x11_present.h"
 
 namespace kestran::pc {
 class Machine;
@@ -45,10 +44,14 @@ class WindowPresenter {
 
   // Shows the PC's screen if it changed since it was last shown (or the text
   // mode's blink changed phase).
-  void PresentIfChanged(const pc::Machine& machine, bool blink, std::int64_t nowNs);
+  void PresentIfChanged(const pc::Machine& machine, bool blink);
 
   // A window position as a pixel of the picture.
   PicturePoint PicturePointAt(int windowX, int windowY) const;
+
+  // Full screen becomes a window again, or a window full screen (F11).
+  void ToggleFullscreen();
+  bool Fullscreen() const { return fullscreen_; }
 
   // The host's own pointer hidden over the window: the picture shows the
   // mouse driver's.
@@ -61,12 +64,9 @@ class WindowPresenter {
   // The video driver sleeps in the kernel until an event or the timeout.
   bool EfficientWait() const { return efficientWait_; }
 
-  // The pixels go straight to the X server (x11_present), not through SDL's surface.
-  bool SendsToX11() const { return x11_.Attached(); }
   SDL_Window* Window() const { return window_; }
 
   int FramesPresented() const { return framesPresented_; }
-  std::int64_t LastPresentNs() const { return lastPresentNs_; }
 
  private:
   void RefreshSurface();
@@ -74,10 +74,10 @@ class WindowPresenter {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // SDL's surface, where the window is not sent to X directly
-  X11Window x11_;
+  SDL_Surface* surface_ = nullptr;
   bool videoStarted_ = false;
   bool efficientWait_ = false;
+  bool fullscreen_ = false;
   bool relativeMouse_ = false;
   bool captured_ = false;
   bool surfaceStale_ = false;
@@ -89,7 +89,6 @@ class WindowPresenter {
   WindowPicture picture_;
   std::uint64_t shownGeneration_ = ~std::uint64_t{0};
   bool shownBlink_ = true;
-  std::int64_t lastPresentNs_ = 0;
   int framesPresented_ = 0;
 };
 

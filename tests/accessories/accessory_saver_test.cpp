@@ -55,8 +55,8 @@ TEST(AccessorySaver, EndsOnTheDesktopWithItsHotSpotsAndTheCalendarsMonthKept) {
     AccessoryDesktop after;
     after.Play(c.start + "wait 1s\nkey Space\nkey Right\n");
     EXPECT_EQ(after.State().selectedSlot, 5) << c.name;
-    if (desktop.State().calendarMonth != 0) {
-      EXPECT_EQ(desktop.State().calendarMonth, c.start.find("Right") != std::string::npos ? 1 : 12) << c.name;
+    if (desktop.State().calendar.calendarMonth != 0) {
+      EXPECT_EQ(desktop.State().calendar.calendarMonth, c.start.find("Right") != std::string::npos ? 1 : 12) << c.name;
     }
   }
 }

@@ -275,21 +275,40 @@ const std::string kBeforeClick = "3 M 1 + 12";
 struct Registers {
   std::int32_t entry, accumulator, memory;
   KeyCode pending;
-  std::int16_t decimalState;
+  DecimalState decimalState;
   Truth newEntry;
   std::int16_t hotSpots;
   bool operator==(const Registers&) const = default;
 };
 
 Registers RegistersOf(const ShellState& state) {
-  return {state.calcEntry,        state.calcAccumulator, state.calcMemory,   state.calcPendingOperator,
-          state.calcDecimalState, state.calcNewEntry,    state.hotSpotCount};
+  const CalculatorState& calc = state.calc;
+  return {calc.calcEntry,        calc.calcAccumulator, calc.calcMemory,   calc.calcPendingOperator,
+          calc.calcDecimalState, calc.calcNewEntry,    state.hotSpotCount};
 }
 
 std::ostream& operator<<(std::ostream& out, const Registers& r) {
   return out << "entry " << r.entry << ", accumulator " << r.accumulator << ", memory " << r.memory
-             << ", pending " << r.pending << ", decimal state " << r.decimalState << ", new entry " << r.newEntry
-             << ", hot spots " << r.hotSpots;
+             << ", pending " << r.pending << ", decimal state " << static_cast<int>(r.decimalState)
+             << ", new entry " << r.newEntry << ", hot spots " << r.hotSpots;
+}
+
+// The decimal state holds the same numbers as it always has: 0 no point
+// typed, -2 a point and no decimal yet, -1 one decimal, 1 both.
+TEST(Calculator, DecimalStateStoresItsNumbers) {
+  struct Case {
+    const char* keys;
+    std::int16_t stored;
+  };
+  const Case cases[] = {
+      {"", 0},         {"12", 0},        {"12 .", -2},     {"12 . 3", -1}, {"12 . 3 4", 1},
+      {"12 . 3 4 5", 1}, {"1 . 5 .", -1}, {"0 . 0 5", 1},   {". 5 +", 0},   {"0.5 * = 7", 0},
+  };
+  for (const Case& c : cases) {
+    Calculator calculator;
+    calculator.Type(c.keys);
+    EXPECT_EQ(static_cast<std::int16_t>(calculator.State().calc.calcDecimalState), c.stored) << '"' << c.keys << '"';
+  }
 }
 
 TEST(Calculator, EachClickAreaActsLikeItsKeyFromCornerToCorner) {
@@ -331,7 +350,7 @@ TEST(Calculator, AClickBesideTheKeysClosesIt) {
     const auto result = calculator.Play("type 7\n" + click);
     EXPECT_TRUE(result.tapeRanOut) << click;
     EXPECT_EQ(calculator.State().hotSpotCount, 59) << click;
-    EXPECT_EQ(calculator.State().calcEntry, 700) << click;
+    EXPECT_EQ(calculator.State().calc.calcEntry, 700) << click;
     // The page is drawn again over the window.
     EXPECT_NE(CellText(calculator.Machine(), 12, 34, 13, kFrame), "         7.00") << click;
   }
@@ -411,7 +430,7 @@ TEST(Calculator, ThePopUpMenusCalculatorItemOpensItWithItsRegisters) {
   Calculator closed;
   closed.AccessoryDesktop::Play("key F1\nkey Down\nkey Enter\ntype 7\nkey Esc\n");
   EXPECT_TRUE(DesktopHotSpots(closed.State()));
-  EXPECT_EQ(closed.State().calcEntry, 700);
+  EXPECT_EQ(closed.State().calc.calcEntry, 700);
 }
 
 TEST(Calculator, TheErrorTextSwallowsAClickWithoutFramingItsKey) {
@@ -425,7 +444,7 @@ TEST(Calculator, TheErrorTextSwallowsAClickWithoutFramingItsKey) {
   Calculator released;
   released.Play("type 5/0=\nclick left 268 232\n");
   EXPECT_EQ(released.Display(), "         0.00");
-  EXPECT_EQ(released.State().calcEntry, 0);
+  EXPECT_EQ(released.State().calc.calcEntry, 0);
   EXPECT_EQ(released.State().hotSpotCount, 22);
 }
 

@@ -54,11 +54,11 @@ TEST(CalendarMonth, AgreesWithTheGregorianCalendarFrom1900To2064) {
   rig.Graphics();
   // Today is the 31st, so every month of 31 days shows its last day in red
   // and no day of a shorter month is red.
-  rig.state.calendarTodayDay = 31;
+  rig.state.calendar.calendarTodayDay = 31;
   for (int year = kFirstCalendarYear; year <= kLastCalendarYear; ++year) {
     for (unsigned month = 1; month <= 12; ++month) {
-      rig.state.calendarMonth = static_cast<std::int16_t>(month);
-      rig.state.calendarYear = static_cast<std::int16_t>(year);
+      rig.state.calendar.calendarMonth = static_cast<std::int16_t>(month);
+      rig.state.calendar.calendarYear = static_cast<std::int16_t>(year);
       DrawCalendarMonth(rig.state);
       const ExpectedGrid grid = GregorianGrid(year, month, 31);
       ASSERT_TRUE(CellsHold(rig.machine, 11, 32, kMonthNames[month - 1], kPlain)) << month << "/" << year;
@@ -74,15 +74,15 @@ TEST(CalendarMonth, AgreesWithTheGregorianCalendarFrom1900To2064) {
 TEST(CalendarMonth, TodaysDayIsRedInEveryMonthThatHasIt) {
   ScreenRig rig;
   rig.Graphics();
-  rig.state.calendarTodayDay = 29;
+  rig.state.calendar.calendarTodayDay = 29;
   struct Case {
     int year;
     unsigned month;
     bool red;
   };
   for (const Case c : {Case{2000, 2, true}, Case{1900, 2, false}, Case{2023, 2, false}, Case{2064, 12, true}}) {
-    rig.state.calendarMonth = static_cast<std::int16_t>(c.month);
-    rig.state.calendarYear = static_cast<std::int16_t>(c.year);
+    rig.state.calendar.calendarMonth = static_cast<std::int16_t>(c.month);
+    rig.state.calendar.calendarYear = static_cast<std::int16_t>(c.year);
     DrawCalendarMonth(rig.state);
     int redCells = 0;
     for (int row = 13; row <= 18; ++row) {
@@ -98,8 +98,8 @@ TEST(CalendarMonth, DrawsOnlyTheHeadingAndTheGrid) {
   ScreenRig rig;
   rig.Graphics();
   rig.PaintPattern();
-  rig.state.calendarMonth = 8;  // August 2015: 31 days from a Saturday, six rows
-  rig.state.calendarYear = 2015;
+  rig.state.calendar.calendarMonth = 8;  // August 2015: 31 days from a Saturday, six rows
+  rig.state.calendar.calendarYear = 2015;
   DrawCalendarMonth(rig.state);
   EXPECT_TRUE(CellsHold(rig.machine, 18, 31, "30 31", kPlain));
   EXPECT_TRUE(rig.ScreenIs([&](int x, int y) {

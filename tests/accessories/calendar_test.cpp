@@ -67,9 +67,9 @@ TEST(Calendar, OpensOnTodaysMonthWithTheWindowItsShadowAndTheClickAreas) {
     EXPECT_EQ(spot.right, expected[k].right) << k;
     EXPECT_EQ(spot.id, expected[k].id) << k;
   }
-  EXPECT_EQ(state.calendarTodayDay, 20);
-  EXPECT_EQ(state.calendarTodayMonth, 12);
-  EXPECT_EQ(state.calendarTodayYear, 2024);
+  EXPECT_EQ(state.calendar.calendarTodayDay, 20);
+  EXPECT_EQ(state.calendar.calendarTodayMonth, 12);
+  EXPECT_EQ(state.calendar.calendarTodayYear, 2024);
 }
 
 TEST(Golden, CalendarOfTheCurrentMonth) {
@@ -152,7 +152,7 @@ TEST(Calendar, EveryWayOutClosesItAndRestoresTheDesktop) {
     const ShellState& state = desktop.State();
     EXPECT_TRUE(DesktopHotSpots(state)) << close;
     EXPECT_EQ(state.keyCode, 0) << close;
-    EXPECT_EQ(state.calendarMonth, 1) << close;  // the shown month is kept
+    EXPECT_EQ(state.calendar.calendarMonth, 1) << close;  // the shown month is kept
     EXPECT_EQ(state.currentPage, 1) << close;
     EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12) << close;
     EXPECT_TRUE(WindowErased(desktop)) << close;
@@ -164,7 +164,7 @@ TEST(Calendar, TabLeavesItWithTheDesktopHotSpotsBack) {
   const auto result = desktop.Play("key Alt+C\nkey Left\nkey Tab\nkey Space\n");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_TRUE(DesktopHotSpots(desktop.State()));
-  EXPECT_EQ(desktop.State().calendarMonth, 11);
+  EXPECT_EQ(desktop.State().calendar.calendarMonth, 11);
   EXPECT_TRUE(WindowErased(desktop));
 }
 
@@ -218,7 +218,7 @@ TEST(Calendar, TodayIsTheDateOfTheFirstOpening) {
   desktop.clock = "2024-12-31 23:59:50";
   desktop.Play("key Alt+C\nkey Esc\nwait 20s\nkey Alt+C\nkey PgDn\nkey Home\n");
   EXPECT_TRUE(Shows(desktop, "Dec", 2024));
-  EXPECT_EQ(desktop.State().calendarTodayDay, 31);
+  EXPECT_EQ(desktop.State().calendar.calendarTodayDay, 31);
   EXPECT_TRUE(desktop.Cells(17, 37, "31", 0x74));
 }
 

@@ -128,7 +128,7 @@ TEST(PopupMenu, EscOrAClickOutsideTheItemsClosesItWithoutACommand) {
     EXPECT_TRUE(result.tapeRanOut) << close;
     const ShellState& state = desktop.State();
     EXPECT_TRUE(DesktopHotSpots(state)) << close;
-    EXPECT_EQ(state.calendarMonth, 0) << close;  // the highlighted Calculator did not run, nor the Calendar
+    EXPECT_EQ(state.calendar.calendarMonth, 0) << close;  // the highlighted Calculator did not run, nor the Calendar
     EXPECT_EQ(state.selectedSlot, 4) << close;
     EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12) << close;
     EXPECT_TRUE(MenuErased(desktop)) << close;
@@ -142,7 +142,7 @@ TEST(PopupMenu, ThePressThatOpenedItIsNotAChoice) {
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(desktop.State().hotSpotCount, 10);
   EXPECT_EQ(HighlightedItem(desktop), 1);
-  EXPECT_EQ(desktop.State().calendarMonth, 0);
+  EXPECT_EQ(desktop.State().calendar.calendarMonth, 0);
 }
 
 TEST(PopupMenu, ExitEndsTheProgramInTextMode) {
@@ -167,7 +167,7 @@ TEST(PopupMenu, CalendarOpensOverTheMenuWhichStaysMarked) {
   AccessoryDesktop closed;
   closed.Play("key F1\nclick left 60 40\nkey Esc\n");
   EXPECT_TRUE(DesktopHotSpots(closed.State()));
-  EXPECT_EQ(closed.State().calendarMonth, 12);
+  EXPECT_EQ(closed.State().calendar.calendarMonth, 12);
   EXPECT_TRUE(MenuErased(closed));
 }
 

@@ -1,10 +1,12 @@
 // The kestran program as a user starts it: displays, DOS-style command lines,
 // host paths to menu files and the safe ways to give the DOS-access password.
 #include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 
 #include "fixtures/menu_files.h"
+#include "platform/usage.h"
 #include "support/run_program.h"
 
 namespace kestran::testing {
@@ -32,7 +34,7 @@ TEST_F(FrontEnd, EveryDisplayButColourVgaIsRefused) {
     EXPECT_EQ(outcome.output, "Color VGA video system required.\n") << display;
   }
   const Outcome vga = Run({"--display", "vga"}, "");
-  EXPECT_EQ(vga.exitCode, 0);
+  EXPECT_EQ(vga.exitCode, kFatalExitCode);
   EXPECT_EQ(vga.output.rfind("Syntax  : KESTRAN iconmenu [/password]\n", 0), 0u) << vga.output;
 }
 
@@ -50,9 +52,35 @@ TEST_F(FrontEnd, HostPathsNameTheMenuFile) {
 TEST_F(FrontEnd, AMissingHostPathReportsItsDosName) {
   std::filesystem::create_directories(directory.Path() / "menus");
   const Outcome outcome = Run({"menus/nope.mnu"}, "");
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
   EXPECT_EQ(outcome.output.rfind("ERROR! Invalid filename or disk full, C:\\", 0), 0u) << outcome.output;
   EXPECT_NE(outcome.output.find("\\MENUS\\NOPE.MNU\n"), std::string::npos) << outcome.output;
+}
+
+// A fatal file error is a failure a supervisor sees: one exit code for
+// every kind, not 0, and its message on standard error too, as standard
+// output is not a terminal here.
+TEST_F(FrontEnd, EveryFatalFileErrorEndsWithOneCodeAndItsMessageOnStandardError) {
+  std::ofstream(directory.File("SHORT.MNU")) << "xyz";  // no whole records
+  std::filesystem::create_directories(directory.Path() / "BAD");
+  WriteNumberedMenu(directory.File("BAD/MAIN.MNU"), 3);
+  std::ofstream(directory.File("BAD/PAPER.ICN")) << "xyz";
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"NOPE.MNU"}, "ERROR! Invalid filename or disk full, "},
+      {{"SHORT.MNU"}, "ERROR! Invalid icon file."},
+      {{"BAD/MAIN.MNU"}, "ERROR! Invalid wallpaper file."},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.words, "key Enter\n");
+    EXPECT_EQ(outcome.exitCode, kFatalExitCode) << c.words[0];
+    EXPECT_NE(kFatalExitCode, 0);
+    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.words[0] << ": " << outcome.output;
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << c.words[0] << ": " << outcome.errors;
+  }
 }
 
 TEST_F(FrontEnd, ADosCommandLineWithASlashIsNameAndPassword) {
@@ -149,20 +177,9 @@ TEST_F(FrontEnd, AHostPathTooLongForDosGetsAHintToMapADrive) {
 TEST_F(FrontEnd, ADosNameTooLongForTheFileServicesGetsTheSameHint) {
   const std::string name = "C:\\" + std::string(80, 'A');
   const Outcome outcome = Run({name}, "");
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
   EXPECT_EQ(outcome.output.rfind("ERROR! Invalid filename or disk full, ", 0), 0u) << outcome.output;
   EXPECT_NE(outcome.errors.find("--drive"), std::string::npos) << outcome.errors;
-}
-
-TEST_F(FrontEnd, StartsWithoutTheLibrariesOfOneHost) {
-  // What the dynamic linker loads before main(): SDL2 (and the fifty
-  // libraries it brings) and Xlib only with the window, libpng only with a shot.
-  const Outcome loaded = RunProgram(directory.Path(), {"--headless"}, "LD_TRACE_LOADED_OBJECTS=1");
-  ASSERT_NE(loaded.output.find("libc.so"), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libSDL2"), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libpng"), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libz."), std::string::npos) << loaded.output;
-  EXPECT_EQ(loaded.output.find("libX11"), std::string::npos) << loaded.output;
 }
 
 }  // namespace

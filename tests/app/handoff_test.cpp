@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/usage.h"
 #include "support/menu_files.h"
 #include "support/run_program.h"
 
@@ -142,7 +143,7 @@ TEST_F(Loop, TheCommandRunsAndTheShellStartsAgainWithoutTheNotice) {
 TEST_F(Loop, AFailingStartOrATapeThatRunsOutEndsIt) {
   // A bad sub-menu ends the second start with its message; no third start.
   ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Right\nkey Right\nkey Enter\n", "key Esc\n"});
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
   EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, "), std::string::npos) << outcome.output;
   EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 1);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fixtures/menu_files.h"
+#include "platform/usage.h"
 #include "support/run_program.h"
 
 extern char** environ;
@@ -175,7 +176,7 @@ TEST_F(HostFiles, TheSoundLogAppearsWholeAtTheEnd) {
 TEST_F(HostFiles, AMenuNameWithWildcardsIsAnInvalidFilename) {
   for (const std::string name : {"C:\\M*", "C:\\MA?N", "*.MNU"}) {
     const ProgramOutcome outcome = Run({"--drive", "C=.", name}, "key Enter\nkey Esc\n");
-    EXPECT_EQ(outcome.exitCode, 0) << name;
+    EXPECT_EQ(outcome.exitCode, kFatalExitCode) << name;
     EXPECT_EQ(outcome.output.rfind("ERROR! Invalid filename or disk full, ", 0), 0u) << name << ": " << outcome.output;
     EXPECT_EQ(outcome.output.find("Type any key"), std::string::npos) << name;
   }

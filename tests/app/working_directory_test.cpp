@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/usage.h"
 #include "support/menu_files.h"
 #include "support/run_program.h"
 
@@ -45,7 +46,7 @@ TEST(WorkingDirectory, ARelativeNameIsFoundInADirectoryOutsideTheMappedDrive) {
   EXPECT_EQ(outcome.output.find("ERROR!"), std::string::npos) << outcome.output;
   // Not there: the shell's message, and the front end tells where it looked.
   const ProgramOutcome missing = RunIn(here.Path(), {"--drive", "C=" + drive.Path().string(), "OTHER"});
-  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.exitCode, kFatalExitCode);
   EXPECT_NE(missing.output.find("ERROR! Invalid filename or disk full, OTHER.MNU"), std::string::npos)
       << missing.output;
   EXPECT_NE(missing.errors.find("outside drive C:"), std::string::npos) << missing.errors;

@@ -10,6 +10,7 @@
 
 #include "core/shell_rig.h"
 #include "pc/addresses.h"
+#include "platform/usage.h"
 #include "support/recording_host.h"
 
 namespace kestran::testing {
@@ -207,7 +208,7 @@ TEST(ActivateSlot, ABadSubMenuFileEndsTheProgramWithItsMessage) {
     if (c.size > 1) WriteFileOfSize(rig.directory.File(c.target), c.size);
     const auto result = rig.Play("key Enter\n");
     EXPECT_FALSE(result.tapeRanOut);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, kFatalExitCode);
     EXPECT_FALSE(result.commandComplete);
     std::string expected = c.message;
     if (c.size <= 1) expected += rig.State().menuDirectory + c.target;

@@ -110,7 +110,7 @@ class PasswordProperty : public ::testing::Test {
     options.host.soundLog = &sounds;
     options.host.mostPollsPerStep = 8000;
     options.host.onIdle = [&run](pc::Machine& machine) { run.watch.Look(machine); };
-    options.host.afterStep = [&run](pc::Machine& machine, const headless::TapeStep&) {
+    options.host.afterStep = [&run](pc::Machine& machine, const common::TapeStep&) {
       ++run.stepsGiven;
       run.watch.Look(machine);
     };

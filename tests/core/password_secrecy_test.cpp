@@ -90,7 +90,7 @@ Seen Play(const std::string& stored, const std::string& tail, const std::string&
     }
   };
   options.host.onIdle = look;
-  options.host.afterStep = [&look](pc::Machine& machine, const headless::TapeStep&) { look(machine); };
+  options.host.afterStep = [&look](pc::Machine& machine, const common::TapeStep&) { look(machine); };
   headless::Session session(std::move(options));
   seen.result = session.Run(tail);
   seen.text = text.str();

@@ -4,9 +4,9 @@
 
 #include "core/shell_rig.h"
 #include "core/startup.h"
-#include "platform/usage.h"
-#include "platform/screen.h"
 #include "pc/addresses.h"
+#include "platform/screen.h"
+#include "platform/usage.h"
 #include "support/golden.h"
 #include "support/recording_host.h"
 
@@ -26,7 +26,7 @@ TEST(StartUp, EmptyOrBlankCommandLineShowsTheUsageText) {
   for (const std::string tail : {"", "    ", "\r MAIN"}) {
     ShellRig rig;
     const auto result = rig.Run(tail, "");
-    EXPECT_EQ(result.exitCode, 0) << "tail '" << tail << "'";
+    EXPECT_EQ(result.exitCode, kFatalExitCode) << "tail '" << tail << "'";
     EXPECT_EQ(rig.Lines(), kUsage) << "tail '" << tail << "'";
     EXPECT_EQ(rig.Machine().VideoModeNumber(), 0x03);
   }
@@ -137,7 +137,7 @@ TEST(StartUp, BadFilesEndWithTheirMessageBeforeTheNoticeAndChangeNothing) {
                             ? ReadBytes(rig.directory.File("MAIN.MNU"))
                             : std::vector<std::uint8_t>{};
     const auto result = rig.Run(c.tail, "");
-    EXPECT_EQ(result.exitCode, 0) << c.what;
+    EXPECT_EQ(result.exitCode, kFatalExitCode) << c.what;
     EXPECT_FALSE(result.tapeRanOut) << c.what;
     ASSERT_EQ(rig.Lines().size(), 1u) << c.what;
     EXPECT_EQ(rig.Lines()[0], message) << c.what;
@@ -204,7 +204,7 @@ TEST(StartUp, FatalMessageOverTheGraphicsScreenAlsoReachesTheTerminal) {
       state.menuPath = "C:\\SUB.MNU";
       ShowUsageAndExit(state, code);
     });
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, kFatalExitCode);
     EXPECT_EQ(rig.text.str(), message + "\n");
   }
 }

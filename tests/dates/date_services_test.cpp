@@ -1,4 +1,4 @@
-// Date services: day numbers, weekdays, month names, integers from text.
+// Date services: day numbers, weekdays, month names.
 #include "accessories/date_services.h"
 
 #include <gtest/gtest.h>
@@ -84,20 +84,6 @@ TEST(MonthName, NamesMonths1To12) {
   const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (std::int16_t month = 1; month <= 12; ++month) EXPECT_EQ(MonthName(month), names[month - 1]);
   for (int month : {0, 13, -1, -32768, 32767}) EXPECT_EQ(MonthName(static_cast<std::int16_t>(month)), "");
-}
-
-TEST(ParseInt, ReadsASignedNumberAndWrapsTo16Bits) {
-  struct Case {
-    const char* text;
-    std::int16_t value;
-  };
-  const Case cases[] = {
-      {"  -12", -12}, {"1 2", 12},     {"+7a9", 7},       {"abc", 0},        {"-", 0},
-      {"", 0},        {"    ", 0},     {"40000", -25536}, {"99999", -31073}, {"-32768", -32768},
-      {"32767", 32767}, {"-40000", 25536}, {"12  ", 12},  {"2   ", 2},       {"+", 0},
-      {"- 5", -5},    {"007", 7},      {"1-2", 1},        {"99999999999999999999", -1},  // wraps, no overflow
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(WeekdayOfDate, AnswersForRealDatesFrom1980To2099) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/headless/session.h"
+#include "platform/usage.h"
 #include "support/menu_files.h"
 
 namespace kestran::testing {
@@ -138,7 +139,12 @@ TEST_P(FileFaultMatrix, EveryCallFailsInTurnWithEveryFaultAndTheFilesSurvive) {
       headless::Session session(Options());
       session.Machine().DosServices().InjectFault(kind.fault);
       const headless::SessionResult result = session.Run("C:\\MAIN");
-      EXPECT_EQ(result.exitCode, result.tapeRanOut ? headless::kTapeRanOutExitCode : 0) << what;
+      // A fault may make the menu file unreadable: the run then ends with its message.
+      if (result.tapeRanOut) {
+        EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode) << what;
+      } else {
+        EXPECT_TRUE(result.exitCode == 0 || result.exitCode == kFatalExitCode) << what << ": " << result.exitCode;
+      }
       ExpectFilesKept(what);
       RestoreFiles();
       if (HasFailure()) return;

@@ -14,6 +14,7 @@
 #include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
 #include "platform/keyboard.h"
+#include "platform/usage.h"
 
 namespace kestran {
 namespace {
@@ -84,7 +85,7 @@ void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
 
 class BadMenuFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
-TEST_P(BadMenuFileTest, PrintsItsMessageEndsWithCodeZeroAndChangesNothingOnDisk) {
+TEST_P(BadMenuFileTest, PrintsItsMessageEndsWithTheFatalCodeAndChangesNothingOnDisk) {
   const BadFileCase& c = GetParam();
   TemporaryDirectory directory;
   c.make(directory);
@@ -101,11 +102,11 @@ TEST_P(BadMenuFileTest, PrintsItsMessageEndsWithCodeZeroAndChangesNothingOnDisk)
     state.machine->DosServices().Exit(99);  // not reached when the file is refused
   });
 
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, kFatalExitCode);
   ASSERT_FALSE(session.Host().TextLines().empty());
   EXPECT_EQ(session.Host().TextLines().back(), c.message);
   EXPECT_EQ(session.Machine().DosServices().Calls(pc::dos_function::kOpen), 0u);
-  EXPECT_EQ(session.Machine().DosServices().Calls(pc::dos_function::kWrite), 0u);
+  EXPECT_EQ(session.Machine().DosServices().Calls(pc::dos_function::kWrite), 1u) << "the message to standard error alone";
   EXPECT_EQ(fs::is_regular_file(file), exists);
   if (exists) {
     EXPECT_EQ(testing::ReadBytes(file), bytesBefore);

@@ -10,6 +10,7 @@
 
 #include "fixtures/menu_files.h"
 #include "hosts/headless/session.h"
+#include "platform/usage.h"
 
 namespace kestran {
 namespace {
@@ -64,7 +65,7 @@ TEST(CountWallpapersFailureTest, ASizeOfNoWholeRecordsEndsTheProgramWithItsMessa
       CountWallpapers(state);
       state.machine->DosServices().Exit(42);
     });
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, kFatalExitCode);
     ASSERT_FALSE(session.Host().TextLines().empty());
     EXPECT_EQ(session.Host().TextLines().back(), "ERROR! Invalid wallpaper file.");
     EXPECT_EQ(std::filesystem::file_size(directory.File("PAPER.ICN")), size);

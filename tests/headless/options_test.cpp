@@ -204,6 +204,19 @@ TEST(ParseHostOptions, HelpAndVersionEndWithZero) {
   EXPECT_NE(Parse({"--version"}).output.find("kestran"), std::string::npos);
 }
 
+// Each --tape takes one value: the menu after it stays the shell's command
+// line, and --loop repeats --tape for its starts.
+TEST(ParseHostOptions, EachTapeTakesOneValue) {
+  const Parsed one = Parse({"--tape", "steps.tape", "MAIN.MNU", "/SECRET"});
+  ASSERT_TRUE(one.outcome.options.has_value()) << one.errors;
+  EXPECT_EQ(one.outcome.options->tapePaths, (std::vector<std::string>{"steps.tape"}));
+  EXPECT_EQ(one.outcome.options->words, (std::vector<std::string>{"MAIN.MNU", "/SECRET"}));
+  const Parsed loop = Parse({"--loop", "--tape", "a.tape", "--tape", "b.tape", "MAIN"});
+  ASSERT_TRUE(loop.outcome.options.has_value()) << loop.errors;
+  EXPECT_EQ(loop.outcome.options->tapePaths, (std::vector<std::string>{"a.tape", "b.tape"}));
+  EXPECT_EQ(loop.outcome.options->words, (std::vector<std::string>{"MAIN"}));
+}
+
 TEST(ParseHostOptions, BadOptionsEndWithTwoAndOneLine) {
   struct Case {
     std::vector<std::string> words;
@@ -220,6 +233,7 @@ TEST(ParseHostOptions, BadOptionsEndWithTwoAndOneLine) {
       {{"--drive", "C"}, "--drive"},
       {{"--drive", "1=/tmp"}, "1=/tmp"},
       {{"--scale", "17"}, "--scale"},
+      {{"--scale", "0"}, "--scale"},
       {{"--tape"}, "--tape"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,4 @@
-// Every way from planar bytes to palette indices (the portable loop and the
-// vector units this processor has) gives the bytes of the plain per-pixel
+// Planar bytes to palette indices give the bytes of the plain per-pixel
 // rule, for a whole screen and for runs of any length at any alignment.
 #include "pc/planar_rows.h"
 
@@ -8,10 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
-#include <string>
 #include <vector>
-
-#include "pc/screen_output.h"
 
 namespace kestran::testing {
 namespace {
@@ -42,60 +38,36 @@ std::array<std::vector<std::uint8_t>, 4> RandomPlanes(std::mt19937& random, int 
 
 // Expands `bytes` columns from column `from` into a buffer at offset `shift`,
 // and returns the pixels written, checking nothing around them was touched.
-std::vector<std::uint8_t> Expand(const pc::PlanarRowWay& way, const std::array<std::vector<std::uint8_t>, 4>& planes,
-                                 int from, int bytes, int shift) {
+std::vector<std::uint8_t> Expand(const std::array<std::vector<std::uint8_t>, 4>& planes, int from, int bytes,
+                                 int shift) {
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes * 8 + shift + 16), kUntouched);
-  way.expand(planes[0].data() + from, planes[1].data() + from, planes[2].data() + from, planes[3].data() + from, bytes,
-             buffer.data() + shift);
-  for (int i = 0; i < shift; ++i) EXPECT_EQ(buffer[static_cast<std::size_t>(i)], kUntouched) << way.name << " before";
+  pc::ExpandPlanarRow(planes[0].data() + from, planes[1].data() + from, planes[2].data() + from,
+                      planes[3].data() + from, bytes, buffer.data() + shift);
+  for (int i = 0; i < shift; ++i) EXPECT_EQ(buffer[static_cast<std::size_t>(i)], kUntouched) << "before";
   for (std::size_t i = static_cast<std::size_t>(shift + bytes * 8); i < buffer.size(); ++i) {
-    EXPECT_EQ(buffer[i], kUntouched) << way.name << " after the run, byte " << i;
+    EXPECT_EQ(buffer[i], kUntouched) << "after the run, byte " << i;
   }
   return {buffer.begin() + shift, buffer.begin() + shift + bytes * 8};
 }
 
-TEST(PlanarRowWays, ThePortableWayIsAlwaysThereAndTheVectorUnitIsUsedWhereThereIsOne) {
-  const auto ways = pc::PlanarRowWays();
-  ASSERT_FALSE(ways.empty());
-  EXPECT_EQ(std::string(ways.front().name), "portable");
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (__builtin_cpu_supports("ssse3")) {
-    EXPECT_GE(ways.size(), 2u);
-  }
-#endif
-#if defined(__aarch64__) && defined(__ARM_NEON)
-  EXPECT_EQ(std::string(ways.back().name), "neon");
-#endif
-}
-
-TEST(PlanarRowWays, EveryWayGivesThePlainPixelsOfAWholeScreen) {
+TEST(PlanarRows, AWholeScreenGivesThePlainPixels) {
   constexpr int kScreenBytes = 80 * 480;
   std::mt19937 random(20261221);
   const auto planes = RandomPlanes(random, kScreenBytes);
-  const std::vector<std::uint8_t> expected = Reference(planes, 0, kScreenBytes);
-  for (const pc::PlanarRowWay& way : pc::PlanarRowWays()) {
-    EXPECT_EQ(Expand(way, planes, 0, kScreenBytes, 0), expected) << way.name;
-  }
-  std::vector<std::uint8_t> chosen(expected.size());
-  pc::ExpandPlanarRow(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), kScreenBytes,
-                      chosen.data());
-  EXPECT_EQ(chosen, expected);
+  EXPECT_EQ(Expand(planes, 0, kScreenBytes, 0), Reference(planes, 0, kScreenBytes));
 }
 
-// Runs shorter and longer than a vector, from columns and into buffers at any
-// alignment: the vector ways finish the last columns the portable way.
-TEST(PlanarRowWays, EveryWayGivesThePlainPixelsOfRunsOfAnyLengthAndAlignment) {
+// Runs of any length, from any column and into buffers at any alignment.
+TEST(PlanarRows, RunsOfAnyLengthAndAlignmentGiveThePlainPixels) {
   std::mt19937 random(11);
   const auto planes = RandomPlanes(random, 256);
   const int lengths[] = {0, 1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 79, 80, 81, 100};
   const int starts[] = {0, 1, 3, 8, 13, 16};
-  for (const pc::PlanarRowWay& way : pc::PlanarRowWays()) {
-    for (int bytes : lengths) {
-      for (int from : starts) {
-        const int shift = (from * 5 + bytes) % 16;
-        EXPECT_EQ(Expand(way, planes, from, bytes, shift), Reference(planes, from, bytes))
-            << way.name << ": " << bytes << " columns from " << from << ", out at +" << shift;
-      }
+  for (int bytes : lengths) {
+    for (int from : starts) {
+      const int shift = (from * 5 + bytes) % 16;
+      EXPECT_EQ(Expand(planes, from, bytes, shift), Reference(planes, from, bytes))
+          << bytes << " columns from " << from << ", out at +" << shift;
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "fonts/fonts.h"
 #include "pc/machine.h"
+#include "pc/planar_rows.h"
 #include "support/recording_host.h"
 
 namespace kestran::testing {

@@ -109,7 +109,7 @@ TEST(AskPassword, TellsTheMachineWhileItIsOpen) {
   headless::SessionOptions options;
   options.tape = "key Enter\ntype ab\nkey Enter\nkey Enter\n";
   std::vector<bool> atSteps;
-  options.host.afterStep = [&atSteps](pc::Machine& machine, const headless::TapeStep&) {
+  options.host.afterStep = [&atSteps](pc::Machine& machine, const common::TapeStep&) {
     atSteps.push_back(machine.PasswordPromptOpen());
   };
   headless::Session session(options);

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     options.host.mostPollsPerStep = kMostPollsPerStep;
     long taken = 0;
     int lastLine = 0;
-    options.host.afterStep = [&](pc::Machine&, const headless::TapeStep& step) {
+    options.host.afterStep = [&](pc::Machine&, const common::TapeStep& step) {
       ++taken;
       lastLine = step.line;
       if (done + taken == 1000) peakAfterFirstThousand = PeakKiB();

@@ -13,6 +13,7 @@
 #include "fixtures/menu_files.h"
 #include "fixtures/temporary_directory.h"
 #include "hosts/headless/session.h"
+#include "platform/usage.h"
 #include "tools/kestran_menu/png_image.h"
 #include "tools/run_tool.h"
 
@@ -68,7 +69,7 @@ TEST_P(SubmenuCheckTest, WarnsExactlyWhereKestranWouldEnd) {
   ASSERT_TRUE(session.Machine().DosServices().MapDrive('C', directory.Path().string()));
   const headless::SessionResult result = session.Run("C:\\MAIN");
   EXPECT_EQ(!result.tapeRanOut, c.warning != nullptr) << "Kestran's menu path: " << session.State().menuPath;
-  EXPECT_EQ(result.exitCode, c.warning != nullptr ? 0 : headless::kTapeRanOutExitCode);
+  EXPECT_EQ(result.exitCode, c.warning != nullptr ? kFatalExitCode : headless::kTapeRanOutExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,12 +1,11 @@
 // The speaker's audio device on SDL's dummy audio driver: after a second of
-// silence its thread is held (it fills no buffer, so it neither runs nor
-// wakes), the next sound lets it go, and the device closes while held.
+// silence it is closed (no audio thread, nothing for the sound server to
+// play), the next sound opens it again, and a sound that goes on keeps it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,15 +27,20 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
-// Sounds the bell and lets the host's clock run (a tenth of a second a look)
-// until the device is held: the bell has been played and a second has passed.
-void BellThenSilence(AudioOutput& audio, std::int64_t& nowNs) {
-  audio.Bell();
-  ASSERT_TRUE(WaitFor([&] {
-    audio.Idle(nowNs);
-    nowNs += 100'000'000;
-    return audio.Held();
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The host's looks at the device, on real time, until it closes; the time
+// that took.
+std::int64_t RunUntilClosed(AudioOutput& audio) {
+  const std::int64_t start = NowNs();
+  EXPECT_TRUE(WaitFor([&] {
+    audio.Idle(NowNs());
+    return !audio.DeviceOpen();
   }));
+  return NowNs() - start;
 }
 
 class AudioOutputTest : public testing::Test {
@@ -51,27 +55,22 @@ struct NextSound {
 
 class NextSoundTest : public AudioOutputTest, public testing::WithParamInterface<NextSound> {};
 
-TEST_P(NextSoundTest, SilenceHoldsTheAudioThreadUntilTheNextSound) {
+TEST_P(NextSoundTest, SilenceClosesTheDeviceAndTheNextSoundOpensIt) {
   AudioOutput audio;
-  std::int64_t nowNs = 0;
-  BellThenSilence(audio, nowNs);
-  const std::uint64_t filled = audio.BuffersFilled();
-  EXPECT_GT(filled, 0U);
-  std::this_thread::sleep_for(150ms);  // the dummy driver asks for a buffer every 12 ms
-  audio.Idle(nowNs + 5'000'000'000);
-  EXPECT_TRUE(audio.Held());
-  EXPECT_EQ(audio.BuffersFilled(), filled);
+  audio.Bell();
+  ASSERT_TRUE(audio.DeviceOpen());
+  // The bell is played out (0.15 s), then a second of silence closes the
+  // device: well before two seconds have passed.
+  const std::int64_t closedAfterNs = RunUntilClosed(audio);
+  EXPECT_GE(closedAfterNs, 1'000'000'000);
+  EXPECT_LE(closedAfterNs, 2'000'000'000);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio drivers were left running";
 
   GetParam().sound(audio);
-  EXPECT_FALSE(audio.Held());
-  EXPECT_TRUE(WaitFor([&] { return audio.BuffersFilled() > filled; }));
-  // Silent again for a second, held again.
+  EXPECT_TRUE(audio.DeviceOpen());
   audio.SpeakerOff(0.01);
-  EXPECT_TRUE(WaitFor([&] {
-    audio.Idle(nowNs);
-    nowNs += 100'000'000;
-    return audio.Held();
-  }));
+  RunUntilClosed(audio);
+  EXPECT_FALSE(audio.DeviceOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, NextSoundTest,
@@ -79,20 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Sounds, NextSoundTest,
                                          NextSound{"SpeakerOn", [](AudioOutput& audio) { audio.SpeakerOn(1200); }}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(AudioOutputTest, AHeldDeviceCloses) {
-  // The thread waits on the lock the host holds: closing lets it go first.
-  auto audio = std::make_unique<AudioOutput>();
-  std::int64_t nowNs = 0;
-  BellThenSilence(*audio, nowNs);
-  audio.reset();
-  SUCCEED();
-}
-
-TEST_F(AudioOutputTest, ASoundingDeviceIsNotHeld) {
+TEST_F(AudioOutputTest, ASoundingDeviceStaysOpen) {
   AudioOutput audio;
   audio.SpeakerOn(440);  // until switched off
   for (std::int64_t nowNs = 0; nowNs <= 3'000'000'000; nowNs += 100'000'000) audio.Idle(nowNs);
-  EXPECT_FALSE(audio.Held());
+  EXPECT_TRUE(audio.DeviceOpen());
 }
 
 }  // namespace

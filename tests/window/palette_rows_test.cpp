@@ -1,5 +1,4 @@
-// Every way from palette indices to 32-bit pixels (the portable loop and the
-// vector units this processor has) gives the pixels of a plain per-pixel
+// Palette indices to 32-bit pixels give the pixels of a plain per-pixel
 // look-up, for any palette, any index byte and runs of any length.
 #include "hosts/sdl/palette_rows.h"
 
@@ -9,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace kestran::sdl {
@@ -32,34 +30,19 @@ std::array<std::uint32_t, 16> RandomColours(std::mt19937& random) {
 
 // Paints `count` pixels into a buffer at offset `shift`, and returns their
 // bytes, checking that nothing around them was touched.
-std::vector<std::uint8_t> Paint(const PaletteRowWay& way, const PaletteTable& table, const std::uint8_t* indices,
-                                int count, int shift) {
+std::vector<std::uint8_t> Paint(const PaletteTable& table, const std::uint8_t* indices, int count, int shift) {
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count * 4 + shift + 64), kUntouched);
-  way.paint(table, indices, count, buffer.data() + shift);
-  for (int i = 0; i < shift; ++i) EXPECT_EQ(buffer[static_cast<std::size_t>(i)], kUntouched) << way.name << " before";
+  PaintPaletteRow(table, indices, count, buffer.data() + shift);
+  for (int i = 0; i < shift; ++i) EXPECT_EQ(buffer[static_cast<std::size_t>(i)], kUntouched) << "before";
   for (std::size_t i = static_cast<std::size_t>(shift + count * 4); i < buffer.size(); ++i) {
-    EXPECT_EQ(buffer[i], kUntouched) << way.name << " after the run, byte " << i;
+    EXPECT_EQ(buffer[i], kUntouched) << "after the run, byte " << i;
   }
   return {buffer.begin() + shift, buffer.begin() + shift + count * 4};
 }
 
-TEST(PaletteRowWays, ThePortableWayIsAlwaysThereAndTheVectorUnitIsUsedWhereThereIsOne) {
-  const auto ways = PaletteRowWays();
-  ASSERT_FALSE(ways.empty());
-  EXPECT_EQ(std::string(ways.front().name), "portable");
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (__builtin_cpu_supports("ssse3")) {
-    EXPECT_GE(ways.size(), 2u);
-  }
-#endif
-#if defined(__aarch64__) && defined(__ARM_NEON)
-  EXPECT_EQ(std::string(ways.back().name), "neon");
-#endif
-}
-
 // Whole screens of random index bytes (high bits set too) through random
 // palettes, and the default palette in the window's usual format.
-TEST(PaletteRowWays, EveryWayGivesThePlainPixelsOfAWholeScreen) {
+TEST(PaletteRows, WholeScreensGiveThePlainPixels) {
   constexpr int kScreen = 640 * 480;
   std::mt19937 random(20261221);
   std::vector<std::uint8_t> indices(kScreen);
@@ -68,18 +51,13 @@ TEST(PaletteRowWays, EveryWayGivesThePlainPixelsOfAWholeScreen) {
     const std::array<std::uint32_t, 16> colours = RandomColours(random);
     const PaletteTable table(colours);
     const std::vector<std::uint8_t> expected = Reference(colours, indices.data(), kScreen);
-    for (const PaletteRowWay& way : PaletteRowWays()) {
-      EXPECT_EQ(Paint(way, table, indices.data(), kScreen, 0), expected) << way.name << " round " << round;
-    }
-    std::vector<std::uint8_t> chosen(expected.size());
-    PaintPaletteRow(table, indices.data(), kScreen, chosen.data());
-    EXPECT_EQ(chosen, expected) << "round " << round;
+    EXPECT_EQ(Paint(table, indices.data(), kScreen, 0), expected) << "round " << round;
   }
 }
 
-// Runs shorter and longer than a vector, from any index and into buffers at
-// any alignment: the vector ways finish a run's last pixels another way.
-TEST(PaletteRowWays, EveryWayGivesThePlainPixelsOfRunsOfAnyLengthAndAlignment) {
+// Runs of any length (odd ones end on a single pixel), from any index and
+// into buffers at any alignment.
+TEST(PaletteRows, RunsOfAnyLengthAndAlignmentGiveThePlainPixels) {
   std::mt19937 random(11);
   std::vector<std::uint8_t> indices(256);
   for (auto& index : indices) index = static_cast<std::uint8_t>(random());
@@ -87,13 +65,11 @@ TEST(PaletteRowWays, EveryWayGivesThePlainPixelsOfRunsOfAnyLengthAndAlignment) {
   const PaletteTable table(colours);
   const int counts[] = {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 88, 97, 128};
   const int starts[] = {0, 1, 3, 8, 13, 16, 31};
-  for (const PaletteRowWay& way : PaletteRowWays()) {
-    for (int count : counts) {
-      for (int from : starts) {
-        const int shift = (from * 7 + count) % 32;
-        EXPECT_EQ(Paint(way, table, indices.data() + from, count, shift), Reference(colours, indices.data() + from, count))
-            << way.name << ": " << count << " pixels from " << from << ", out at +" << shift;
-      }
+  for (int count : counts) {
+    for (int from : starts) {
+      const int shift = (from * 7 + count) % 32;
+      EXPECT_EQ(Paint(table, indices.data() + from, count, shift), Reference(colours, indices.data() + from, count))
+          << count << " pixels from " << from << ", out at +" << shift;
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "hosts/headless/tape.h"
+#include "hosts/common/tape.h"
 #include "hosts/sdl/key_input.h"
 #include "pc/key_words.h"
 
@@ -16,18 +16,18 @@ namespace kestran::sdl {
 namespace {
 
 // The steps the headless host reads from the text (comments left out).
-headless::Tape Parse(const std::string& text) {
-  headless::TapeError error;
-  auto tape = headless::ParseTape(text, error);
+common::Tape Parse(const std::string& text) {
+  common::TapeError error;
+  auto tape = common::ParseTape(text, error);
   EXPECT_TRUE(tape.has_value()) << "line " << error.line << ": " << error.message << "\n" << text;
-  return tape ? *tape : headless::Tape{};
+  return tape ? *tape : common::Tape{};
 }
 
 std::uint16_t ReadBack(std::uint16_t word) {
   const auto line = TapeLineForKey(word);
   if (!line) return 0;
-  const headless::Tape tape = Parse(*line);
-  if (tape.steps.size() != 1 || tape.steps[0].kind != headless::StepKind::Key) return 0;
+  const common::Tape tape = Parse(*line);
+  if (tape.steps.size() != 1 || tape.steps[0].kind != common::StepKind::Key) return 0;
   return tape.steps[0].keyWord;
 }
 
@@ -92,7 +92,7 @@ TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
             "press right\n"
             "let alt\n"
             "wait 2t\n");
-  const headless::Tape tape = Parse(out.str());
+  const common::Tape tape = Parse(out.str());
   ASSERT_EQ(tape.steps.size(), 14u);
   EXPECT_EQ(tape.steps[0].ticks, 3u);
   EXPECT_EQ(tape.steps[3].keyWord, 0x0423);
@@ -104,22 +104,22 @@ TEST(TapeRecorderTest, DaysIdleAreWrittenAsWaitsOfADayAtMostThatTheTapeReads) {
   TapeRecorder recorder(out);
   // Three days and a bit on the desktop, a day and a tick at a password
   // prompt, a day to the end.
-  recorder.Elapsed(3 * headless::kLongestWaitTicks + 5);
+  recorder.Elapsed(3 * common::kLongestWaitTicks + 5);
   recorder.Key(0x1C0D);
-  recorder.Elapsed(headless::kLongestWaitTicks + 1);
+  recorder.Elapsed(common::kLongestWaitTicks + 1);
   recorder.PasswordKey();
   recorder.Elapsed(0);
   recorder.Key(0x011B);
-  recorder.Finish(headless::kLongestWaitTicks);
-  const std::string day = "wait " + std::to_string(headless::kLongestWaitTicks) + "t\n";
+  recorder.Finish(common::kLongestWaitTicks);
+  const std::string day = "wait " + std::to_string(common::kLongestWaitTicks) + "t\n";
   const std::string text = out.str();
   EXPECT_EQ(text.substr(0, (day + day + day + "wait 5t\nkey Enter\n" + day + "wait 1t\n").size()),
             day + day + day + "wait 5t\nkey Enter\n" + day + "wait 1t\n");
   EXPECT_NE(text.find("left out of the recording"), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - ("key Esc\n" + day).size()), "key Esc\n" + day);
   std::uint64_t ticks = 0;
-  for (const headless::TapeStep& step : Parse(text).steps) ticks += step.ticks;
-  EXPECT_EQ(ticks, 5u * headless::kLongestWaitTicks + 6u);
+  for (const common::TapeStep& step : Parse(text).steps) ticks += step.ticks;
+  EXPECT_EQ(ticks, 5u * common::kLongestWaitTicks + 6u);
 }
 
 TEST(TapeRecorderTest, TheHeaderIsCommentsOnly) {
@@ -187,7 +187,7 @@ TEST(TapeRecorderTest, KeysAtAPasswordPromptAreLeftOutAndMarkedWithTheirTime) {
                        "wait 6t\n");
   // The ticks are all there: the replay's clock stays that of the session.
   std::uint32_t ticks = 0;
-  for (const headless::TapeStep& step : Parse(out.str()).steps) ticks += step.ticks;
+  for (const common::TapeStep& step : Parse(out.str()).steps) ticks += step.ticks;
   EXPECT_EQ(ticks, 2u + 7u + 4u + 5u + 6u);
 }
 
@@ -200,7 +200,7 @@ TEST(TapeRecorderTest, TextTypedInTheWindowReadsBackAsTheSameKeys) {
   for (std::uint16_t word : typed) recorder.Key(word);
   recorder.Finish(0);
   std::vector<std::uint16_t> readBack;
-  for (const headless::TapeStep& step : Parse(out.str()).steps) readBack.push_back(step.keyWord);
+  for (const common::TapeStep& step : Parse(out.str()).steps) readBack.push_back(step.keyWord);
   EXPECT_EQ(readBack, typed);
 }
 

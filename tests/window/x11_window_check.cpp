@@ -2,14 +2,11 @@
 // Xvfb of depth 24, its default DirectColor visual and a TrueColor one, and
 // of depth 16): the pixels the server holds after each present, read back
 // with XGetImage, are the picture by the plain rule (each window pixel the
-// palette colour of the picture pixel under it, black bars), whether they
-// went straight to the server or through SDL's surface; and the way taken is
-// the one KESTRAN_X11_EXPECT names ("direct" or "surface").
+// palette colour of the picture pixel under it, black bars).
 #include <gtest/gtest.h>
 
 #include <SDL_syswm.h>
 
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -111,13 +108,10 @@ class X11WindowCheck : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(X11WindowCheck, TheServerHoldsThePictureAfterEachPresent) {
   const WindowCase& c = GetParam();
-  const char* expect = std::getenv("KESTRAN_X11_EXPECT");
-  ASSERT_NE(expect, nullptr) << "run by x11_window_check.sh";
   WindowOptions options;
   options.scale = c.scale;
   WindowPresenter presenter(options);
   presenter.Open();
-  EXPECT_EQ(presenter.SendsToX11(), std::string(expect) == "direct");
   int width = kPictureWidth * c.scale;
   int height = kPictureHeight * c.scale;
   if (c.width > 0) {
@@ -144,26 +138,26 @@ TEST_P(X11WindowCheck, TheServerHoldsThePictureAfterEachPresent) {
     for (int i = 0; i < pc::Vga::kRowBytes * kPictureHeight; ++i) vga.MutablePlane(p)[i] = static_cast<std::uint8_t>(random());
   }
   vga.Touch();
-  presenter.PresentIfChanged(*machine, true, 0);
+  presenter.PresentIfChanged(*machine, true);
   ExpectServerShowsPlainPicture(server, *machine, width, height, "whole frame");
   // A few changed runs of rows: only their areas are sent.
   for (int round = 0; round < 3; ++round) {
     Scribble(random, vga, 4);
-    presenter.PresentIfChanged(*machine, true, round + 1);
+    presenter.PresentIfChanged(*machine, true);
     ExpectServerShowsPlainPicture(server, *machine, width, height, "round " + std::to_string(round));
   }
   // Something else drew over the window, and it was uncovered: all of it again.
   XSetWindowBackground(server.display, server.window, WhitePixel(server.display, DefaultScreen(server.display)));
   XClearWindow(server.display, server.window);
   presenter.Exposed();
-  presenter.PresentIfChanged(*machine, true, 10);
+  presenter.PresentIfChanged(*machine, true);
   ExpectServerShowsPlainPicture(server, *machine, width, height, "exposed");
   SDL_FreeFormat(server.format);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, X11WindowCheck,
                          ::testing::Values(WindowCase{"scale 1", 1},
-                                           WindowCase{"scale 3, bands of whole picture rows", 3},
+                                           WindowCase{"scale 3", 3},
                                            WindowCase{"resized to scale 2 with bars around", 1, 1300, 1000},
                                            WindowCase{"resized smaller than the picture", 2, 500, 300},
                                            WindowCase{"resized wider, scale 1 with bars", 1, 1100, 500}));

@@ -10,7 +10,7 @@
 #include <set>
 #include <system_error>
 
-#include "hosts/headless/output_file.h"
+#include "hosts/common/output_file.h"
 
 namespace kestran::menu {
 
@@ -93,9 +93,9 @@ std::string OutputSet::Commit() {
   }
   // Open everything first; a file that was not committed is removed when
   // `files` goes.
-  std::vector<std::unique_ptr<headless::OutputFile>> files;
+  std::vector<std::unique_ptr<common::OutputFile>> files;
   for (const Output& output : outputs_) {
-    auto file = std::make_unique<headless::OutputFile>();
+    auto file = std::make_unique<common::OutputFile>();
     const bool opened = output.path == kStandardOutput ? file->Adopt(standardOutput_, "standard output")
                                                        : file->Open(output.path);
     if (!opened) return file->Failure();

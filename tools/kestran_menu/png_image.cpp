@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "hosts/headless/output_file.h"
+#include "hosts/common/output_file.h"
 
 namespace kestran::menu {
 
@@ -157,7 +157,7 @@ std::string EncodePng(int width, int height, int colourType, bool withPalette,
 
 std::string WriteWhole(const std::string& path, const std::string& reason, const std::string& bytes) {
   if (!reason.empty()) return path + ": " + reason;
-  headless::OutputFile file;
+  common::OutputFile file;
   if (!file.Open(path) || !file.Write(bytes) || !file.Commit()) return file.Failure();
   return {};
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestran::headless {
+namespace kestran::common {
 
 // The program's exit code when a file the host writes (a shot, the sound log,
 // the recorded tape) could not be written; the reason goes to standard error.
@@ -69,4 +69,4 @@ class OutputFile {
   std::unique_ptr<std::ostream> stream_;
 };
 
-}  // namespace kestran::headless
+}  // namespace kestran::common

@@ -1,11 +1,11 @@
-#include "hosts/headless/ending_signals.h"
+#include "hosts/common/ending_signals.h"
 
 #include <signal.h>
 
 #include <csignal>
 #include <initializer_list>
 
-namespace kestran::headless {
+namespace kestran::common {
 
 namespace {
 volatile std::sig_atomic_t gEndingSignal = 0;
@@ -35,4 +35,4 @@ void StopIfSignalled() {
   if (const int signalNumber = gEndingSignal; signalNumber != 0) throw EndedBySignal{signalNumber};
 }
 
-}  // namespace kestran::headless
+}  // namespace kestran::common

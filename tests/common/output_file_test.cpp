@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fixtures/temporary_directory.h"
-#include "hosts/headless/output_file.h"
+#include "hosts/common/output_file.h"
 
 namespace kestran::testing {
 namespace {
@@ -41,7 +41,7 @@ TEST(OutputFileTest, ANameThroughADescriptorLinkIsWrittenInPlaceAndTheLinksStay)
   const fs::path descriptorLink = "/proc/self/fd/" + std::to_string(captured.Get());
   fs::create_symlink(descriptorLink, directory.File("stdout"));
 
-  headless::OutputFile output;
+  common::OutputFile output;
   ASSERT_TRUE(output.Open(directory.File("stdout").string())) << output.Failure();
   EXPECT_TRUE(output.WritesInPlace());
   ASSERT_TRUE(output.Write("new"));
@@ -59,7 +59,7 @@ TEST(OutputFileTest, ALinkToAFileIsStillReplacedNotWrittenThrough) {
   TemporaryDirectory directory;
   std::ofstream(directory.File("precious")) << "keep me";
   fs::create_symlink(directory.File("precious"), directory.File("out"));
-  headless::OutputFile output;
+  common::OutputFile output;
   ASSERT_TRUE(output.Open(directory.File("out").string()));
   EXPECT_FALSE(output.WritesInPlace());
   ASSERT_TRUE(output.Write("new") && output.Commit()) << output.Failure();
@@ -72,14 +72,14 @@ TEST(OutputFileTest, AnAdoptedDescriptorIsWrittenInPlaceAndStaysOpen) {
   TemporaryDirectory directory;
   const DescriptorOfAFile captured(directory.File("captured"));
   ASSERT_GE(captured.Get(), 0);
-  headless::OutputFile output;
+  common::OutputFile output;
   ASSERT_TRUE(output.Adopt(captured.Get(), "standard output"));
   EXPECT_TRUE(output.WritesInPlace());
   ASSERT_TRUE(output.Write("first ") && output.Commit()) << output.Failure();
   ASSERT_EQ(write(captured.Get(), "second", 6), 6) << "the descriptor was closed";
   EXPECT_EQ(ReadWholeFile(directory.File("captured")), "first second");
 
-  headless::OutputFile closed;
+  common::OutputFile closed;
   EXPECT_FALSE(closed.Adopt(-1, "standard output"));
   EXPECT_NE(closed.Failure().find("standard output: "), std::string::npos) << closed.Failure();
 }

@@ -1,4 +1,4 @@
-#include "hosts/headless/tape.h"
+#include "hosts/common/tape.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 namespace kestran::testing {
 namespace {
 
-using headless::StepKind;
-using headless::TapeStep;
+using common::StepKind;
+using common::TapeStep;
 
 std::vector<TapeStep> Steps(std::string_view text) {
-  headless::TapeError error;
-  const auto tape = headless::ParseTape(text, error);
+  common::TapeError error;
+  const auto tape = common::ParseTape(text, error);
   EXPECT_TRUE(tape.has_value()) << "line " << error.line << ": " << error.message;
   return tape ? tape->steps : std::vector<TapeStep>{};
 }
@@ -114,8 +114,8 @@ TEST(Tape, TheLastLineNeedsNoLineEnd) {
 TEST(Tape, AWaitOfADayIsTheLongest) {
   const auto steps = Steps("wait 86400s\nwait 1573040t\n");
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0].ticks, headless::kLongestWaitTicks);
-  EXPECT_EQ(steps[1].ticks, headless::kLongestWaitTicks);
+  EXPECT_EQ(steps[0].ticks, common::kLongestWaitTicks);
+  EXPECT_EQ(steps[1].ticks, common::kLongestWaitTicks);
 }
 
 TEST(Tape, BadLinesAreReportedWithTheirNumberAndWhy) {
@@ -164,8 +164,8 @@ TEST(Tape, BadLinesAreReportedWithTheirNumberAndWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tape);
-    headless::TapeError error;
-    EXPECT_FALSE(headless::ParseTape(c.tape, error).has_value());
+    common::TapeError error;
+    EXPECT_FALSE(common::ParseTape(c.tape, error).has_value());
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.inMessage), std::string::npos) << error.message;
   }
@@ -184,7 +184,7 @@ TEST(TapeDuration, UnitsAreSecondsMillisecondsAndTicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(headless::ParseDuration(c.word), std::optional<std::uint32_t>(c.ticks));
+    EXPECT_EQ(common::ParseDuration(c.word), std::optional<std::uint32_t>(c.ticks));
   }
 }
 
@@ -193,7 +193,7 @@ TEST(TapeDuration, BadDurationsAreRefused) {
                        "5sec", "0x10t", "99999999999s"};
   for (const char* word : bad) {
     SCOPED_TRACE(word);
-    EXPECT_FALSE(headless::ParseDuration(word).has_value());
+    EXPECT_FALSE(common::ParseDuration(word).has_value());
   }
 }
 

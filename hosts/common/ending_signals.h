@@ -3,7 +3,7 @@
 // signal; the host sees it at the shell's next wait and unwinds with
 // EndedBySignal, so files are finished and the terminal restored, and the
 // program ends with the shell convention's status 128 + the signal's number.
-namespace kestran::headless {
+namespace kestran::common {
 
 struct EndedBySignal {
   int signalNumber = 0;
@@ -17,4 +17,4 @@ int EndingSignal();
 void StopIfSignalled();
 inline int ExitStatusForSignal(int signalNumber) { return 128 + signalNumber; }
 
-}  // namespace kestran::headless
+}  // namespace kestran::common

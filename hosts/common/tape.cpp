@@ -1,4 +1,4 @@
-#include "hosts/headless/tape.h"
+#include "hosts/common/tape.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "pc/addresses.h"
 #include "pc/key_words.h"
 
-namespace kestran::headless {
+namespace kestran::common {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::optional<Tape> ParseTape(std::string_view text, TapeError& error) {
   return tape;
 }
 
-}  // namespace kestran::headless
+}  // namespace kestran::common

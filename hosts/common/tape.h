@@ -10,7 +10,7 @@
 
 #include "pc/addresses.h"
 
-namespace kestran::headless {
+namespace kestran::common {
 
 enum class StepKind { Key, Move, Press, Release, HoldAlt, LetAlt, Wait, Shot };
 
@@ -48,4 +48,4 @@ std::optional<Tape> ParseTape(std::string_view text, TapeError& error);
 // Timer ticks in a duration word: 300s, 500ms, 18t (ticks of 1/18.2 s).
 std::optional<std::uint32_t> ParseDuration(std::string_view word);
 
-}  // namespace kestran::headless
+}  // namespace kestran::common

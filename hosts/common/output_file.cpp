@@ -1,4 +1,4 @@
-#include "hosts/headless/output_file.h"
+#include "hosts/common/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <streambuf>
 #include <system_error>
 
-namespace kestran::headless {
+namespace kestran::common {
 
 namespace {
 // Whether the name reaches its file through a link that lives in /proc (the
@@ -201,4 +201,4 @@ void OutputFile::Discard() {
   }
 }
 
-}  // namespace kestran::headless
+}  // namespace kestran::common
