@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -36,9 +37,20 @@ bool HoldClosedStandardDescriptors() {
   return outputClosed;
 }
 
-// Where std::cout writes when standard output was closed at the start: any
-// write fails (the default overflow refuses it), a flush does not.
-class ClosedOutput : public std::streambuf {};
+// Where std::cout writes while standard output is closed from the start:
+// any write fails (the default overflow refuses it), a flush does not.
+// std::cout gets its own buffer back when this goes, before the C++ library
+// flushes it at the program's end.
+class ClosedOutput : public std::streambuf {
+ public:
+  ClosedOutput() : original_(std::cout.rdbuf(this)) {}
+  ~ClosedOutput() override { std::cout.rdbuf(original_); }
+  ClosedOutput(const ClosedOutput&) = delete;
+  ClosedOutput& operator=(const ClosedOutput&) = delete;
+
+ private:
+  std::streambuf* original_;
+};
 
 // Standard output's last buffered bytes and its close can fail too (a full
 // disk, /dev/full): a run whose output did not arrive does not end 0. A
@@ -49,7 +61,9 @@ int FinishStandardOutput(int code, bool outputClosed) {
   std::cout.flush();
   bool failed = !std::cout;
   int error = failed ? (outputClosed ? EBADF : errno) : 0;
-  if (!outputClosed && std::fclose(stdout) != 0) {
+  // The descriptor is closed, not the stream, which the C++ library still
+  // flushes (with nothing left in it) at the end.
+  if (!outputClosed && (std::fflush(stdout) != 0 || close(STDOUT_FILENO) != 0)) {
     if (!failed) error = errno;
     failed = true;
   }
@@ -64,8 +78,8 @@ const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x
 
 int main(int argc, char** argv) {
   const bool outputClosed = HoldClosedStandardDescriptors();
-  ClosedOutput closedOutput;
-  if (outputClosed) std::cout.rdbuf(&closedOutput);
+  std::optional<ClosedOutput> closedOutput;
+  if (outputClosed) closedOutput.emplace();
   CLI::App app{
       "Makes Kestran's icon menu files (.MNU) from a TOML description and PNG pictures, takes\n"
       "them apart again, and makes and takes apart the wallpaper file PAPER.ICN. Pictures become\n"
