@@ -77,7 +77,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   HostOptions options;
   CLI::App cli(kDescription, "kestran");
   cli.footer(kFooter);
-  cli.set_version_flag("--version", "kestran 0.1.0");
+  cli.set_version_flag("--version", "kestran " KESTRAN_VERSION);
   // The options' names in a column of their own, narrower on a narrow terminal.
   const std::size_t helpWidth = HelpWidth();
   const std::size_t optionColumn = helpWidth >= 80 ? 34 : helpWidth / 3;

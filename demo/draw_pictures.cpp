@@ -1,8 +1,12 @@
 // Draws the demo desktop's icons and wallpaper tiles as 32x32 PNG pictures in
-// the 16 VGA colours, from simple shapes, into the directory given.
+// the 16 VGA colours, from simple shapes, into the directory given; and, into
+// a second directory when one is given, the desktop entry's icon in the sizes
+// it is installed in, laid out as an icon theme's folders are
+// (SIZExSIZE/apps/kestran.png).
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -271,20 +275,31 @@ std::vector<Picture> Tiles() {
   return tiles;
 }
 
-int Write(const std::string& directory, const std::string& name, const Picture& picture) {
+// The picture with each pixel made a square of `factor` pixels: the icon's
+// 16-colour pixels stay sharp at every size (smoothing would blur them into
+// colours it does not have).
+int Write(const std::string& directory, const std::string& name, const Picture& picture, int factor = 1) {
+  const int size = 32 * factor;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      pixels[static_cast<std::size_t>(y * size + x)] =
+          picture.pixels[static_cast<std::size_t>((y / factor) * 32 + x / factor)];
   const std::string path = directory + "/" + name + ".png";
-  const std::string reason = kestran::menu::WriteIndexedPng(
-      path, 32, 32, std::vector<std::uint8_t>(picture.pixels.begin(), picture.pixels.end()));
+  const std::string reason = kestran::menu::WriteIndexedPng(path, size, size, pixels);
   if (reason.empty()) return 0;
   std::fprintf(stderr, "draw_pictures: %s\n", reason.c_str());
   return 1;
 }
 
+// The sizes of the desktop entry's icon, each a whole multiple of 32.
+constexpr int kEntryIconSizes[] = {32, 64, 128, 256};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: draw_pictures DIRECTORY\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: draw_pictures DIRECTORY [ICON_DIRECTORY]\n");
     return 2;
   }
   const std::string directory = argv[1];
@@ -310,5 +325,12 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "tile-%02zu", i + 1);
     failures += Write(directory, name, tiles[i]);
   }
+  if (argc == 3)
+    for (const int size : kEntryIconSizes) {
+      const std::string folder = std::string(argv[2]) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      failures += Write(folder, "kestran", FromPixels(kestran::common::EmblemPixels()), size / 32);
+    }
   return failures == 0 ? 0 : 1;
 }

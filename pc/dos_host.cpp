@@ -1,10 +1,12 @@
 #include "pc/dos_host.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#if !KESTRAN_OPEN_BY_COMPONENTS
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "pc/dos_names.h"
+#include "pc/open_beneath.h"
 
 namespace kestran::pc::dos_host {
 
@@ -129,6 +132,18 @@ int OpenByComponents(int rootDescriptor, const fs::path& relative, int flags) {
 }  // namespace
 
 namespace {
+#if KESTRAN_OPEN_BY_COMPONENTS
+// The drive's root as a handle to open beneath (this system has no O_PATH opens).
+constexpr int kRootHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// No openat2 here: beneath the root one component at a time, no link and no
+// ".." on the way.
+int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
+  return OpenByComponentsBeneath(rootDescriptor, relative.string(), flags);
+}
+#else
+constexpr int kRootHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 // openat2 from the root: beneath it, no link and no ".." on the way.
 int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
   struct open_how how {};
@@ -136,6 +151,7 @@ int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   return static_cast<int>(::syscall(SYS_openat2, rootDescriptor, relative.c_str(), &how, sizeof how));
 }
+#endif
 
 // The path as it is written, when no link lies on it (the usual case): the
 // kernel refuses any link on the way (ELOOP), and only then is its real
@@ -143,7 +159,7 @@ int OpenFromRoot(int rootDescriptor, const fs::path& relative, int flags) {
 int OpenAsWritten(const fs::path& root, const fs::path& path, int flags) {
   const fs::path relative = path.lexically_relative(root);
   if (relative.empty() || relative == "." || *relative.begin() == "..") return -2;
-  const int rootDescriptor = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int rootDescriptor = ::open(root.c_str(), kRootHandle);
   if (rootDescriptor < 0) return -2;
   const int descriptor = OpenFromRoot(rootDescriptor, relative, flags);
   const int saved = errno;
@@ -167,7 +183,7 @@ int OpenBeneath(const fs::path& root, const fs::path& path, int flags) {
     errno = EISDIR;
     return -1;
   }
-  const int rootDescriptor = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int rootDescriptor = ::open(root.c_str(), kRootHandle);
   if (rootDescriptor < 0) return -1;
   int descriptor = OpenFromRoot(rootDescriptor, relative, flags);
   if (descriptor < 0 && errno == ENOSYS) descriptor = OpenByComponents(rootDescriptor, relative, flags | O_CLOEXEC);

@@ -16,9 +16,14 @@ constexpr SpreadTables MakeSpreadTables() {
   SpreadTables tables{};
   for (int plane = 0; plane < 4; ++plane) {
     for (int value = 0; value < 256; ++value) {
-      std::array<std::uint8_t, 8> bytes{};
-      for (int k = 0; k < 8; ++k) bytes[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((value >> (7 - k) & 1) << plane);
-      tables[static_cast<std::size_t>(plane)][static_cast<std::size_t>(value)] = std::bit_cast<std::uint64_t>(bytes);
+      // Byte k in memory is pixel k (the web's C++ library has no std::bit_cast).
+      std::uint64_t spread = 0;
+      for (int k = 0; k < 8; ++k) {
+        const auto bit = static_cast<std::uint64_t>((value >> (7 - k) & 1) << plane);
+        const int byte = std::endian::native == std::endian::little ? k : 7 - k;
+        spread |= bit << (8 * byte);
+      }
+      tables[static_cast<std::size_t>(plane)][static_cast<std::size_t>(value)] = spread;
     }
   }
   return tables;

@@ -21,7 +21,6 @@ namespace {
 constexpr std::uint8_t kLastTextModeNumber = 7;
 constexpr int kWideTextColumns = 132;
 constexpr std::uint16_t kGraphicsCharacterTableVector = 0x43 * 4;  // 0000:010C
-constexpr int kMostGlyphRows = 255;  // the character height is a byte
 constexpr int kMaskBytes = 4096;
 
 void PrintIntoTextBuffer(pc::Machine& machine, std::string_view text, int r0, int c0, int columns,

@@ -12,9 +12,15 @@
 // Host headers that no standard header the shell uses pulls in. (<unistd.h>
 // and <time.h> come with <memory> and <iterator>, so their calls are refused
 // one by one below instead.)
+// libstdc++ (GCC's) and libc++ (the web's, emscripten's) each mark their
+// headers; the C headers' marks are glibc's and musl's alike. libc++ brings
+// <chrono> and <fcntl.h> with every container header (through its thread
+// support), so there only their calls are refused, one by one below.
 #if defined(_GLIBCXX_IOSTREAM) || defined(_GLIBCXX_FSTREAM) || defined(_GLIBCXX_CHRONO) || \
-    defined(_GLIBCXX_THREAD) || defined(_GLIBCXX_FILESYSTEM) || defined(_FCNTL_H) || defined(_SYS_STAT_H) || \
-    defined(_DIRENT_H) || defined(_SYS_TIME_H) || defined(_SIGNAL_H) || defined(SDL_h_)
+    defined(_GLIBCXX_THREAD) || defined(_GLIBCXX_FILESYSTEM) || defined(_LIBCPP_IOSTREAM) || \
+    defined(_LIBCPP_FSTREAM) || defined(_LIBCPP_THREAD) || defined(_LIBCPP_FILESYSTEM) || \
+    (defined(_FCNTL_H) && !defined(_LIBCPP_VERSION)) || defined(_SYS_STAT_H) || defined(_DIRENT_H) || \
+    defined(_SYS_TIME_H) || defined(_SIGNAL_H) || defined(SDL_h_)
 #error "a shell file includes a host header (streams, files, clocks, threads, signals or SDL): use the machine through pc/"
 #endif
 

@@ -1,6 +1,7 @@
 #include "hosts/sdl/display_connection.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,16 @@ std::function<void()>& OnLost() {
 
 using IoErrorHandler = int (*)(Display*);
 IoErrorHandler previous = nullptr;
+XErrorHandler previousErrorHandler = nullptr;
+
+// SDL wakes its own wait for events by sending an event to the window from a
+// second connection; where the window has just been destroyed (the run
+// ends) the server answers BadWindow, which Xlib's default handler would
+// make an exit with code 1, "no colour VGA". Nothing is lost by it.
+int OnError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
 
 int ConnectionLost(Display*) {
   // Once only: what onLost does may talk to the server again.
@@ -33,6 +44,9 @@ int ConnectionLost(Display*) {
 DisplayLossWatch::DisplayLossWatch(std::function<void()> onLost) {
   OnLost() = std::move(onLost);
   previous = XSetIOErrorHandler(ConnectionLost);
+  // Kept until SDL's video ends (SDL then puts back the handler it found),
+  // since the window is destroyed after this watch.
+  if (XErrorHandler current = XSetErrorHandler(OnError); current != OnError) previousErrorHandler = current;
 }
 
 DisplayLossWatch::~DisplayLossWatch() {

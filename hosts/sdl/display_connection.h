@@ -6,6 +6,8 @@
 // DisplayLossWatch lives, the loss runs `onLost` (which writes what the run
 // keeps), says so on standard error and ends the program with
 // kDisplayLostExitCode. Xlib gives no way back into the program from there.
+// It also keeps SDL's wake-up event sent to a window just destroyed from
+// ending the run (display_connection.cpp).
 #include <functional>
 
 namespace kestran::sdl {

@@ -14,8 +14,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 for file in bin/kestran bin/kestran-menu bin/kestran-demo \
-            share/man/man1/kestran.1 share/man/man1/kestran-menu.1 \
-            share/applications/kestran.desktop share/icons/hicolor/32x32/apps/kestran.png \
+            share/man/man1/kestran.1.gz share/man/man1/kestran-menu.1.gz share/man/man1/kestran-demo.1.gz \
+            share/applications/kestran.desktop \
+            share/doc/kestran/copyright share/doc/kestran/changelog.gz \
             share/kestran/demo/MAIN.MNU share/kestran/demo/TOOLS.MNU share/kestran/demo/PAPER.ICN \
             share/kestran/demo/main.toml share/kestran/demo/pictures/tile-01.png; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
@@ -23,13 +24,29 @@ done
 for program in bin/kestran bin/kestran-menu bin/kestran-demo; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
-grep -q "^Exec=kestran-demo --loop" "$prefix/share/applications/kestran.desktop" || fail "the desktop entry does not run kestran-demo"
+for page in kestran kestran-menu kestran-demo; do
+  gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "$page.1.gz is not gzip data"
+done
+# The icon in each of its sizes, each picture as large as its folder says.
+for size in 32 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/kestran.png"
+  file "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size," || fail "no ${size}x${size} icon: $(file "$icon")"
+done
+entry="$prefix/share/applications/kestran.desktop"
+grep -q "^Exec=kestran-demo --loop" "$entry" || fail "the desktop entry does not run kestran-demo"
+# Started from a desktop, Kestran shows its notice in the window; a terminal
+# would only ask for a key before the window opens.
+grep -q "^Terminal=false$" "$entry" || fail "the desktop entry opens a terminal"
 
-# The installed demo, run as a user: from a copy in ~/.local/share/kestran/demo.
-mkdir "$work/home"
+# The installed demo, run as a user: from a copy in ~/.local/share/kestran/demo,
+# by the kestran installed beside kestran-demo, though the prefix is not on
+# PATH and another kestran is.
+mkdir "$work/home" "$work/other"
+printf '#!/bin/sh\necho "the kestran on PATH ran"\nexit 99\n' >"$work/other/kestran"
+chmod +x "$work/other/kestran"
 printf 'key Enter\nshot desktop\nkey Esc\n' >"$work/steps.tape"
-if ! HOME="$work/home" PATH="$prefix/bin:$PATH" kestran-demo --headless --tape "$work/steps.tape" --shots "$work" \
-      --clock '2026-12-21 10:00:00' >"$work/demo.out" 2>&1; then
+if ! HOME="$work/home" PATH="$work/other:$PATH" "$prefix/bin/kestran-demo" --headless --tape "$work/steps.tape" \
+      --shots "$work" --clock '2026-12-21 10:00:00' >"$work/demo.out" 2>&1; then
   fail "kestran-demo failed: $(cat "$work/demo.out")"
 fi
 [ -f "$work/home/.local/share/kestran/demo/MAIN.MNU" ] || fail "kestran-demo made no copy of the demo"

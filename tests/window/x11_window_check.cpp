@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "hosts/sdl/display_connection.h"
 #include "hosts/sdl/picture.h"
 #include "hosts/sdl/window_presenter.h"
 #include "pc/machine.h"
@@ -153,6 +154,31 @@ TEST_P(X11WindowCheck, TheServerHoldsThePictureAfterEachPresent) {
   presenter.PresentIfChanged(*machine, true);
   ExpectServerShowsPlainPicture(server, *machine, width, height, "exposed");
   SDL_FreeFormat(server.format);
+}
+
+// SDL's wake-up of its wait is an event sent to the window from a second
+// connection, and may reach the server after the window is destroyed: the
+// BadWindow that answers it must not end the run (Xlib's default handler
+// would exit with code 1).
+TEST(X11Errors, AnEventSentToAWindowJustDestroyedDoesNotEndTheRun) {
+  WindowOptions options;
+  options.scale = 1;
+  WindowPresenter presenter(options);
+  presenter.Open();
+  const DisplayLossWatch watch([] {});
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(presenter.Window(), &info));
+  Display* display = info.info.x11.display;
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XEvent event{};
+  event.type = ClientMessage;
+  event.xclient.window = gone;
+  event.xclient.format = 32;
+  XSendEvent(display, gone, False, NoEventMask, &event);
+  XSync(display, False);
+  SUCCEED() << "the run goes on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, X11WindowCheck,

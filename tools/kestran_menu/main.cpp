@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       "See man kestran-menu.",
       "kestran-menu"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "kestran-menu 0.1.0");
+  app.set_version_flag("--version", "kestran-menu " KESTRAN_VERSION);
 
   BuildSettings build;
   CLI::App* buildCommand = app.add_subcommand("build", "Make an icon menu file from a TOML description");
