@@ -1,12 +1,10 @@
 #include "app/handoff.h"
 
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -44,41 +42,6 @@ std::string HostCommand(const std::string& commandCodePage437) {
     if (static_cast<unsigned char>(c) >= 32) printable.push_back(c);
   }
   return pc::ToUtf8(printable);
-}
-
-int RunCommandAndWait(const std::string& commandCodePage437) {
-  const std::string command = HostCommand(commandCodePage437);
-  std::cout.flush();
-  std::cerr.flush();
-  // As system() does: Ctrl+C and Ctrl+\ in the terminal go to the command,
-  // not to the launcher that waits for it.
-  struct sigaction ignore {};
-  struct sigaction oldInterrupt {};
-  struct sigaction oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInterrupt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  const pid_t child = fork();
-  if (child == 0) {
-    sigaction(SIGINT, &oldInterrupt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  int result = 127;
-  if (child > 0) {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
-  } else {
-    std::cerr << "kestran: cannot start /bin/sh: " << std::strerror(errno) << "\n";
-  }
-  sigaction(SIGINT, &oldInterrupt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  return result;
 }
 
 int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host) {

@@ -12,10 +12,6 @@ enum class HandoffHost { Headless, Window };
 // Returns the process exit code to use (exec does not return on success).
 int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host);
 
-// Runs the command with /bin/sh -c in this terminal and environment and waits
-// for it; its exit status (128 + the signal's number when a signal ended it).
-int RunCommandAndWait(const std::string& commandCodePage437);
-
 // The command as the host's shell gets it: characters below 32, which cannot
 // be typed at a prompt, left out; code page 437 as UTF-8.
 std::string HostCommand(const std::string& commandCodePage437);

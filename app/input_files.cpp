@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/common/ending_signals.h"
+
 namespace kestran::app {
 
 namespace {
@@ -19,7 +21,8 @@ bool ReadUpTo(int descriptor, std::size_t limit, std::string& text, std::string&
     const std::size_t want = std::min(sizeof chunk, limit + 1 - text.size());
     const ssize_t got = read(descriptor, chunk, want);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      // Tried again, unless an ending signal broke in: then the run ends.
+      if (errno == EINTR && common::EndingSignal() == 0) continue;
       reason = std::strerror(errno);
       return false;
     }

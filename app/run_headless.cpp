@@ -108,32 +108,34 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   StartOutcome outcome;
   outcome.stopped = true;
   outcome.exitCode = 2;
+  // A step that failed because an ending signal broke into a blocking call
+  // (a tape or a sound log that is a FIFO, with --loop's later starts): the
+  // run ends for the signal, without the failure's message.
+  auto fail = [&outcome](const std::string& message) {
+    if (const int signalNumber = common::EndingSignal(); signalNumber != 0) {
+      outcome.exitCode = common::ExitStatusForSignal(signalNumber);
+    } else {
+      std::cerr << "kestran: " << message << "\n";
+    }
+    return outcome;
+  };
   std::string tapeText;
   std::string why;
   if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
-    std::cerr << "kestran: cannot read the tape " << tapePath << ": " << why << " (see kestran --help)\n";
-    return outcome;
+    return fail("cannot read the tape " + tapePath + ": " + why + " (see kestran --help)");
   }
   std::error_code error;
   if (!std::filesystem::is_directory(options.shotsDirectory, error)) {
-    std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
-    return outcome;
+    return fail("--shots " + options.shotsDirectory + " is not a directory (see kestran --help)");
   }
   std::string reason;
-  if (!CheckDrives(options, reason)) {
-    std::cerr << "kestran: " << reason << "\n";
-    return outcome;
-  }
+  if (!CheckDrives(options, reason)) return fail(reason);
   std::string tail;
-  if (!BuildCommandTail(options, tail, reason)) {
-    std::cerr << "kestran: " << reason << "\n";
-    return outcome;
-  }
+  if (!BuildCommandTail(options, tail, reason)) return fail(reason);
   // With --loop each start writes the sound log anew.
   common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
-    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    return outcome;
+    return fail("cannot write the sound log " + soundLog.Failure());
   }
 
   headless::SessionOptions settings;
@@ -150,8 +152,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
-    return outcome;
+    return fail("tape " + tapePath + " " + bad.what());
   }
   if (const int line = session->SkippedMouseStepLine(); line != 0) {
     std::cerr << "kestran: tape " << tapePath << " line " << line

@@ -11,6 +11,8 @@
 #include <streambuf>
 #include <system_error>
 
+#include "hosts/common/ending_signals.h"
+
 namespace kestran::common {
 
 namespace {
@@ -142,7 +144,8 @@ bool OutputFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor_, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      // Tried again, unless an ending signal broke in: then the run ends.
+      if (errno == EINTR && EndingSignal() == 0) continue;
       Fail(std::strerror(errno));
       return false;
     }
