@@ -1,9 +1,14 @@
 // kestran: picks the host, runs the shell on the virtual PC and hands a
 // launched command to the host's command interpreter.
+#include <iostream>
+#include <string>
+
+#include "app/handoff.h"
 #include "app/launch_loop.h"
 #include "app/options.h"
 #include "app/run_headless.h"
 #include "app/run_window.h"
+#include "hosts/common/output_file.h"
 
 int main(int argc, char** argv) {
   using namespace kestran;
@@ -11,6 +16,12 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exitCode;
   const app::HostOptions& options = *parsed.options;
   if (options.loop) return app::RunLoop(options);
+  std::string reason;
+  // Only a run that launches a command leaves a command file.
+  if (options.handoff == app::HandoffMode::File && !app::RemoveOldCommandFile(options.handoffFile, reason)) {
+    std::cerr << "kestran: " << reason << "\n";
+    return common::kOutputFailedExitCode;
+  }
   if (options.headless) return app::RunHeadless(options);
   return app::RunWindow(options);
 }

@@ -107,11 +107,17 @@ TEST(HandOffInTmux, TtyPutsTheCommandIntoTheTerminalForTheShellThatStartedKestra
   TemporaryDirectory directory;
   WriteLaunchMenu(directory);
   Tmux tmux(directory.Path().string());
-  tmux.Type(KestranLine(directory, "tty") + "; echo EXIT-$?");
-  ASSERT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
+  // Quoted apart, so that the typed line does not show what it prints.
+  tmux.Type(KestranLine(directory, "tty") + "; echo EXIT\"-$?\"");
+  ASSERT_TRUE(tmux.WaitForText("EXIT-")) << tmux.Pane();
   std::ifstream errors(directory.File("errors.txt"));
   const std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-  if (told.find("TIOCSTI") != std::string::npos) GTEST_SKIP() << "the kernel refuses terminal injection: " << told;
+  if (told.find("TIOCSTI") != std::string::npos) {
+    // Asked for by name, tty does not fall back to another mode.
+    EXPECT_TRUE(tmux.WaitForLine("EXIT-7")) << tmux.Pane();
+    GTEST_SKIP() << "the kernel refuses terminal injection: " << told;
+  }
+  ASSERT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
   // bash read the command as typed at its prompt, and ran it.
   EXPECT_TRUE(tmux.WaitForLine("prompt$ echo HANDOFF-OK")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitForLine("HANDOFF-OK")) << tmux.Pane();
