@@ -9,6 +9,7 @@
 #include "app/handoff.h"
 #include "app/input_files.h"
 #include "app/menu_argument.h"
+#include "app/password_sources.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
 #include "hosts/headless/session.h"
@@ -73,33 +74,7 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
     if (!tail.empty()) tail += ' ';
     tail += word;
   }
-  if (tail.find('/') == std::string::npos) {
-    // A password that was asked for but is unusable is refused: running
-    // without one would leave EXIT and the screen saver unguarded.
-    std::string password;
-    std::string why;
-    if (options.passwordFile) {
-      if (!ReadPasswordFile(*options.passwordFile, password, why)) {
-        reason = "the password file " + *options.passwordFile + " " + why;
-        return false;
-      }
-    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD");
-               fromEnvironment != nullptr && *fromEnvironment != '\0') {
-      password = fromEnvironment;
-      if (!CheckPassword(password, why)) {
-        reason = "KESTRAN_PASSWORD " + why;
-        return false;
-      }
-    }
-    if (!password.empty()) {
-      tail += " /" + password;
-      if (tail.size() > kDosCommandTailLimit) {
-        reason = "the command line with the password is longer than the " + std::to_string(kDosCommandTailLimit) +
-                 " characters DOS passes, so the password would be cut";
-        return false;
-      }
-    }
-  }
+  if (!AddPassword(options, tail, reason)) return false;
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
 }
