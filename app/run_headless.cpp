@@ -20,11 +20,18 @@ namespace {
 constexpr std::size_t kDosCommandTailLimit = 126;
 }  // namespace
 
+bool IsDirectory(const std::string& path, std::string& reason) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return true;
+  reason = error ? error.message() : "not a directory";
+  return false;
+}
+
 bool CheckDrives(const HostOptions& options, std::string& reason) {
   for (const DriveMapping& drive : options.drives) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(drive.directory, error)) {
-      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": not a directory";
+    std::string why;
+    if (!IsDirectory(drive.directory, why)) {
+      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": " + why;
       return false;
     }
   }
@@ -99,9 +106,8 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
     return fail("cannot read the tape " + tapePath + ": " + why + " (see kestran --help)");
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.shotsDirectory, error)) {
-    return fail("--shots " + options.shotsDirectory + " is not a directory (see kestran --help)");
+  if (!IsDirectory(options.shotsDirectory, why)) {
+    return fail("--shots " + options.shotsDirectory + ": " + why + " (see kestran --help)");
   }
   std::string reason;
   if (!CheckDrives(options, reason)) return fail(reason);
@@ -127,7 +133,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    return fail("tape " + tapePath + " " + bad.what());
+    return fail("tape " + tapePath + ": " + bad.what());
   }
   if (const int line = session->SkippedMouseStepLine(); line != 0) {
     std::cerr << "kestran: tape " << tapePath << " line " << line

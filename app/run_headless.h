@@ -24,6 +24,8 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
 // A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);
 
+// Whether the path is a directory; else false with the reason.
+bool IsDirectory(const std::string& path, std::string& reason);
 // Every --drive names a directory; else false with the reason.
 bool CheckDrives(const HostOptions& options, std::string& reason);
 
