@@ -65,6 +65,7 @@ bool AddPassword(const HostOptions& options, std::string& tail, std::string& rea
     reason = "the DOS-access password is given in more than one place (";
     for (std::size_t i = 0; i < places.size(); ++i) reason += (i == 0 ? "" : i + 1 == places.size() ? " and " : ", ") + places[i];
     reason += "): give it in one";
+    if (slash != std::string::npos) reason += " (a '/' in the command line starts /PASSWORD, as at DOS)";
     return false;
   }
   std::string password;

@@ -4,8 +4,10 @@
 // back: else EXIT and the screen saver could never be passed.
 //
 // The prompt keeps 10 characters and takes a key only when its code is above
-// 32: the characters 33..126 of the keys and, typed with Alt on the keypad,
-// 128..255. It ignores the blank, and the only blanks an answer can hold are
+// 32: the characters 33..126 of the keys and 128..255 (what the BIOS stores
+// for a character typed with Alt on the keypad; the window host stores it for
+// the host keyboard's character, é as 130, and a tape for its byte). Code
+// 127 (Ctrl+Backspace) is refused too: no one means it in a password. It ignores the blank, and the only blanks an answer can hold are
 // the run that Backspace leaves after ten characters were typed: one run
 // ending at the ninth of ten characters. The shell keeps the password with
 // its trailing blanks removed, and both turn a..z into A..Z.
