@@ -1,16 +1,15 @@
 #include "app/handoff.h"
 
 #include <sys/ioctl.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
+#include "hosts/common/output_file.h"
 #include "pc/code_page_437.h"
 
 namespace kestran::app {
@@ -18,13 +17,20 @@ namespace kestran::app {
 namespace {
 
 // Pushes the command and a line end into the controlling terminal's input, so
-// the shell that started kestran reads it as typed. Fails where the kernel
-// refuses it (TIOCSTI is off on many systems).
-bool PushIntoTerminal(const std::string& command) {
-  if (isatty(STDIN_FILENO) == 0) return false;
+// the shell that started kestran reads it as typed. Fails with the reason
+// where there is no terminal or the kernel refuses it (TIOCSTI is off on many
+// systems).
+bool PushIntoTerminal(const std::string& command, std::string& reason) {
+  if (isatty(STDIN_FILENO) == 0) {
+    reason = "standard input is no terminal";
+    return false;
+  }
   const std::string line = command + "\n";
   for (char c : line) {
-    if (ioctl(STDIN_FILENO, TIOCSTI, &c) != 0) return false;
+    if (ioctl(STDIN_FILENO, TIOCSTI, &c) != 0) {
+      reason = std::string("the terminal refuses typed-in input (TIOCSTI: ") + std::strerror(errno) + ")";
+      return false;
+    }
   }
   return true;
 }
@@ -34,6 +40,18 @@ bool PushIntoTerminal(const std::string& command) {
   execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
   std::cerr << "kestran: cannot run /bin/sh: " << std::strerror(errno) << "\n";
   std::_Exit(127);
+}
+
+// Written as the shots are: beside the name and renamed into place, never
+// through a link, nothing half-written left.
+int WriteCommandFile(const std::string& command, const std::string& file) {
+  common::OutputFile out;
+  if (out.Open(file)) {
+    out.Stream() << command << "\n";
+    if (out.Commit()) return 0;
+  }
+  std::cerr << "kestran: cannot write the command to " << out.Failure() << "\n";
+  return common::kOutputFailedExitCode;
 }
 
 }  // namespace
@@ -46,49 +64,29 @@ std::string HostCommand(const std::string& commandCodePage437) {
   return pc::ToUtf8(printable);
 }
 
-int RunCommandAndWait(const std::string& commandCodePage437) {
-  const std::string command = HostCommand(commandCodePage437);
-  std::cout.flush();
-  std::cerr.flush();
-  // As system() does: Ctrl+C and Ctrl+\ in the terminal go to the command,
-  // not to the launcher that waits for it.
-  struct sigaction ignore {};
-  struct sigaction oldInterrupt {};
-  struct sigaction oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInterrupt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  const pid_t child = fork();
-  if (child == 0) {
-    sigaction(SIGINT, &oldInterrupt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+bool RemoveOldCommandFile(const std::string& file, std::string& reason) {
+  struct stat name = {};
+  if (lstat(file.c_str(), &name) != 0) return true;  // none there
+  struct stat target = {};
+  const bool regular = S_ISREG(name.st_mode) || (S_ISLNK(name.st_mode) && stat(file.c_str(), &target) == 0 &&
+                                                 S_ISREG(target.st_mode));
+  if (!regular) return true;  // a device, a pipe, a directory: a launch writes into it or fails
+  if (unlink(file.c_str()) != 0 && errno != ENOENT) {
+    reason = "cannot remove the old command file " + file + ": " + std::strerror(errno);
+    return false;
   }
-  int status = 0;
-  int result = 127;
-  if (child > 0) {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
-  } else {
-    std::cerr << "kestran: cannot start /bin/sh: " << std::strerror(errno) << "\n";
-  }
-  sigaction(SIGINT, &oldInterrupt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  return result;
+  return true;
 }
 
 int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host) {
   const std::string command = HostCommand(commandCodePage437);
+  std::string reason;
   if (mode == HandoffMode::Auto) {
     if (host == HandoffHost::Headless) {
       mode = HandoffMode::Print;
     } else {
       // tty where the kernel lets us push the command into the terminal, else exec.
-      if (PushIntoTerminal(command)) return 0;
+      if (PushIntoTerminal(command, reason)) return 0;
       mode = HandoffMode::Exec;
     }
   }
@@ -96,20 +94,14 @@ int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::
     case HandoffMode::Print:
       std::cout << command << "\n" << std::flush;
       return 0;
-    case HandoffMode::File: {
-      std::ofstream out(file, std::ios::trunc);
-      out << command << "\n";
-      out.flush();
-      if (!out) {
-        std::cerr << "kestran: cannot write the command to " << file << "\n";
-        return 2;
-      }
-      return 0;
-    }
+    case HandoffMode::File:
+      return WriteCommandFile(command, file);
     case HandoffMode::Tty:
-      if (PushIntoTerminal(command)) return 0;
-      std::cerr << "kestran: the terminal refuses typed-in input here (TIOCSTI); running the command instead\n";
-      ExecShell(command);
+      if (PushIntoTerminal(command, reason)) return 0;
+      // Asked for by name: the command is not run some other way.
+      std::cerr << "kestran: --handoff tty: " << reason
+                << "; the command was not run (--handoff auto runs it with exec instead)\n";
+      return kHandoffRefusedExitCode;
     case HandoffMode::Exec:
       ExecShell(command);
     case HandoffMode::Auto:

@@ -9,12 +9,20 @@ namespace kestran::app {
 
 enum class HandoffHost { Headless, Window };
 
-// Returns the process exit code to use (exec does not return on success).
+// The exit code when an explicitly asked hand-off cannot be made as asked
+// (--handoff tty without a terminal, or where the kernel refuses TIOCSTI):
+// the command is not run in another way.
+inline constexpr int kHandoffRefusedExitCode = 7;
+
+// Returns the process exit code to use (exec does not return on success):
+// 4 when the command file of file:PATH cannot be written, 7 when tty cannot
+// be honoured.
 int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host);
 
-// Runs the command with /bin/sh -c in this terminal and environment and waits
-// for it; its exit status (128 + the signal's number when a signal ended it).
-int RunCommandAndWait(const std::string& commandCodePage437);
+// Before a run with file:PATH: an older command file is removed, so that
+// only a run that launches a command leaves one. A device or a pipe at PATH
+// is left alone. False with the reason when it cannot be removed.
+bool RemoveOldCommandFile(const std::string& file, std::string& reason);
 
 // The command as the host's shell gets it: characters below 32, which cannot
 // be typed at a prompt, left out; code page 437 as UTF-8.

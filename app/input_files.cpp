@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/typed_back_password.h"
+#include "hosts/common/ending_signals.h"
+
 namespace kestran::app {
 
 namespace {
@@ -19,7 +22,8 @@ bool ReadUpTo(int descriptor, std::size_t limit, std::string& text, std::string&
     const std::size_t want = std::min(sizeof chunk, limit + 1 - text.size());
     const ssize_t got = read(descriptor, chunk, want);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      // Tried again, unless an ending signal broke in: then the run ends.
+      if (errno == EINTR && common::EndingSignal() == 0) continue;
       reason = std::strerror(errno);
       return false;
     }
@@ -65,25 +69,6 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& te
   return true;
 }
 
-bool CheckPassword(const std::string& password, std::string& reason) {
-  if (password.empty()) {
-    reason = "is empty";
-    return false;
-  }
-  if (password.find_first_not_of(' ') == std::string::npos) {
-    reason = "holds only blanks";
-    return false;
-  }
-  for (char c : password) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code == 0x7F) {
-      reason = "holds a control character, which cannot be typed at the password prompt";
-      return false;
-    }
-  }
-  return true;
-}
-
 bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason) {
   std::string text;
   const int descriptor = OpenForReading(path, reason);
@@ -93,14 +78,13 @@ bool ReadPasswordFile(const std::string& path, std::string& password, std::strin
   if (!read) return false;
   const std::size_t end = text.find('\n');
   if (end == std::string::npos && text.size() > kPasswordFileLineLimit) {
-    reason = "has a first line longer than " + std::to_string(kPasswordFileLineLimit) + " bytes";
+    reason = "its first line is longer than " + std::to_string(kPasswordFileLineLimit) + " bytes";
     return false;
   }
-  password = text.substr(0, end);
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  if (!CheckPassword(password, reason)) {
-    reason = "has a first line that " + reason;
-    password.clear();
+  std::string line = text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!PasswordTypedBack(line, password, reason)) {
+    reason = "its first line " + reason;
     return false;
   }
   return true;

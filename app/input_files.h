@@ -14,12 +14,11 @@ inline constexpr std::size_t kPasswordFileLineLimit = 1024;
 // else false with the reason ("is a directory", "is larger than ...").
 bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& text, std::string& reason);
 
-// The password on the first line of the file; false with the reason when the
-// file cannot be read, or the line is empty, blank, too long or holds a
-// control character, so that a password file never leaves EXIT unguarded.
+// The password on the first line of the file, in code page 437 as the shell
+// keeps it; false with the reason when the file cannot be read, or the line
+// is empty, blank, longer than kPasswordFileLineLimit or cannot be typed back
+// at the password prompt (PasswordTypedBack), so that a password file never
+// leaves EXIT unguarded nor locks the user out.
 bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason);
-
-// The same checks for a password from elsewhere (the environment).
-bool CheckPassword(const std::string& password, std::string& reason);
 
 }  // namespace kestran::app

@@ -2,9 +2,11 @@
 
 #include <iostream>
 
+#include "app/command_job.h"
 #include "app/handoff.h"
 #include "app/run_headless.h"
 #include "app/run_window.h"
+#include "hosts/common/ending_signals.h"
 
 namespace kestran::app {
 
@@ -19,10 +21,12 @@ int RunLoop(const HostOptions& options) {
       outcome = StartWindow(options, notice);
     }
     if (outcome.stopped || outcome.exitCode != 0 || !outcome.commandComplete) return outcome.exitCode;
-    const int status = RunCommandAndWait(outcome.command);
-    if (status != 0) {
-      std::cerr << "kestran: " << HostCommand(outcome.command) << ": exit status " << status << "\n";
+    const CommandEnd end = RunCommandAndWait(outcome.command);
+    if (end.status != 0) {
+      std::cerr << "kestran: " << HostCommand(outcome.command) << ": exit status " << end.status << "\n";
     }
+    // A signal that came while the command ran ends the loop as it would a start.
+    if (end.endingSignal != 0) return common::ExitStatusForSignal(end.endingSignal);
   }
 }
 

@@ -10,7 +10,9 @@ namespace kestran::app {
 // options, the notice shown the first time only. EXIT, a closed window, a
 // start that fails or a tape that runs out ends the loop with that start's
 // exit code. Headless, each start plays the next --tape; the loop ends when
-// there is none left for a new start.
+// there is none left for a new start. The command runs as a job of its own
+// (app/command_job); an ending signal that comes meanwhile is passed on to
+// it and ends the loop with 128 + its number once the command has ended.
 int RunLoop(const HostOptions& options);
 
 }  // namespace kestran::app

@@ -17,7 +17,11 @@ constexpr const char* kDescription =
     "Kestran: a graphical menu shell. Opens the icon menu file MENU (\".MNU\" is added when the name has no\n"
     "\".\"; a host path such as demo/main.mnu works too) on a 640x480 16-colour desktop. /PASSWORD is the\n"
     "DOS-access password (10 characters at most) that guards EXIT and the screen saver; it is visible to\n"
-    "other users in the process list, so prefer --password-file or the KESTRAN_PASSWORD environment variable.";
+    "other users in the process list, so prefer --password-file or the KESTRAN_PASSWORD environment variable\n"
+    "(taken out of the environment at start, so no launched command sees it). Give it in one of the three\n"
+    "places only, and only one the password prompt can take back: at most 10 characters of code page 437\n"
+    "(UTF-8 is turned into it), no control character and no blank (but the one run of blanks Backspace\n"
+    "leaves after ten typed characters, ending at the ninth); anything else is refused with exit code 2.";
 
 constexpr const char* kFooter =
     "Tape steps (one a line, '#' starts a comment): key NAME | type TEXT | move X Y | press B [X Y] |\n"
@@ -29,9 +33,11 @@ constexpr const char* kFooter =
     "sub-menu or wallpaper file, or an empty command line), 2 for a bad host option or an\n"
     "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or the shell\n"
     "has waited on the clock alone for an hour of virtual time after the tape's end or without taking its next step),\n"
-    "4 when a shot, the sound log or the recorded tape could not be written, 5 when the window's display\n"
-    "went away under the run, 128+N after signal N\n"
-    "(SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole).";
+    "4 when a shot, the sound log, the recorded tape or the command file of --handoff file:PATH could not be\n"
+    "written, 5 when the window's display went away under the run, 7 when --handoff tty was asked for and\n"
+    "the command cannot be pushed into a terminal (none, or the kernel refuses TIOCSTI; nothing is run),\n"
+    "128+N after signal N (SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole, also\n"
+    "while a host call blocks; with --loop the running command's process group gets the signal too).";
 
 bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
   if (text.size() < 3 || text[1] != '=') return false;
@@ -101,7 +107,9 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_flag("--loop", options.loop,
                "run a launched command with /bin/sh -c, wait for it and start again (the notice only the\n"
                "first time); EXIT, closing the window or a failing start ends it; headless, each start plays\n"
-               "the next --tape and the loop ends when none is left");
+               "the next --tape and the loop ends when none is left. The command runs as a job of its own: it\n"
+               "holds the terminal, Ctrl+C reaches it alone, Ctrl+Z stops the whole loop; the password is read\n"
+               "once for the whole loop");
   cli.add_option("--shots", options.shotsDirectory, "where 'shot NAME' writes NAME.png (default: .)")
       ->type_name("DIR");
   cli.add_option("--clock", clock, "start of the virtual clock, 'YYYY-MM-DD HH:MM:SS' (default: now)")
@@ -110,14 +118,17 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
       ->type_name("vga|ega|cga|mda|hercules|mcga");
   cli.add_flag("--no-mouse", options.noMouse, "no mouse driver present");
   cli.add_option("--handoff", handoff,
-                 "how a launched command reaches the host: tty pushes it into the terminal's input,\n"
-                 "exec runs /bin/sh -c COMMAND in place of kestran, print writes it alone to standard output,\n"
-                 "file:PATH writes it to PATH; auto is tty where possible, else exec (headless: print)")
+                 "how a launched command reaches the host: tty pushes it into the terminal's input (exit 7,\n"
+                 "nothing run, where it cannot), exec runs /bin/sh -c COMMAND in place of kestran, print writes\n"
+                 "it alone to standard output, file:PATH writes it to PATH (replaced whole, never written\n"
+                 "through a link; a run that launches nothing removes an older one); auto is tty where\n"
+                 "possible, else exec (headless: print)")
       ->type_name("auto|tty|exec|print|file:PATH");
   cli.add_option("--sound-log", options.soundLogPath, "write one line per tone or bell to FILE")->type_name("FILE");
   cli.add_option("--password-file", options.passwordFile,
-                 "read the DOS-access password from the first line of FILE\n"
-                 "(refused when that line is empty, blank or longer than 1024 bytes)")
+                 "read the DOS-access password from the first line of FILE, once (also for --loop)\n"
+                 "(refused when that line is empty, blank, longer than 1024 bytes or not a password the\n"
+                 "prompt can take back)")
       ->type_name("FILE");
   cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen, pointed at as a window (F11 toggles it)");
   CLI::Option* scale =

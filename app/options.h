@@ -35,6 +35,11 @@ struct HostOptions {
   std::string handoffFile;
   std::optional<std::string> soundLogPath;
   std::optional<std::string> passwordFile;
+  // The password read once at start (app/password_sources), for every start
+  // of --loop: from --password-file (code page 437), from KESTRAN_PASSWORD
+  // (as given; nothing when unset or empty).
+  std::optional<std::string> passwordFromFile;
+  std::optional<std::string> passwordFromEnvironment;
   // The window host.
   bool fullscreen = false;
   int scale = 0;  // 0: the largest whole number that fits

@@ -9,6 +9,7 @@
 #include "app/handoff.h"
 #include "app/input_files.h"
 #include "app/menu_argument.h"
+#include "app/password_sources.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
 #include "hosts/headless/session.h"
@@ -19,11 +20,18 @@ namespace {
 constexpr std::size_t kDosCommandTailLimit = 126;
 }  // namespace
 
+bool IsDirectory(const std::string& path, std::string& reason) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return true;
+  reason = error ? error.message() : "not a directory";
+  return false;
+}
+
 bool CheckDrives(const HostOptions& options, std::string& reason) {
   for (const DriveMapping& drive : options.drives) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(drive.directory, error)) {
-      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": not a directory";
+    std::string why;
+    if (!IsDirectory(drive.directory, why)) {
+      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": " + why;
       return false;
     }
   }
@@ -73,33 +81,7 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
     if (!tail.empty()) tail += ' ';
     tail += word;
   }
-  if (tail.find('/') == std::string::npos) {
-    // A password that was asked for but is unusable is refused: running
-    // without one would leave EXIT and the screen saver unguarded.
-    std::string password;
-    std::string why;
-    if (options.passwordFile) {
-      if (!ReadPasswordFile(*options.passwordFile, password, why)) {
-        reason = "the password file " + *options.passwordFile + " " + why;
-        return false;
-      }
-    } else if (const char* fromEnvironment = std::getenv("KESTRAN_PASSWORD");
-               fromEnvironment != nullptr && *fromEnvironment != '\0') {
-      password = fromEnvironment;
-      if (!CheckPassword(password, why)) {
-        reason = "KESTRAN_PASSWORD " + why;
-        return false;
-      }
-    }
-    if (!password.empty()) {
-      tail += " /" + password;
-      if (tail.size() > kDosCommandTailLimit) {
-        reason = "the command line with the password is longer than the " + std::to_string(kDosCommandTailLimit) +
-                 " characters DOS passes, so the password would be cut";
-        return false;
-      }
-    }
-  }
+  if (!AddPassword(options, tail, reason)) return false;
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
 }
@@ -108,32 +90,33 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   StartOutcome outcome;
   outcome.stopped = true;
   outcome.exitCode = 2;
+  // A step that failed because an ending signal broke into a blocking call
+  // (a tape or a sound log that is a FIFO, with --loop's later starts): the
+  // run ends for the signal, without the failure's message.
+  auto fail = [&outcome](const std::string& message) {
+    if (const int signalNumber = common::EndingSignal(); signalNumber != 0) {
+      outcome.exitCode = common::ExitStatusForSignal(signalNumber);
+    } else {
+      std::cerr << "kestran: " << message << "\n";
+    }
+    return outcome;
+  };
   std::string tapeText;
   std::string why;
   if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
-    std::cerr << "kestran: cannot read the tape " << tapePath << ": " << why << " (see kestran --help)\n";
-    return outcome;
+    return fail("cannot read the tape " + tapePath + ": " + why + " (see kestran --help)");
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.shotsDirectory, error)) {
-    std::cerr << "kestran: --shots " << options.shotsDirectory << " is not a directory (see kestran --help)\n";
-    return outcome;
+  if (!IsDirectory(options.shotsDirectory, why)) {
+    return fail("--shots " + options.shotsDirectory + ": " + why + " (see kestran --help)");
   }
   std::string reason;
-  if (!CheckDrives(options, reason)) {
-    std::cerr << "kestran: " << reason << "\n";
-    return outcome;
-  }
+  if (!CheckDrives(options, reason)) return fail(reason);
   std::string tail;
-  if (!BuildCommandTail(options, tail, reason)) {
-    std::cerr << "kestran: " << reason << "\n";
-    return outcome;
-  }
+  if (!BuildCommandTail(options, tail, reason)) return fail(reason);
   // With --loop each start writes the sound log anew.
   common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
-    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    return outcome;
+    return fail("cannot write the sound log " + soundLog.Failure());
   }
 
   headless::SessionOptions settings;
@@ -150,8 +133,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    std::cerr << "kestran: tape " << tapePath << " " << bad.what() << "\n";
-    return outcome;
+    return fail("tape " + tapePath + ": " + bad.what());
   }
   if (const int line = session->SkippedMouseStepLine(); line != 0) {
     std::cerr << "kestran: tape " << tapePath << " line " << line

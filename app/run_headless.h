@@ -24,14 +24,16 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
 // A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);
 
+// Whether the path is a directory; else false with the reason.
+bool IsDirectory(const std::string& path, std::string& reason);
 // Every --drive names a directory; else false with the reason.
 bool CheckDrives(const HostOptions& options, std::string& reason);
 
 // What both hosts share: the machine's settings and the DOS command tail.
 pc::MachineOptions MachineSettings(const HostOptions& options);
-// The command tail the virtual DOS passes to the shell; a password from
-// --password-file or KESTRAN_PASSWORD is added when the words name none.
-// Returns false with a reason when a password file cannot be read.
+// The command tail the virtual DOS passes to the shell, with the password
+// from the one place it is given (AddPassword). Returns false with a reason
+// when a host path names no DOS file or the password cannot be used.
 bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason);
 
 }  // namespace kestran::app

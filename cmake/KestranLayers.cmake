@@ -9,7 +9,7 @@
 set(KESTRAN_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 
 # pc/ headers that only the virtual PC uses; the shell's trees leave them out.
-set(KESTRAN_PC_PRIVATE_HEADERS dos_beneath.h dos_host.h dos_internal.h dos_names.h open_beneath.h)
+set(KESTRAN_PC_PRIVATE_HEADERS dos_beneath.h dos_host.h dos_internal.h dos_names.h)
 
 function(_kestran_link target link)
   if(IS_SYMLINK ${link})

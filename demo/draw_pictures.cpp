@@ -288,7 +288,7 @@ int Write(const std::string& directory, const std::string& name, const Picture& 
   const std::string path = directory + "/" + name + ".png";
   const std::string reason = kestran::menu::WriteIndexedPng(path, size, size, pixels);
   if (reason.empty()) return 0;
-  std::fprintf(stderr, "draw_pictures: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "draw_pictures: %s\n", reason.c_str());
   return 1;
 }
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   menu::MenuFile again;
   menu::Diagnostics diagnostics;
-  if (!menu::BuildFromDescription(description.string(), menu::Dither::None, again, diagnostics)) {
+  if (!menu::BuildFromDescription(description.string(), {}, again, diagnostics)) {
     for (const std::string& error : diagnostics.errors) std::fprintf(stderr, "%s\n", error.c_str());
     fuzz::Broken("the description of a menu file does not build", static_cast<long>(diagnostics.errors.size()));
   }

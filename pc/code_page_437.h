@@ -16,4 +16,12 @@ char32_t UnicodeOf(std::uint8_t code);
 std::optional<std::uint8_t> CodePage437Of(char32_t character);
 std::string ToUtf8(std::string_view codePage437, ControlCharacters control = ControlCharacters::Keep);
 
+// UTF-8 text as code page 437, each character the code that shows it.
+enum class Utf8Reading {
+  Done,
+  NotUtf8,           // a malformed or overlong sequence, a surrogate, beyond U+10FFFF
+  MissingCharacter,  // a character code page 437 has no code for
+};
+Utf8Reading FromUtf8(std::string_view utf8, std::string& codePage437);
+
 }  // namespace kestran::pc

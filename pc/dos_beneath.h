@@ -5,8 +5,8 @@
 // put in its place, a directory swapped for a link) leads an open out of the
 // drive. Everything DOS does to host files (looking at an entry, listing a
 // directory, opening a file, changing its mode) goes through OpenBeneath.
-// A host whose file system lacks openat2 and O_PATH gives this header another
-// definition with the same promise: no link and no ".." out of the drive.
+// The web's file system has neither openat2 nor O_PATH: there every open is
+// the walk, and what O_PATH would open is opened for reading.
 #include <filesystem>
 
 namespace kestran::pc::dos_host {
@@ -51,9 +51,10 @@ class HostRoot {
 int OpenBeneath(const HostRoot& root, const std::filesystem::path& relative, int flags);
 
 // The same open without openat2: one component at a time from the root, each
-// opened without following a link, links read and walked by the same rules.
+// looked at, then opened without following a link and refused (ELOOP) unless
+// it is the entry looked at; links read and walked by the same rules.
 // OpenBeneath takes this way where the kernel cannot decide alone (an
-// absolute link) or has no openat2.
+// absolute link) or has no openat2 (always, on the web).
 int OpenBeneathByWalking(const HostRoot& root, const std::filesystem::path& relative, int flags);
 
 }  // namespace kestran::pc::dos_host

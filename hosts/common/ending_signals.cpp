@@ -3,25 +3,25 @@
 #include <signal.h>
 
 #include <csignal>
-#include <initializer_list>
 
 namespace kestran::common {
 
 namespace {
 volatile std::sig_atomic_t gEndingSignal = 0;
 
-extern "C" void NoteEndingSignal(int signalNumber) {
+extern "C" void NoteSignal(int signalNumber) {
   if (gEndingSignal == 0) gEndingSignal = signalNumber;
 }
 }  // namespace
 
 void CatchEndingSignals() {
   struct sigaction action = {};
-  action.sa_handler = NoteEndingSignal;
+  action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
-  // Waits (poll, sleeps) still come back early, so the signal is seen soon.
-  action.sa_flags = SA_RESTART;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  // No SA_RESTART: a host call that blocks comes back with EINTR, so the
+  // signal ends the run there too instead of waiting for the call to end.
+  action.sa_flags = 0;
+  for (int signalNumber : kEndingSignals) {
     // A signal ignored from the start (nohup, a background job) stays ignored.
     struct sigaction before = {};
     if (sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
@@ -30,6 +30,8 @@ void CatchEndingSignals() {
 }
 
 int EndingSignal() { return gEndingSignal; }
+
+void NoteEndingSignal(int signalNumber) { NoteSignal(signalNumber); }
 
 void StopIfSignalled() {
   if (const int signalNumber = gEndingSignal; signalNumber != 0) throw EndedBySignal{signalNumber};

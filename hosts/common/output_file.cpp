@@ -9,8 +9,34 @@
 #include <cstring>
 #include <filesystem>
 #include <streambuf>
+#include <system_error>
+
+#include "hosts/common/ending_signals.h"
 
 namespace kestran::common {
+
+namespace {
+// Whether the name reaches its file through a link that lives in /proc (the
+// descriptor links behind /dev/stdout and /dev/fd/N): it names a file the
+// process has open, to be written in place, since replacing the link would
+// put a file of ours where /dev/stdout was.
+bool LeadsThroughDescriptorLink(const std::string& path) {
+  std::filesystem::path name(path);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat entry = {};
+    if (lstat(name.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return false;
+    std::error_code error;
+    const std::filesystem::path parent = name.parent_path().empty() ? std::filesystem::path(".") : name.parent_path();
+    const std::filesystem::path directory = std::filesystem::canonical(parent, error);
+    if (error) return false;
+    if (directory.string().rfind("/proc/", 0) == 0) return true;
+    const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error) return false;
+    name = target.is_absolute() ? target : parent / target;
+  }
+  return false;
+}
+}  // namespace
 
 // A stream buffer over the descriptor that keeps the first write failure.
 class OutputFile::Buffer : public std::streambuf {
@@ -54,14 +80,17 @@ bool OutputFile::Open(const std::string& path, OutputAccess access) {
   path_ = path;
   failure_.clear();
   struct stat existing = {};
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  if (stat(path.c_str(), &existing) == 0 &&
+      (!S_ISREG(existing.st_mode) || LeadsThroughDescriptorLink(path))) {
     if (S_ISDIR(existing.st_mode)) {
       Fail("is a directory");
       return false;
     }
-    // A device or a pipe: written in place. The open never waits: a FIFO
-    // that nobody reads fails it (ENXIO) instead of holding the run for ever.
-    descriptor_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    // A device, a pipe, or a file the process has open: written in place.
+    // The open never waits: a FIFO that nobody reads fails it (ENXIO)
+    // instead of holding the run for ever.
+    const int truncate = S_ISREG(existing.st_mode) ? O_TRUNC : 0;
+    descriptor_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | truncate);
     if (descriptor_ < 0) {
       Fail(errno == ENXIO ? "a FIFO that nobody reads, or a device that is not there" : std::strerror(errno));
       return false;
@@ -94,6 +123,18 @@ bool OutputFile::Open(const std::string& path, OutputAccess access) {
   return true;
 }
 
+bool OutputFile::Adopt(int descriptor, const std::string& name) {
+  Discard();
+  path_ = name;
+  failure_.clear();
+  descriptor_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (descriptor_ < 0) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
 bool OutputFile::Write(std::string_view bytes) {
   if (descriptor_ < 0) {
     if (failure_.empty()) Fail("not open");
@@ -103,7 +144,8 @@ bool OutputFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor_, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      // Tried again, unless an ending signal broke in: then the run ends.
+      if (errno == EINTR && EndingSignal() == 0) continue;
       Fail(std::strerror(errno));
       return false;
     }

@@ -4,8 +4,11 @@
 // temporary file beside it, which replaces the name only when every byte is
 // written. A symbolic link at the name is replaced, never written through. A
 // name that is a device or a pipe (/dev/null, /dev/stdout, a FIFO) is written
-// in place, since it cannot be replaced; a FIFO without a reader is a failure,
-// never a wait. Every failure is kept and reported.
+// in place, since it cannot be replaced; so is a name that leads through one
+// of the process's descriptor links (/dev/stdout, /dev/fd/N when they are a
+// file), which would otherwise be replaced by a file of its own. A FIFO
+// without a reader is a failure, never a wait. Every failure is kept and
+// reported.
 //
 //   OutputFile log;
 //   if (!log.Open(path)) report(log.Failure());
@@ -35,6 +38,9 @@ class OutputFile {
   ~OutputFile();
 
   bool Open(const std::string& path, OutputAccess access = OutputAccess::Default);
+  // A descriptor the caller has open (standard output), written in place
+  // under `name`; Commit closes the duplicate taken here, not the descriptor.
+  bool Adopt(int descriptor, const std::string& name);
   bool Write(std::string_view bytes);
   // A stream over the file; its failures end up in Failure() too.
   std::ostream& Stream();
@@ -44,6 +50,9 @@ class OutputFile {
   void Discard();
 
   bool IsOpen() const { return descriptor_ >= 0; }
+  // The bytes go straight to the name (a device, a pipe, a descriptor), not
+  // to a temporary file that Commit renames.
+  bool WritesInPlace() const { return IsOpen() && temporaryPath_.empty(); }
   bool Failed() const { return !failure_.empty(); }
   // "PATH: reason" for the first failure.
   const std::string& Failure() const { return failure_; }

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "hosts/common/ending_signals.h"
+#include "hosts/common/terminal_text.h"
 #include "hosts/headless/png_file.h"
-#include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/screen_output.h"
 
@@ -171,28 +171,16 @@ void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t>
   if (mode == pc::ScreenMode::Graphics) return;  // drawn on the graphics screen only
   std::string line = TrimRightBlanks(std::string(text));
   textLines_.push_back(line);
-  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(line) << "\n" << std::flush;
+  if (options_.textOutput != nullptr) *options_.textOutput << common::TerminalLine(line) << "\n" << std::flush;
 }
 
-namespace {
-// DOS ends lines with CR LF; standard output ends them with LF.
-std::string WithoutCarriageReturns(std::string_view text) {
-  std::string plain;
-  for (char c : text) {
-    if (c != '\r') plain.push_back(c);
-  }
-  return plain;
-}
-}  // namespace
-
+// DOS ends lines with CR LF; standard output and standard error end them with LF.
 void HeadlessHost::ConsoleWrite(std::string_view text) {
-  if (options_.textOutput != nullptr) *options_.textOutput << pc::ToUtf8(WithoutCarriageReturns(text)) << std::flush;
+  if (options_.textOutput != nullptr) *options_.textOutput << common::TerminalConsoleText(text) << std::flush;
 }
 
 void HeadlessHost::ErrorWrite(std::string_view text) {
-  if (options_.fatalMessages != nullptr) {
-    *options_.fatalMessages << pc::ToUtf8(WithoutCarriageReturns(text)) << std::flush;
-  }
+  if (options_.fatalMessages != nullptr) *options_.fatalMessages << common::TerminalConsoleText(text) << std::flush;
 }
 
 void HeadlessHost::Bell(pc::Machine& machine) {

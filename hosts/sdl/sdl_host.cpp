@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "hosts/common/ending_signals.h"
+#include "hosts/common/terminal_text.h"
 #include "pc/code_page_437.h"
 #include "pc/key_words.h"
 #include "pc/machine.h"
@@ -426,11 +427,11 @@ void SdlHost::TextLine(std::string_view text, std::span<const std::uint8_t> attr
     graphicsLines_.push_back(TrimmedLine(text));
     return;
   }
-  WriteOut((terminalText_ ? AnsiLine(text, attributes) : pc::ToUtf8(TrimmedLine(text))) + "\n");
+  WriteOut((terminalText_ ? AnsiLine(text, attributes) : common::TerminalLine(TrimmedLine(text))) + "\n");
 }
 
 void SdlHost::ConsoleWrite(std::string_view text) {
-  WriteOut(pc::ToUtf8(text));
+  WriteOut(common::TerminalConsoleText(text));
   // The shell has written its message to the console itself (a sub-menu
   // that cannot be opened): the terminal has it once already.
   graphicsLines_.clear();
@@ -439,11 +440,7 @@ void SdlHost::ConsoleWrite(std::string_view text) {
 void SdlHost::ErrorWrite(std::string_view text) {
   // On a terminal the message is there already, from the text screen.
   if (terminalText_) return;
-  std::string plain;
-  for (char c : text) {
-    if (c != '\r') plain.push_back(c);
-  }
-  const std::string line = pc::ToUtf8(plain);
+  const std::string line = common::TerminalConsoleText(text);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
@@ -463,7 +460,7 @@ void SdlHost::Finish(pc::Machine& machine) {
   // would vanish with the window.
   if (machine.VideoModeNumber() == pc::kGraphicsMode) {
     for (const std::string& line : graphicsLines_) {
-      if (!line.empty()) WriteOut(pc::ToUtf8(line) + "\n");
+      if (!line.empty()) WriteOut(common::TerminalLine(line) + "\n");
     }
   }
   graphicsLines_.clear();

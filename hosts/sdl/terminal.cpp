@@ -7,6 +7,7 @@
 #include <array>
 #include <csignal>
 
+#include "hosts/common/terminal_text.h"
 #include "pc/code_page_437.h"
 #include "pc/key_words.h"
 
@@ -53,7 +54,7 @@ std::string AnsiLine(std::string_view text, std::span<const std::uint8_t> attrib
       out += Style(attribute);
       current = attribute;
     }
-    out += pc::ToUtf8(text.substr(i, 1));
+    out += common::TerminalLine(text.substr(i, 1));
   }
   if (current != kPlainAttribute) out += "\x1b[0m";
   return out;

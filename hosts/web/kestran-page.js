@@ -138,10 +138,12 @@
         return;
       }
       wakeUp = wake;
+      // A timer takes whole milliseconds and drops the fraction: rounded up,
+      // so that it never wakes the host before its time only to wait again.
       timer = setTimeout(() => {
         wakeUp = null;
         wake();
-      }, Math.max(0, ms));
+      }, Math.max(0, Math.ceil(ms)));
     },
     takeEvent() { return events.shift() || null; },
     showPicture(heap, address, width, height, top, rows) {

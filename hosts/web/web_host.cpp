@@ -8,6 +8,7 @@
 #include "hosts/sdl/tone_generator.h"
 #include "pc/addresses.h"
 #include "pc/code_page_437.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 
 namespace kestran::web {
@@ -299,12 +300,19 @@ void WebHost::LookAtPaper() {
   paperStamp_ = stamp;
 }
 
+void WebHost::LookAtPaperAfterWrites(pc::Machine& machine) {
+  const std::uint64_t writes = machine.DosServices().Calls(pc::dos_function::kWrite);
+  if (writes == writesLookedAt_) return;
+  writesLookedAt_ = writes;
+  LookAtPaper();
+}
+
 void WebHost::Settle(pc::Machine& machine, pc::WaitKind kind) {
   Present(machine);
   // A shot is taken where the shell waits for input, as a tape's shot after
   // an input step is.
   if (kind == pc::WaitKind::Input) TakeShots(machine);
-  LookAtPaper();
+  LookAtPaperAfterWrites(machine);
 }
 
 void WebHost::Bell(pc::Machine& machine) {
@@ -328,7 +336,7 @@ void WebHost::Finish(pc::Machine& machine) {
     ticksRecorded_ = machine.TicksSinceReady();
   }
   page_.Silence();
-  LookAtPaper();
+  LookAtPaperAfterWrites(machine);
 }
 
 }  // namespace kestran::web

@@ -68,7 +68,12 @@ class WebHost : public pc::HostPort {
   // When the `ahead`th tick after those given is due, on the page's clock.
   double DueMs(std::uint32_t ahead) const;
   void TakeShots(pc::Machine& machine);
+  // PAPER.ICN looked at (its stamp; a change is told to the page).
   void LookAtPaper();
+  // The same, but only once the shell has written through DOS since the
+  // last look: nothing else changes the file while the shell runs, and an
+  // idle page looks at no file on its wake-ups.
+  void LookAtPaperAfterWrites(pc::Machine& machine);
 
   Page& page_;
   WebHostOptions options_;
@@ -97,6 +102,7 @@ class WebHost : public pc::HostPort {
 
   bool paperKnown_ = false;
   std::int64_t paperStamp_ = 0;
+  std::uint64_t writesLookedAt_ = 0;  // the DOS write calls at the last look
 };
 
 }  // namespace kestran::web

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,7 +53,18 @@ class Tmux {
   ~Tmux() { Run(Command("kill-server") + " 2>/dev/null"); }
 
   void Type(const std::string& line) { Run(Command("send-keys -t handoff " + ShellQuoted(line) + " Enter")); }
+  // Keys by tmux's names: C-c, C-z.
+  void Press(const std::string& keys) { Run(Command("send-keys -t handoff " + keys)); }
   std::string Pane() { return Run(Command("capture-pane -p -t handoff")); }
+
+  // Waits up to five seconds for the pane to show `part` anywhere.
+  bool WaitForText(const std::string& part) {
+    for (int i = 0; i < 100; ++i) {
+      if (Pane().find(part) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 
   // Waits up to five seconds for a line of the pane that is exactly `line`.
   bool WaitForLine(const std::string& line) {
@@ -95,14 +107,78 @@ TEST(HandOffInTmux, TtyPutsTheCommandIntoTheTerminalForTheShellThatStartedKestra
   TemporaryDirectory directory;
   WriteLaunchMenu(directory);
   Tmux tmux(directory.Path().string());
-  tmux.Type(KestranLine(directory, "tty") + "; echo EXIT-$?");
-  ASSERT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
+  // Quoted apart, so that the typed line does not show what it prints.
+  tmux.Type(KestranLine(directory, "tty") + "; echo EXIT\"-$?\"");
+  ASSERT_TRUE(tmux.WaitForText("EXIT-")) << tmux.Pane();
   std::ifstream errors(directory.File("errors.txt"));
   const std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-  if (told.find("TIOCSTI") != std::string::npos) GTEST_SKIP() << "the kernel refuses terminal injection: " << told;
+  if (told.find("TIOCSTI") != std::string::npos) {
+    // Asked for by name, tty does not fall back to another mode.
+    EXPECT_TRUE(tmux.WaitForLine("EXIT-7")) << tmux.Pane();
+    GTEST_SKIP() << "the kernel refuses terminal injection: " << told;
+  }
+  ASSERT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
   // bash read the command as typed at its prompt, and ran it.
   EXPECT_TRUE(tmux.WaitForLine("prompt$ echo HANDOFF-OK")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitForLine("HANDOFF-OK")) << tmux.Pane();
+}
+
+// --- --loop in a terminal ------------------------------------------------------
+// The launched command is the terminal's foreground job of its own: it reads
+// the terminal, Ctrl+C reaches it and not the loop, and Ctrl+Z stops the
+// whole loop for the shell that started it, which fg continues.
+
+class LoopInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    WriteMenuFile(directory.File("MAIN.MNU"),
+                  std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Read", "sh reads", ""}),
+                                          MakeRecord(NumberedImage(2), {"Sleep", "sh sleeps", ""})});
+    std::ofstream(directory.File("reads")) << "echo JOB-STARTED\nread line\necho \"JOB-READ $line\"\n";
+    std::ofstream(directory.File("sleeps")) << "echo JOB-STARTED\nsleep 30\n";
+    tmux.emplace(directory.Path().string());
+  }
+
+  // Start 1 launches the slot's command, start 2 picks EXIT.
+  std::string LoopLine(const std::string& slotKeys) {
+    std::ofstream(directory.File("start1.tape")) << "key Enter\n" << slotKeys << "key Enter\n";
+    std::ofstream(directory.File("start2.tape")) << "key Esc\n";
+    return ShellQuoted(KESTRAN_BINARY) + " --loop --tape start1.tape --tape start2.tape --clock '2026-12-21 10:00:00'" +
+           " --drive C=" + ShellQuoted(directory.Path().string()) + " 'C:\\MAIN' 2>errors.txt";
+  }
+
+  TemporaryDirectory directory;
+  std::optional<Tmux> tmux;
+};
+
+TEST_F(LoopInTmux, TheCommandReadsTheTerminal) {
+  tmux->Type(LoopLine("") + "; echo EXIT-$?");
+  ASSERT_TRUE(tmux->WaitForLine("JOB-STARTED")) << tmux->Pane();
+  tmux->Type("hello");
+  EXPECT_TRUE(tmux->WaitForLine("JOB-READ hello")) << tmux->Pane();
+  EXPECT_TRUE(tmux->WaitForLine("EXIT-0")) << tmux->Pane();
+}
+
+TEST_F(LoopInTmux, CtrlCEndsTheCommandAndTheMenuComesBack) {
+  tmux->Type(LoopLine("key Right\n") + "; echo EXIT-$?");
+  ASSERT_TRUE(tmux->WaitForLine("JOB-STARTED")) << tmux->Pane();
+  tmux->Press("C-c");
+  EXPECT_TRUE(tmux->WaitForText("EXIT-0")) << tmux->Pane();  // after the terminal's ^C
+  EXPECT_NE(ReadWholeFile(directory.File("errors.txt")).find("sh sleeps: exit status 130"), std::string::npos)
+      << ReadWholeFile(directory.File("errors.txt"));
+}
+
+TEST_F(LoopInTmux, CtrlZStopsTheLoopAndFgGoesOn) {
+  tmux->Type(LoopLine(""));
+  ASSERT_TRUE(tmux->WaitForLine("JOB-STARTED")) << tmux->Pane();
+  tmux->Press("C-z");
+  ASSERT_TRUE(tmux->WaitForText("Stopped")) << tmux->Pane();
+  tmux->Type("fg");
+  tmux->Type("hello");
+  EXPECT_TRUE(tmux->WaitForLine("JOB-READ hello")) << tmux->Pane();
+  tmux->Type("echo EXIT-$?");
+  EXPECT_TRUE(tmux->WaitForLine("EXIT-0")) << tmux->Pane();
 }
 
 // --- --loop ------------------------------------------------------------------

@@ -5,12 +5,9 @@
 // file or write through a link, and a failed write ends non-zero; SIGINT,
 // SIGTERM and SIGHUP end a run with 128 + the signal's number.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,8 +18,6 @@
 #include "fixtures/menu_files.h"
 #include "platform/usage.h"
 #include "support/run_program.h"
-
-extern char** environ;
 
 namespace kestran::testing {
 namespace {
@@ -259,39 +254,6 @@ TEST_F(HostFiles, TheWindowHostChecksItsDrivesToo) {
 
 // --- Signals --------------------------------------------------------------------------
 
-// Starts kestran in the directory without waiting for it.
-pid_t Start(const std::filesystem::path& directory, const std::vector<std::string>& words) {
-  std::vector<std::string> all = {KESTRAN_BINARY};
-  all.insert(all.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : all) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (directory / "stdout.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (directory / "stderr.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  // Signals as a terminal's foreground job has them, whatever the test runner did.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signalNumber);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return pid;
-}
-
 // A PNG file that ends with its IEND chunk.
 bool WholePng(const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
@@ -314,7 +276,7 @@ TEST_F(HostFiles, AnEndingSignalEndsTheRunCleanlyWithTheShellConventionsStatus) 
   for (const Case& sent : std::vector<Case>{{SIGTERM, 150}, {SIGINT, 250}, {SIGHUP, 350}, {SIGTERM, 600}}) {
     std::filesystem::remove_all(directory.File("shots"));
     std::filesystem::create_directories(directory.File("shots"));
-    const pid_t pid = Start(directory.Path(), {"--headless", "--tape", "steps.tape", "--shots", "shots",
+    const pid_t pid = StartProgram(directory.Path(), {"--headless", "--tape", "steps.tape", "--shots", "shots",
                                                "--sound-log", "sounds.log", "--clock", "2024-12-20 10:00:00", "MAIN"});
     ASSERT_GT(pid, 0);
     // The signal is meant for a run under way: the first shot shows the run has

@@ -88,6 +88,33 @@ describe("the demo in a page", () => {
     assert.deepEqual(page.errors, []);
   });
 
+  it("wakes the shell on the idle desktop no sooner than it asked", async () => {
+    // Each wait the host asks for and the timer the page sets for it.
+    const waits = await page.evaluate(async () => {
+      const host = window.Module.kestranPage;
+      const wait = host.wait;
+      const timeout = window.setTimeout;
+      const seen = [];
+      let asked = null;
+      host.wait = (ms, wake) => {
+        asked = ms;
+        wait.call(host, ms, wake);
+        asked = null;
+      };
+      window.setTimeout = (callback, delay) => {
+        if (asked !== null) seen.push({ asked, delay });
+        return timeout(callback, delay);
+      };
+      await new Promise((resolve) => timeout(resolve, 2500));
+      host.wait = wait;
+      window.setTimeout = timeout;
+      return seen;
+    });
+    assert.ok(waits.length >= 2, `${waits.length} waits in 2.5 s`);
+    // A timer's fraction of a millisecond would be dropped: it would wake the host early.
+    for (const { asked, delay } of waits) assert.ok(Number.isInteger(delay) && delay >= asked, `${delay} ms for ${asked} ms`);
+  });
+
   it("keeps Fixed Paper over a reload, and gives PAPER.ICN back as a download", async () => {
     const saves = await page.evaluate(() => window.kestran.paperSaves);
     await page.keyboard.press("Alt+KeyW");

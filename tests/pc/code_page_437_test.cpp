@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestran::testing {
 namespace {
@@ -53,6 +54,40 @@ TEST(CodePage437, CharactersOutsideTheCodePageHaveNoCode) {
   EXPECT_FALSE(pc::CodePage437Of(U'\x0D').has_value());    // nor are the ASCII controls
   EXPECT_EQ(pc::CodePage437Of(U'A'), std::optional<std::uint8_t>(0x41));
   EXPECT_EQ(pc::CodePage437Of(U'\u2593'), std::optional<std::uint8_t>(0xB2));
+}
+
+TEST(CodePage437, Utf8IsReadBackIntoTheCodesThatShowIt) {
+  struct Case {
+    std::string utf8;
+    pc::Utf8Reading reading;
+    std::string codePage437;
+  };
+  const std::vector<Case> cases = {
+      {"plain", pc::Utf8Reading::Done, "plain"},
+      {"caf\u00E9 \u2554\u2550\u2557", pc::Utf8Reading::Done, "caf\x82 \xC9\xCD\xBB"},
+      {"\u263A\u2302\u00A0", pc::Utf8Reading::Done, "\x01\x7F\xFF"},
+      {"", pc::Utf8Reading::Done, ""},
+      {"\u20AC", pc::Utf8Reading::MissingCharacter, ""},
+      {"\U0001F600", pc::Utf8Reading::MissingCharacter, ""},
+      {"\x1B", pc::Utf8Reading::MissingCharacter, ""},  // a control is no character of the screen's
+      {"\xC3", pc::Utf8Reading::NotUtf8, ""},            // cut short
+      {"\xC3(", pc::Utf8Reading::NotUtf8, ""},
+      {"\x80", pc::Utf8Reading::NotUtf8, ""},
+      {"\xC0\xAF", pc::Utf8Reading::NotUtf8, ""},         // '/' overlong
+      {"\xE0\x80\xAF", pc::Utf8Reading::NotUtf8, ""},
+      {"\xED\xA0\x80", pc::Utf8Reading::NotUtf8, ""},    // a surrogate
+      {"\xF4\x90\x80\x80", pc::Utf8Reading::NotUtf8, ""},  // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", pc::Utf8Reading::NotUtf8, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    std::string codePage437 = "left over";
+    const pc::Utf8Reading reading = pc::FromUtf8(c.utf8, codePage437);
+    EXPECT_EQ(reading, c.reading);
+    if (reading == pc::Utf8Reading::Done) {
+      EXPECT_EQ(codePage437, c.codePage437);
+    }
+  }
 }
 
 }  // namespace

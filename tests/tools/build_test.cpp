@@ -96,7 +96,8 @@ TEST_P(RefusalTest, NamesTheIconAndTheFieldAndWritesNothing) {
                                                                             'e', 'n', 't', 's'}));
   int leftovers = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
-    leftovers += entry.path().filename().string().rfind("OUT.MNU.", 0) == 0 ? 1 : 0;
+    const std::string name = entry.path().filename().string();
+    leftovers += name.rfind("OUT.MNU.", 0) == 0 || name.rfind(".OUT.MNU.", 0) == 0 ? 1 : 0;
   }
   EXPECT_EQ(leftovers, 0) << "a temporary file was left behind";
 }

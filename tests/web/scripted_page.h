@@ -4,6 +4,7 @@
 // canvas was given (the picture, the shots, the waits).
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -55,6 +56,7 @@ class ScriptedPage : public Page {
     if (next_ < script_.size()) until = std::min(until, std::max(now_, script_[next_].first));
     now_ = until;
     if (now_ > limitMs_) throw ScriptEnded{};
+    if (afterEachWait) afterEachWait(now_);
   }
   bool TakeEvent(PageEvent& event) override {
     if (next_ >= script_.size() || script_[next_].first > now_) return false;
@@ -75,6 +77,8 @@ class ScriptedPage : public Page {
   void ShotTaken(const std::string& name) override { shots[name] = picture; }
   void PaperWritten(const std::string& path) override { papersWritten.push_back(path); }
 
+  // What the test does to the world once each wait is over (at the page's time).
+  std::function<void(double)> afterEachWait;
   std::vector<double> waits;  // when each wait began
   std::vector<std::uint8_t> picture;
   int width = 0;

@@ -87,6 +87,23 @@ TEST_F(WebHostOnPage, FixedPaperIsToldToThePage) {
   EXPECT_EQ(page.papersWritten.front(), drive.File("PAPER.ICN").string());
 }
 
+TEST_F(WebHostOnPage, OnlyTheShellsOwnWritesOfPaperAreToldToThePage) {
+  // PAPER.ICN changed on the host meanwhile, by another than the shell (as the
+  // page writes a user's own file there before it restarts on it): while the
+  // shell writes nothing, the idle desktop's wake-ups look at no file.
+  ScriptedPage page({{100, Key("Enter", "Enter")}, {6'000, Named(PageEventKind::Restart, "")}}, 60'000);
+  bool changed = false;
+  page.afterEachWait = [&](double now) {
+    if (changed || now < 2'000) return;
+    changed = true;
+    const std::string bytes = kestran::testing::ReadWholeFile(drive.File("PAPER.ICN"));
+    drive.Write("PAPER.ICN", bytes + bytes);
+  };
+  (void)RunOnPage(page, settings, StartNotice::Show);
+  ASSERT_TRUE(changed);
+  EXPECT_TRUE(page.papersWritten.empty());
+}
+
 // The page's RGBA picture as palette indices of the default palette.
 std::vector<std::uint8_t> Indices(const std::vector<std::uint8_t>& rgba) {
   std::vector<std::uint8_t> indices;

@@ -37,6 +37,16 @@ TEST(AnsiLineTest, CodePage437BecomesUtf8) {
   EXPECT_EQ(AnsiLine(text, Attributes(text.size(), 0x07)), "\xC3\xA9\xE2\x95\x94\xE2\x95\x90");
 }
 
+// A sub-menu target holding ESC[2J or ESC]2;TITLE BEL is printed with the
+// pictures the screen shows for those codes: nothing reaches the terminal
+// as a control.
+TEST(AnsiLineTest, ControlCodesArePrintedAsTheirPictures) {
+  const std::string text = "X\x1b[2J\x1b]2;T\x07";
+  const std::string line = AnsiLine(text, Attributes(text.size(), 0x07));
+  for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a control in: " << line;
+  EXPECT_EQ(line.rfind("X\xE2\x86\x90[2J", 0), 0u) << line;  // ESC shows as its arrow
+}
+
 struct BytesCase {
   const char* what;
   std::string bytes;

@@ -6,7 +6,6 @@
 
 #include "fonts/fonts.h"
 #include "state/types.h"
-#include "tools/kestran_menu/output_file.h"
 #include "tools/kestran_menu/png_image.h"
 #include "tools/kestran_menu/record_text.h"
 #include "tools/kestran_menu/tile_picture.h"
@@ -83,7 +82,7 @@ void Label(Sheet& sheet, std::string_view line, int left, int y) {
 
 }  // namespace
 
-std::string WriteContactSheet(const std::string& path, const MenuFile& file, const std::string& title) {
+std::string EncodeContactSheet(const MenuFile& file, const std::string& title, std::string& png) {
   const std::size_t count = file.records.size();
   const std::size_t pageCount = std::max<std::size_t>(1, (count + 55) / 56);
   const std::size_t pages = std::min(pageCount, kMostSheetPages);
@@ -107,9 +106,7 @@ std::string WriteContactSheet(const std::string& path, const MenuFile& file, con
       Label(sheet, TrimRight(label.substr(10)), left, slotTop + 31 + 12);
     }
   }
-  return WriteAtomically(path, [&sheet](const std::string& temporary) {
-    return WriteIndexedPng(temporary, kWidth, sheet.Height(), sheet.Pixels());
-  });
+  return EncodeIndexedPng(kWidth, sheet.Height(), sheet.Pixels(), png);
 }
 
 }  // namespace kestran::menu

@@ -10,7 +10,8 @@ namespace kestran::menu {
 // Pages beyond this many are left off the sheet (and the caller told).
 inline constexpr std::size_t kMostSheetPages = 64;
 
-// Returns an empty string on success, else the reason.
-std::string WriteContactSheet(const std::string& path, const MenuFile& file, const std::string& title);
+// The sheet as PNG bytes in `png`. Returns an empty string on success, else
+// the reason.
+std::string EncodeContactSheet(const MenuFile& file, const std::string& title, std::string& png);
 
 }  // namespace kestran::menu

@@ -1,238 +1,75 @@
 // kestran-menu: makes and takes apart Kestran's icon menu files and wallpaper
-// files. Exit codes: 0 done, 1 bad input (nothing written), 2 bad usage.
+// files. Exit codes: 0 done, 1 bad input or an output that cannot be written
+// (nothing written), 2 bad usage.
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "tools/kestran_menu/contact_sheet.h"
-#include "tools/kestran_menu/menu_description.h"
-#include "tools/kestran_menu/output_file.h"
-#include "tools/kestran_menu/tile_picture.h"
-#include "tools/kestran_menu/wallpaper_file.h"
+#include "tools/kestran_menu/commands.h"
+#include "tools/kestran_menu/terminal_text.h"
 
 namespace {
 
-using namespace kestran;
 using namespace kestran::menu;
-namespace fs = std::filesystem;
 
-constexpr int kBadInput = 1;
-constexpr int kBadUsage = 2;
-
-int Fail(const std::string& message) {
-  std::cerr << "kestran-menu: " << message << "\n";
-  return kBadInput;
-}
-
-void Print(const Diagnostics& diagnostics) {
-  for (const std::string& warning : diagnostics.warnings) std::cerr << "kestran-menu: warning: " << warning << "\n";
-  for (const std::string& error : diagnostics.errors) std::cerr << "kestran-menu: " << error << "\n";
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = path + ": cannot open it";
-    return std::nullopt;
+// A standard descriptor closed when the program starts would be taken by the
+// next file opened, and what is meant for standard output or the messages
+// would land in it: each such descriptor is held by /dev/null instead.
+// Returns whether standard output was among them, so that writing to it
+// still fails.
+bool HoldClosedStandardDescriptors() {
+  bool outputClosed = false;
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (descriptor == STDOUT_FILENO) outputClosed = true;
+    const int held = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (held >= 0 && held != descriptor) close(held);
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    reason = path + ": cannot read it";
-    return std::nullopt;
-  }
-  return bytes.str();
+  return outputClosed;
 }
 
-bool ReadMenu(const std::string& path, MenuFile& file, std::string& reason) {
-  std::optional<std::string> bytes = ReadWholeFile(path, reason);
-  if (!bytes) return false;
-  if (std::string problem = ParseMenuFile(*bytes, file); !problem.empty()) {
-    reason = path + ": not a menu file: " + problem;
-    return false;
-  }
-  return true;
-}
+// Where std::cout writes while standard output is closed from the start:
+// any write fails (the default overflow refuses it), a flush does not.
+// std::cout gets its own buffer back when this goes, before the C++ library
+// flushes it at the program's end.
+class ClosedOutput : public std::streambuf {
+ public:
+  ClosedOutput() : original_(std::cout.rdbuf(this)) {}
+  ~ClosedOutput() override { std::cout.rdbuf(original_); }
+  ClosedOutput(const ClosedOutput&) = delete;
+  ClosedOutput& operator=(const ClosedOutput&) = delete;
 
-// Settings of the commands.
-struct BuildSettings {
-  std::string description;
-  std::string output;
-  std::string dither = "none";
-};
-struct DumpSettings {
-  std::string menu;
-  std::string output;  // empty: standard output
-  std::string icons;
-  std::string sheet;
-};
-struct PaperBuildSettings {
-  std::vector<std::string> tiles;
-  std::string output;
-  std::optional<int> fixed;
-  std::string dither = "none";
-};
-struct PaperDumpSettings {
-  std::string paper;
-  std::string icons;
+ private:
+  std::streambuf* original_;
 };
 
-int RunBuild(const BuildSettings& settings) {
-  Dither dither = Dither::None;
-  ParseDither(settings.dither, dither);
-  MenuFile file;
-  Diagnostics diagnostics;
-  const bool built = BuildFromDescription(settings.description, dither, file, diagnostics);
-  Print(diagnostics);
-  if (!built) return Fail("nothing written: " + std::to_string(diagnostics.errors.size()) + " error(s)");
-  if (std::string reason = WriteBytesAtomically(settings.output, SerializeMenuFile(file)); !reason.empty()) {
-    return Fail(settings.output + ": " + reason);
+// Standard output's last buffered bytes and its close can fail too (a full
+// disk, /dev/full): a run whose output did not arrive does not end 0. A
+// standard output closed from the start fails only where something was
+// written to it.
+int FinishStandardOutput(int code, bool outputClosed) {
+  errno = 0;
+  std::cout.flush();
+  bool failed = !std::cout;
+  int error = failed ? (outputClosed ? EBADF : errno) : 0;
+  // The descriptor is closed, not the stream, which the C++ library still
+  // flushes (with nothing left in it) at the end.
+  if (!outputClosed && (std::fflush(stdout) != 0 || close(STDOUT_FILENO) != 0)) {
+    if (!failed) error = errno;
+    failed = true;
   }
-  std::cerr << "kestran-menu: wrote " << settings.output << ": " << file.records.size() << " icon(s) on "
-            << std::max<std::size_t>(1, (file.records.size() + 55) / 56) << " page(s)\n";
-  return 0;
-}
-
-// The icons directory as the description names it: relative to the
-// description's own directory where possible.
-std::string NameFrom(const fs::path& descriptionDirectory, const fs::path& file) {
-  std::error_code error;
-  const fs::path relative = fs::relative(file, descriptionDirectory.empty() ? fs::path(".") : descriptionDirectory, error);
-  return (error || relative.empty() ? file : relative).generic_string();
-}
-
-int RunDump(const DumpSettings& settings) {
-  MenuFile file;
-  std::string reason;
-  if (!ReadMenu(settings.menu, file, reason)) return Fail(reason);
-  const std::string stem = fs::path(settings.menu).stem().string();
-  const fs::path descriptionDirectory = settings.output.empty() ? fs::path(".") : fs::path(settings.output).parent_path();
-  const fs::path icons = settings.icons.empty() ? descriptionDirectory / (stem + "-icons") : fs::path(settings.icons);
-  std::vector<std::string> iconPaths(file.records.size());
-  bool anyPicture = false;
-  for (std::size_t r = 0; r < file.records.size(); ++r) anyPicture |= HasTileHeader(file.records[r].image);
-  std::error_code error;
-  if (anyPicture && !fs::create_directories(icons, error) && error) return Fail(icons.string() + ": " + error.message());
-  for (std::size_t r = 0; r < file.records.size(); ++r) {
-    const IconRecord& record = file.records[r];
-    if (!HasTileHeader(record.image)) {
-      std::cerr << "kestran-menu: warning: icon " << r + 1
-                << ": its image header is not 32x32; written raw as image_raw\n";
-      continue;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "%03zu.png", r + 1);
-    const fs::path png = icons / name;
-    if (std::string failure = WriteAtomically(png.string(), [&record](const std::string& temporary) {
-          return WriteTilePng(temporary, record.image);
-        });
-        !failure.empty()) {
-      return Fail(png.string() + ": " + failure);
-    }
-    iconPaths[r] = NameFrom(descriptionDirectory, png);
-  }
-  const std::string description = DescribeMenu(file, iconPaths, fs::path(settings.menu).filename().string());
-  if (settings.output.empty()) {
-    std::cout << description;
-  } else if (std::string failure = WriteBytesAtomically(settings.output, description); !failure.empty()) {
-    return Fail(settings.output + ": " + failure);
-  }
-  if (!settings.sheet.empty()) {
-    const std::size_t pages = std::max<std::size_t>(1, (file.records.size() + 55) / 56);
-    if (pages > kMostSheetPages) {
-      std::cerr << "kestran-menu: warning: the contact sheet shows the first " << kMostSheetPages << " of " << pages
-                << " pages\n";
-    }
-    if (std::string failure = WriteContactSheet(settings.sheet, file, fs::path(settings.menu).filename().string());
-        !failure.empty()) {
-      return Fail(settings.sheet + ": " + failure);
-    }
-  }
-  if (file.records.size() > kMostIcons) {
-    std::cerr << "kestran-menu: warning: " << settings.menu << " holds " << file.records.size()
-              << " records; Kestran shows the first " << kMostIcons << "\n";
-  }
-  return 0;
-}
-
-int RunPaperBuild(const PaperBuildSettings& settings) {
-  Dither dither = Dither::None;
-  ParseDither(settings.dither, dither);
-  if (settings.tiles.size() > kMostTiles) {
-    return Fail(std::to_string(settings.tiles.size()) + " tiles; Kestran counts at most " +
-                std::to_string(kMostTiles) + "; nothing written");
-  }
-  if (settings.fixed && (*settings.fixed < 1 || static_cast<std::size_t>(*settings.fixed) > settings.tiles.size() ||
-                         *settings.fixed > 9999)) {
-    return Fail("--fixed " + std::to_string(*settings.fixed) + ": there is no such tile (1 to " +
-                std::to_string(std::min<std::size_t>(settings.tiles.size(), 9999)) + "); nothing written");
-  }
-  std::vector<TileImage> tiles;
-  int errors = 0;
-  for (std::size_t i = 0; i < settings.tiles.size(); ++i) {
-    TileImage tile;
-    bool scaled = false;
-    const std::string& path = settings.tiles[i];
-    if (std::string reason = TileFromPng(path, dither, tile, scaled); !reason.empty()) {
-      std::cerr << "kestran-menu: tile " << i + 1 << ": " << path << ": " << reason << "\n";
-      ++errors;
-      continue;
-    }
-    if (scaled) std::cerr << "kestran-menu: warning: tile " << i + 1 << ": " << path << " is not 32x32 pixels; scaled to 32x32\n";
-    tiles.push_back(tile);
-  }
-  if (errors > 0) return Fail("nothing written: " + std::to_string(errors) + " error(s)");
-  const MenuFile file = MakeWallpaperFile(tiles, settings.fixed);
-  if (std::string reason = WriteBytesAtomically(settings.output, SerializeMenuFile(file)); !reason.empty()) {
-    return Fail(settings.output + ": " + reason);
-  }
-  std::cerr << "kestran-menu: wrote " << settings.output << ": " << tiles.size() << " tile(s), "
-            << (settings.fixed ? "wallpaper " + std::to_string(*settings.fixed) + " fixed" : "a random wallpaper each start")
-            << "\n";
-  return 0;
-}
-
-int RunPaperDump(const PaperDumpSettings& settings) {
-  MenuFile file;
-  std::string reason;
-  if (!ReadMenu(settings.paper, file, reason)) return Fail(reason);
-  const std::optional<int> fixed = StoredChoice(file);
-  std::cout << settings.paper << ": " << file.records.size() << " tile(s); "
-            << (fixed ? "wallpaper " + std::to_string(*fixed) + " fixed" : "no wallpaper fixed (a random one each start)")
-            << "\n";
-  if (settings.icons.empty()) return 0;
-  std::error_code error;
-  if (!fs::create_directories(settings.icons, error) && error) return Fail(settings.icons + ": " + error.message());
-  std::string rebuild = "kestran-menu paper build";
-  // Numbers of one width, so that the shell's tile-*.png gives them in order.
-  const int width = std::max<int>(2, static_cast<int>(std::to_string(file.records.size()).size()));
-  for (std::size_t r = 0; r < file.records.size(); ++r) {
-    std::string number = std::to_string(r + 1);
-    number.insert(0, static_cast<std::size_t>(width) - std::min(number.size(), static_cast<std::size_t>(width)), '0');
-    const fs::path png = fs::path(settings.icons) / ("tile-" + number + ".png");
-    if (std::string failure = WriteAtomically(png.string(), [&file, r](const std::string& temporary) {
-          return WriteTilePng(temporary, file.records[r].image);
-        });
-        !failure.empty()) {
-      return Fail(png.string() + ": " + failure);
-    }
-    if (file.records.size() <= 12) rebuild += " " + png.string();
-  }
-  if (file.records.size() > 12) rebuild += " " + (fs::path(settings.icons) / "tile-*.png").string();
-  if (fixed) rebuild += " --fixed " + std::to_string(*fixed);
-  std::cout << "tiles written to " << settings.icons << "; to make the file again:\n  " << rebuild << " -o PAPER.ICN\n";
-  if (!IsPlainWallpaperFile(file)) {
-    std::cout << "(its text fields hold more than blanks and the stored choice: for an exact copy use "
-                 "kestran-menu dump and build)\n";
-  }
-  return 0;
+  if (!failed) return code;
+  std::cerr << "kestran-menu: standard output: " << (error != 0 ? std::strerror(error) : "cannot write it") << "\n";
+  return code == kDone ? kBadInput : code;
 }
 
 const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x4 Bayer) or diffusion (Floyd-Steinberg)";
@@ -240,11 +77,15 @@ const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool outputClosed = HoldClosedStandardDescriptors();
+  std::optional<ClosedOutput> closedOutput;
+  if (outputClosed) closedOutput.emplace();
   CLI::App app{
       "Makes Kestran's icon menu files (.MNU) from a TOML description and PNG pictures, takes\n"
       "them apart again, and makes and takes apart the wallpaper file PAPER.ICN. Pictures become\n"
       "the 16 VGA colours: each pixel the nearest palette colour by RGB distance, unless --dither\n"
-      "says otherwise. Exit codes: 0 done, 1 bad input (no file written), 2 bad usage.\n"
+      "says otherwise. An output \"-\" is standard output. Exit codes: 0 done, 1 bad input or an\n"
+      "output that cannot be written (no file written), 2 bad usage.\n"
       "See man kestran-menu.",
       "kestran-menu"};
   app.require_subcommand(1);
@@ -256,6 +97,9 @@ int main(int argc, char** argv) {
       ->type_name("")
       ->required();
   buildCommand->add_option("-o,--output", build.output, "The menu file to write, such as MAIN.MNU")->type_name("FILE")->required();
+  buildCommand->add_option("--menu-directory", build.menuDirectory,
+                           "The main menu's directory, where Kestran looks for sub-menus (default: the menu file's)")
+      ->type_name("DIR");
   buildCommand->add_option("--dither", build.dither, kDitherHelp)->type_name("HOW")->check(CLI::IsMember({"none", "ordered", "diffusion"}));
   buildCommand->footer(
       "Each [[icon]] has:\n"
@@ -297,11 +141,21 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
-    return code == 0 ? 0 : kBadUsage;
+    // The parser's complaints quote the words given, which may hold control
+    // characters: escaped as every other message is.
+    std::ostringstream help;
+    std::ostringstream complaint;
+    const int code = app.exit(error, help, complaint);
+    std::cout << help.str();
+    std::istringstream lines(complaint.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << ForTerminal(line) << "\n";
+    return FinishStandardOutput(code == 0 ? kDone : kBadUsage, outputClosed);
   }
-  if (buildCommand->parsed()) return RunBuild(build);
-  if (dumpCommand->parsed()) return RunDump(dump);
-  if (paperBuildCommand->parsed()) return RunPaperBuild(paperBuild);
-  return RunPaperDump(paperDump);
+  Console console{std::cerr, outputClosed ? -1 : STDOUT_FILENO};
+  int code = kDone;
+  if (buildCommand->parsed()) code = RunBuild(build, console);
+  else if (dumpCommand->parsed()) code = RunDump(dump, console);
+  else if (paperBuildCommand->parsed()) code = RunPaperBuild(paperBuild, console);
+  else code = RunPaperDump(paperDump, console);
+  return FinishStandardOutput(code, outputClosed);
 }

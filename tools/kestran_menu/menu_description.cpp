@@ -10,7 +10,10 @@
 #include <set>
 #include <sstream>
 
+#include "tools/kestran_menu/input_file.h"
 #include "tools/kestran_menu/record_text.h"
+#include "tools/kestran_menu/submenu_check.h"
+#include "tools/kestran_menu/terminal_text.h"
 #include "tools/kestran_menu/tile_picture.h"
 
 namespace kestran::menu {
@@ -22,15 +25,60 @@ constexpr std::size_t kLineLength = 10;
 constexpr std::size_t kTargetLength = 15;
 constexpr std::size_t kPasswordLength = 4;
 
-const std::set<std::string> kIconFields = {"icon",    "image_raw", "label",      "label1",   "label2",
-                                           "label_raw", "target",  "command",    "submenu",  "target_raw",
-                                           "password", "password_raw", "padding"};
+// In the order a suggestion prefers them.
+const std::vector<std::string> kIconFieldOrder = {"icon",     "label",      "label1",     "label2",   "command",
+                                                  "submenu",  "target",     "password",   "padding",  "image_raw",
+                                                  "label_raw", "target_raw", "password_raw"};
+const std::set<std::string> kIconFields(kIconFieldOrder.begin(), kIconFieldOrder.end());
+const std::vector<std::string> kSettings = {"icon", "spare_byte"};
 
-// Collects the messages about one icon, each naming it.
+// Edits (a character added, removed, changed, or two neighbours swapped)
+// that make one name the other, letters compared without regard to case.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean "label"?" for a name one or two edits from a known one.
+std::string Suggestion(std::string_view name, const std::vector<std::string>& known) {
+  if (name.size() > 40) return {};
+  const std::size_t most = name.size() <= 4 ? 1 : 2;
+  const std::string* best = nullptr;
+  std::size_t bestDistance = most + 1;
+  for (const std::string& candidate : known) {
+    const std::size_t distance = EditDistance(name, candidate);
+    if (distance < bestDistance) {
+      best = &candidate;
+      bestDistance = distance;
+    }
+  }
+  return best == nullptr ? std::string() : "; did you mean \"" + *best + "\"?";
+}
+
+// "PATH:LINE: ", or "PATH: " where the parser kept no line.
+std::string At(const std::string& source, const toml::source_region& region) {
+  if (region.begin.line == 0) return source + ": ";
+  return source + ":" + std::to_string(region.begin.line) + ": ";
+}
+
+// Collects the messages about one icon, each naming its line, the icon and
+// the field.
 class IconReport {
  public:
-  IconReport(Diagnostics& diagnostics, std::string source, std::size_t number)
-      : diagnostics_(diagnostics), source_(std::move(source)), number_(number) {}
+  IconReport(Diagnostics& diagnostics, std::string source, std::size_t number, const toml::table& icon)
+      : diagnostics_(diagnostics), source_(std::move(source)), number_(number), icon_(icon) {}
   void Name(const std::string& label) { label_ = label; }
   void Error(const std::string& field, const std::string& text) { diagnostics_.errors.push_back(Prefix(field) + text); }
   void Warning(const std::string& field, const std::string& text) {
@@ -38,14 +86,17 @@ class IconReport {
   }
 
  private:
+  // The field's line where it is given, else the line of its [[icon]].
   std::string Prefix(const std::string& field) const {
-    std::string prefix = source_ + ": icon " + std::to_string(number_);
+    const toml::node* node = icon_.get(field);
+    std::string prefix = At(source_, node != nullptr ? node->source() : icon_.source()) + "icon " + std::to_string(number_);
     if (!label_.empty()) prefix += " (\"" + label_ + "\")";
     return prefix + ", " + field + ": ";
   }
   Diagnostics& diagnostics_;
   std::string source_;
   std::size_t number_;
+  const toml::table& icon_;
   std::string label_;
 };
 
@@ -142,14 +193,27 @@ void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconR
   Place(record.label.data() + kLineLength, kLineLength, second, padding);
 }
 
-void BuildTarget(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
+// A target with a "." opens a sub-menu: warned of when Kestran would not
+// find a usable menu file where it looks.
+void CheckSubmenuTarget(const std::string& key, const IconRecord& record, const BuildOptions& options,
+                        IconReport& report) {
+  const std::string_view target = FieldText(record.target);
+  if (!options.menuDirectory || target.find('.') == std::string_view::npos) return;
+  if (std::string problem = CheckSubmenu(*options.menuDirectory, target); !problem.empty()) report.Warning(key, problem);
+}
+
+void BuildTarget(const toml::table& icon, IconRecord& record, char padding, const BuildOptions& options,
+                 IconReport& report) {
   if (CountPresent(icon, {"target", "command", "submenu", "target_raw"}) > 1) {
     report.Error("target", "give one of command, submenu, target and target_raw");
     return;
   }
   Place(record.target.data(), kTargetLength, "", padding);
   if (icon.contains("target_raw")) {
-    if (auto raw = RawField(icon, "target_raw", kTargetLength, report)) std::memcpy(record.target.data(), raw->data(), kTargetLength);
+    if (auto raw = RawField(icon, "target_raw", kTargetLength, report)) {
+      std::memcpy(record.target.data(), raw->data(), kTargetLength);
+      CheckSubmenuTarget("target_raw", record, options, report);
+    }
     return;
   }
   std::string key;
@@ -188,6 +252,7 @@ void BuildTarget(const toml::table& icon, IconRecord& record, char padding, Icon
                                  "buffer holds");
   }
   Place(record.target.data(), kTargetLength, *text, padding);
+  CheckSubmenuTarget(key, record, options, report);
 }
 
 void BuildPassword(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
@@ -234,14 +299,25 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dith
 
 }  // namespace
 
-bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file, Diagnostics& diagnostics) {
+bool BuildFromDescription(const std::string& path, const BuildOptions& options, MenuFile& file,
+                          Diagnostics& diagnostics) {
+  std::string reason;
+  const std::optional<std::string> text =
+      ReadInput(path, {kLargestDescription, "longer than any description of a menu file"}, reason);
+  if (!text) {
+    diagnostics.errors.push_back(reason);
+    return false;
+  }
+  return BuildFromText(*text, path, options, file, diagnostics);
+}
+
+bool BuildFromText(std::string_view text, const std::string& path, const BuildOptions& options, MenuFile& file,
+                   Diagnostics& diagnostics) {
   toml::table description;
   try {
-    description = toml::parse_file(path);
+    description = toml::parse(text, path);
   } catch (const toml::parse_error& error) {
-    std::ostringstream message;
-    message << path << ":" << error.source().begin.line << ": " << error.description();
-    diagnostics.errors.push_back(message.str());
+    diagnostics.errors.push_back(At(path, error.source()) + std::string(error.description()));
     return false;
   }
   const std::filesystem::path base = std::filesystem::path(path).parent_path();
@@ -251,20 +327,20 @@ bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file
     if (key.str() == "spare_byte") {
       const auto* value = node.as_integer();
       if (value == nullptr || value->get() < 0 || value->get() > 255) {
-        diagnostics.errors.push_back(path + ": spare_byte must be a number from 0 to 255");
+        diagnostics.errors.push_back(At(path, node.source()) + "spare_byte must be a number from 0 to 255");
       } else {
         file.spareByte = static_cast<std::uint8_t>(value->get());
       }
       continue;
     }
-    diagnostics.errors.push_back(path + ": unknown setting \"" + std::string(key.str()) +
-                                 "\" (a menu is a list of [[icon]] tables)");
+    diagnostics.errors.push_back(At(path, key.source()) + "unknown setting \"" + std::string(key.str()) +
+                                 "\" (a menu is a list of [[icon]] tables)" + Suggestion(key.str(), kSettings));
   }
   const toml::array* icons = nullptr;
   if (const toml::node* node = description.get("icon")) {
     icons = node->as_array();
     if (icons == nullptr || !icons->is_array_of_tables()) {
-      diagnostics.errors.push_back(path + ": icon must be a list of [[icon]] tables");
+      diagnostics.errors.push_back(At(path, node->source()) + "icon must be a list of [[icon]] tables");
       return false;
     }
   }
@@ -274,18 +350,20 @@ bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file
   }
   const std::size_t count = icons == nullptr ? 0 : icons->size();
   if (count > kMostIcons) {
-    diagnostics.errors.push_back(path + ": " + std::to_string(count) + " icons; Kestran shows at most " +
-                                 std::to_string(kMostIcons));
+    diagnostics.errors.push_back(At(path, (*icons)[kMostIcons].source()) + std::to_string(count) +
+                                 " icons; Kestran shows at most " + std::to_string(kMostIcons));
     return false;
   }
   file.records.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const toml::table& icon = *(*icons)[i].as_table();
-    IconReport report(diagnostics, path, i + 1);
+    IconReport report(diagnostics, path, i + 1, icon);
     if (auto label = icon.get_as<std::string>("label")) report.Name(label->get());
     else if (auto line = icon.get_as<std::string>("label1")) report.Name(line->get());
     for (auto&& [key, node] : icon) {
-      if (!kIconFields.contains(std::string(key.str()))) report.Error(std::string(key.str()), "unknown field");
+      if (!kIconFields.contains(std::string(key.str()))) {
+        report.Error(std::string(key.str()), "unknown field" + Suggestion(key.str(), kIconFieldOrder));
+      }
     }
     char padding = ' ';
     if (auto value = StringField(icon, "padding", report)) {
@@ -293,9 +371,9 @@ bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file
       else if (*value != "blanks") report.Error("padding", "must be \"blanks\" or \"nul\"");
     }
     IconRecord& record = file.records[i];
-    BuildImage(icon, base, dither, record, report);
+    BuildImage(icon, base, options.dither, record, report);
     BuildLabel(icon, record, padding, report);
-    BuildTarget(icon, record, padding, report);
+    BuildTarget(icon, record, padding, options, report);
     BuildPassword(icon, record, padding, report);
   }
   return diagnostics.errors.empty();
@@ -305,16 +383,22 @@ bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file
 
 namespace {
 
+// A TOML string; the control characters (C0, DEL and, in UTF-8, C1) as
+// escapes, so that none reaches a terminal the description is shown on.
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto code = static_cast<unsigned char>(c);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (code < 0x20 || code == 0x7F) {
+    } else if (code < 0x20 || code == 0x7F || (code == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+      const unsigned value = code == 0xC2 ? next : code;
+      if (code == 0xC2) ++i;
       char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04X", code);
+      std::snprintf(buffer, sizeof buffer, "\\u%04X", value);
       out += buffer;
     } else {
       out += c;
@@ -351,8 +435,11 @@ Fields ReadableFields(const IconRecord& record, char padding) {
 
 std::string DescribeMenu(const MenuFile& file, const std::vector<std::string>& iconPaths, const std::string& source) {
   std::ostringstream out;
-  out << "# The icons of " << source << ", one [[icon]] per record, in page order (56 a page).\n"
-      << "# Build it again with: kestran-menu build THIS.toml -o " << source << "\n";
+  // The name in comments, where a control character would end the comment
+  // or reach the terminal.
+  const std::string name = ForTerminal(source);
+  out << "# The icons of " << name << ", one [[icon]] per record, in page order (56 a page).\n"
+      << "# Build it again with: kestran-menu build THIS.toml -o " << name << "\n";
   if (file.spareByte) out << "spare_byte = " << static_cast<int>(*file.spareByte) << "\n";
   for (std::size_t r = 0; r < file.records.size(); ++r) {
     const IconRecord& record = file.records[r];

@@ -12,7 +12,11 @@
 // (image_raw, label_raw, target_raw, password_raw); `padding = "nul"` pads
 // the text fields with NULs instead of blanks; top-level `spare_byte` is the
 // one byte after the last record.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/kestran_menu/menu_file.h"
@@ -25,9 +29,26 @@ struct Diagnostics {
   std::vector<std::string> warnings;
 };
 
-// Reads the description at `path`; every problem found goes to `diagnostics`.
-// Returns true when there is no error.
-bool BuildFromDescription(const std::string& path, Dither dither, MenuFile& file, Diagnostics& diagnostics);
+struct BuildOptions {
+  Dither dither = Dither::None;
+  // The main menu's directory, where Kestran looks for the sub-menus the
+  // icons name; each one missing there is warned of. Not looked for when unset.
+  std::optional<std::filesystem::path> menuDirectory;
+};
+
+// No description is longer: dump writes at most about 1,250 bytes a record,
+// some 41 MB for the 32,471 records Kestran shows.
+inline constexpr std::size_t kLargestDescription = 64u << 20;
+
+// Reads the description at `path`; every problem found goes to `diagnostics`,
+// each message about a field or a setting beginning "PATH:LINE: ". Returns
+// true when there is no error.
+bool BuildFromDescription(const std::string& path, const BuildOptions& options, MenuFile& file,
+                          Diagnostics& diagnostics);
+// The same for the text of a description; `path` names it in the messages,
+// and the pictures are found relative to its directory.
+bool BuildFromText(std::string_view text, const std::string& path, const BuildOptions& options, MenuFile& file,
+                   Diagnostics& diagnostics);
 
 // The description of `file`. iconPaths[r] is the picture written for record
 // r, as the description names it, or empty when its image is written raw.

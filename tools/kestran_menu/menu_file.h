@@ -15,6 +15,14 @@ inline constexpr std::size_t kMostIcons = 32471;
 // Wallpaper numbers are signed 16-bit.
 inline constexpr std::size_t kMostTiles = 32767;
 
+// The largest files there is a use for: every record Kestran shows (or
+// counts, for wallpaper) and the one spare byte it tolerates; a larger file
+// is refused before it is read any further. Kestran itself reads a menu
+// file no further than its size limit of 18,021,850 bytes, which ends
+// inside record 32,472.
+inline constexpr std::size_t kLargestMenuFile = kMostIcons * IconRecord::kSize + 1;       // 18,021,406
+inline constexpr std::size_t kLargestWallpaperFile = kMostTiles * IconRecord::kSize + 1;  // 18,185,686
+
 struct MenuFile {
   std::vector<IconRecord> records;
   std::optional<std::uint8_t> spareByte;  // the one byte after the last record the shell tolerates

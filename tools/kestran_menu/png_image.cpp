@@ -1,12 +1,17 @@
 #include "tools/kestran_menu/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include "hosts/common/output_file.h"
 
 namespace kestran::menu {
 
@@ -26,6 +31,19 @@ void OnError(png_structp png, png_const_charp message) {
 }
 void OnWarning(png_structp, png_const_charp) {}
 
+// Reads for libpng, telling why a read came short: the system's reason, or
+// the end of a file cut short (libpng itself only says "Read Error").
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, file) == length) return;
+  png_error(png, std::ferror(file) != 0 ? std::strerror(errno) : "the file ends too soon");
+}
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushNothing(png_structp) {}
+
 // Larger pictures are not icons; the bound keeps a hostile header from
 // asking for gigabytes.
 constexpr png_uint_32 kLargestSide = 4096;
@@ -33,8 +51,26 @@ constexpr png_uint_32 kLargestSide = 4096;
 }  // namespace
 
 std::string ReadPng(const std::string& path, RgbPicture& picture) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::strerror(errno);
+  // Opened without waiting, so that a FIFO with no writer cannot hold the
+  // build; only a regular file is a picture.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return std::strerror(errno);
+  struct stat entry = {};
+  if (fstat(descriptor, &entry) != 0) {
+    const int error = errno;
+    close(descriptor);
+    return std::strerror(error);
+  }
+  if (!S_ISREG(entry.st_mode)) {
+    close(descriptor);
+    return S_ISDIR(entry.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
+  }
+  File file(fdopen(descriptor, "rb"));
+  if (!file) {
+    const int error = errno;
+    close(descriptor);
+    return std::strerror(error);
+  }
   std::string reason;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, OnError, OnWarning);
   if (png == nullptr) return "out of memory";
@@ -49,7 +85,7 @@ std::string ReadPng(const std::string& path, RgbPicture& picture) {
     png_destroy_read_struct(&png, &info, nullptr);
     return reason.empty() ? "not a readable PNG" : reason;
   }
-  png_init_io(png, file.get());
+  png_set_read_fn(png, file.get(), ReadFromFile);
   png_set_user_limits(png, kLargestSide, kLargestSide);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -83,11 +119,11 @@ std::string ReadPng(const std::string& path, RgbPicture& picture) {
 
 namespace {
 
-// Writes the rows that `row` fills, in the given colour type and palette.
-std::string WritePng(const std::string& path, int width, int height, int colourType, bool withPalette,
-                     const std::function<void(int, std::vector<png_byte>&)>& row) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return std::strerror(errno);
+// Encodes the rows that `row` fills, in the given colour type and palette,
+// into `out`.
+std::string EncodePng(int width, int height, int colourType, bool withPalette,
+                      const std::function<void(int, std::vector<png_byte>&)>& row, std::string& out) {
+  out.clear();
   std::string reason;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, OnError, OnWarning);
   if (png == nullptr) return "out of memory";
@@ -99,9 +135,9 @@ std::string WritePng(const std::string& path, int width, int height, int colourT
   std::vector<png_byte> bytes(static_cast<std::size_t>(width) * (colourType == PNG_COLOR_TYPE_RGB ? 3 : 1));
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
-    return reason.empty() ? "cannot write the PNG" : reason;
+    return reason.empty() ? "cannot make the PNG" : reason;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &out, AppendToString, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -116,27 +152,41 @@ std::string WritePng(const std::string& path, int width, int height, int colourT
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) return std::strerror(errno);
+  return {};
+}
+
+std::string WriteWhole(const std::string& path, const std::string& reason, const std::string& bytes) {
+  if (!reason.empty()) return path + ": " + reason;
+  common::OutputFile file;
+  if (!file.Open(path) || !file.Write(bytes) || !file.Commit()) return file.Failure();
   return {};
 }
 
 }  // namespace
 
-std::string WriteIndexedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels) {
-  return WritePng(path, width, height, PNG_COLOR_TYPE_PALETTE, true, [&](int y, std::vector<png_byte>& row) {
+std::string EncodeIndexedPng(int width, int height, const std::vector<std::uint8_t>& pixels, std::string& png) {
+  return EncodePng(width, height, PNG_COLOR_TYPE_PALETTE, true, [&](int y, std::vector<png_byte>& row) {
     for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = pixels[static_cast<std::size_t>(y * width + x)];
-  });
+  }, png);
+}
+
+std::string WriteIndexedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels) {
+  std::string png;
+  const std::string reason = EncodeIndexedPng(width, height, pixels, png);
+  return WriteWhole(path, reason, png);
 }
 
 std::string WriteRgbPng(const std::string& path, const RgbPicture& picture) {
-  return WritePng(path, picture.width, picture.height, PNG_COLOR_TYPE_RGB, false, [&](int y, std::vector<png_byte>& row) {
+  std::string png;
+  const std::string reason = EncodePng(picture.width, picture.height, PNG_COLOR_TYPE_RGB, false, [&](int y, std::vector<png_byte>& row) {
     for (int x = 0; x < picture.width; ++x) {
       const Rgb& p = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
       row[static_cast<std::size_t>(x * 3)] = p.red;
       row[static_cast<std::size_t>(x * 3 + 1)] = p.green;
       row[static_cast<std::size_t>(x * 3 + 2)] = p.blue;
     }
-  });
+  }, png);
+  return WriteWhole(path, reason, png);
 }
 
 }  // namespace kestran::menu

@@ -19,8 +19,11 @@ struct RgbPicture {
 // Returns an empty string on success, else the reason.
 std::string ReadPng(const std::string& path, RgbPicture& picture);
 
-// Palette numbers 0..15, row by row, written with the 16-colour palette.
-// Returns an empty string on success, else the reason.
+// Palette numbers 0..15, row by row, as a PNG with the 16-colour palette:
+// its bytes in `png`. Returns an empty string on success, else the reason.
+std::string EncodeIndexedPng(int width, int height, const std::vector<std::uint8_t>& pixels, std::string& png);
+
+// The same written to `path` (whole or not at all; the reason is "PATH: why").
 std::string WriteIndexedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels);
 
 // A true-colour picture, for pictures made elsewhere than this tool.

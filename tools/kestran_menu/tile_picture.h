@@ -29,6 +29,9 @@ RgbPicture ScaleToTile(const RgbPicture& picture);
 // `scaled` set. Returns an empty string on success, else the reason.
 std::string TileFromPng(const std::string& path, Dither dither, TileImage& tile, bool& scaled);
 
+// The stored image's pixels as a 16-colour PNG, its bytes in `png`; or
+// written to `path`. Both return an empty string on success, else the reason.
+std::string EncodeTilePng(const TileImage& tile, std::string& png);
 std::string WriteTilePng(const std::string& path, const TileImage& tile);
 
 }  // namespace kestran::menu
