@@ -1,6 +1,5 @@
 #include "hosts/sdl/input_method.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,12 +24,6 @@ const char* FirstSet(std::initializer_list<const char*> names) {
   return nullptr;
 }
 
-// XCB's functions, looked up in the libxcb that SDL's x11 driver loads with
-// Xlib: the program links neither.
-template <typename Function>
-Function* Look(void* library, const char* name) {
-  return reinterpret_cast<Function*>(dlsym(library, name));
-}
 }  // namespace
 
 bool MayBeginCompose(std::uint32_t keysym) {
@@ -72,36 +65,21 @@ bool ComposeTableUnused(const ComposeSituation& situation, std::span<const std::
 std::optional<std::vector<std::uint32_t>> ReadKeyboardMap() {
   // Through XCB, which Xlib stands on: its connection costs the set-up's one
   // round trip where Xlib's opening adds a few more.
-  void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) return std::nullopt;
-  auto* connect = Look<decltype(xcb_connect)>(library, "xcb_connect");
-  auto* failed = Look<decltype(xcb_connection_has_error)>(library, "xcb_connection_has_error");
-  auto* setup = Look<decltype(xcb_get_setup)>(library, "xcb_get_setup");
-  auto* request = Look<decltype(xcb_get_keyboard_mapping)>(library, "xcb_get_keyboard_mapping");
-  auto* reply = Look<decltype(xcb_get_keyboard_mapping_reply)>(library, "xcb_get_keyboard_mapping_reply");
-  auto* keysyms = Look<decltype(xcb_get_keyboard_mapping_keysyms)>(library, "xcb_get_keyboard_mapping_keysyms");
-  auto* length = Look<decltype(xcb_get_keyboard_mapping_keysyms_length)>(library,
-                                                                        "xcb_get_keyboard_mapping_keysyms_length");
-  auto* disconnect = Look<decltype(xcb_disconnect)>(library, "xcb_disconnect");
   std::optional<std::vector<std::uint32_t>> map;
-  if (connect != nullptr && failed != nullptr && setup != nullptr && request != nullptr && reply != nullptr &&
-      keysyms != nullptr && length != nullptr && disconnect != nullptr) {
-    xcb_connection_t* connection = connect(nullptr, nullptr);
-    if (failed(connection) == 0) {
-      const xcb_setup_t* server = setup(connection);
-      const int count = server->max_keycode - server->min_keycode + 1;
-      if (count > 0) {
-        const auto cookie = request(connection, server->min_keycode, static_cast<std::uint8_t>(count));
-        if (xcb_get_keyboard_mapping_reply_t* answer = reply(connection, cookie, nullptr)) {
-          const xcb_keysym_t* first = keysyms(answer);
-          map.emplace(first, first + std::max(length(answer), 0));
-          std::free(answer);
-        }
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_setup_t* server = xcb_get_setup(connection);
+    const int count = server->max_keycode - server->min_keycode + 1;
+    if (count > 0) {
+      const auto cookie = xcb_get_keyboard_mapping(connection, server->min_keycode, static_cast<std::uint8_t>(count));
+      if (xcb_get_keyboard_mapping_reply_t* answer = xcb_get_keyboard_mapping_reply(connection, cookie, nullptr)) {
+        const xcb_keysym_t* first = xcb_get_keyboard_mapping_keysyms(answer);
+        map.emplace(first, first + std::max(xcb_get_keyboard_mapping_keysyms_length(answer), 0));
+        std::free(answer);
       }
     }
-    disconnect(connection);  // also one that failed, as XCB asks
   }
-  dlclose(library);
+  xcb_disconnect(connection);  // also one that failed, as XCB asks
   return map;
 }
 

@@ -72,9 +72,6 @@ SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostr
   schedule_.Start(startNs_);
   terminalText_ = isatty(STDOUT_FILENO) != 0;
   terminalKeys_ = terminalText_ && isatty(STDIN_FILENO) != 0;
-  const char* exitAfterFirstFrame = std::getenv("KESTRAN_EXIT_AFTER_FIRST_FRAME");
-  exitAfterFirstFrame_ = exitAfterFirstFrame != nullptr && *exitAfterFirstFrame != '\0' &&
-                         std::strcmp(exitAfterFirstFrame, "0") != 0;
 }
 
 SdlHost::~SdlHost() = default;
@@ -391,6 +388,9 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // A few puts alone (the screen saver's) are drawn and shown at the next wait.
   if (target - now >= PutPacing::kFrameNs) {
     PresentIfChanged(machine, now);
+    // A drawing that takes a while (a wallpaper pattern) still sounds what
+    // the shell sounded, and lets the audio device go after the silence.
+    speaker_.Play(now);
     while (target - (now = Now()) >= kMillisecond) {
       Sleep(machine, target);
       Gather(machine);
@@ -404,7 +404,7 @@ void SdlHost::ImagePut(pc::Machine& machine) {
 void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   PresentIfChanged(machine, nowNs);
   // For the start-up benchmark: the first frame is all it waits for.
-  if (exitAfterFirstFrame_ && presenter_.FramesPresented() > 0) throw WindowClosed{};
+  if (options_.endAfterFirstFrame && presenter_.FramesPresented() > 0) throw WindowClosed{};
   speaker_.Play(nowNs);
   if (presenter_.FramesPresented() > 0 && !afterFirstFrameDone_) AfterFirstFrame();
 }

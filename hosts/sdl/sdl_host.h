@@ -97,7 +97,6 @@ class SdlHost : public pc::HostPort {
   WindowPresenter presenter_;
   std::function<void()> onDisplayLost_;
   std::optional<DisplayLossWatch> displayLossWatch_;
-  bool exitAfterFirstFrame_ = false;
   bool afterFirstFrameDone_ = false;
   PutPacing pacing_;
 
