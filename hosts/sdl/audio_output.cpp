@@ -11,7 +11,9 @@ namespace kestran::sdl {
 namespace {
 constexpr int kSampleRate = 44100;
 constexpr Uint16 kBufferSamples = 512;  // about 12 ms
-constexpr std::int64_t kCloseAfterSilenceNs = 1'000'000'000;
+// Half a second of silence: the sound server then suspends its output after
+// its own idle time, and the next sound opens the device again.
+constexpr std::int64_t kCloseAfterSilenceNs = 500'000'000;
 
 // Sound libraries complain on standard error when they find no sound card;
 // a machine without one is simply silent.

@@ -1,9 +1,9 @@
 #pragma once
 // The speaker and the bell through an SDL audio device. The device (and
 // SDL's audio drivers) are started when something sounds and closed again
-// after a second of silence, so that an idle shell keeps no audio thread and
-// the sound server can suspend its output. Without an audio device
-// everything stays silent and nothing is reported.
+// after half a second of silence, so that an idle shell keeps no audio
+// thread and the sound server can suspend its output. Without an audio
+// device everything stays silent and nothing is reported.
 #include <SDL.h>
 
 #include <cstdint>

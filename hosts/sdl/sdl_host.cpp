@@ -27,7 +27,7 @@ constexpr int kPollMs = 20;
 // shell waiting for its next redraw wakes once for it.
 constexpr int kLongestSleepMs = 1100;
 // While the audio device is open, the host looks at it this often, so that
-// it is closed soon after a second of silence.
+// it is closed soon after the silence begins.
 constexpr int kAudioLookMs = 250;
 // The window system is asked for events at most this often outside a wait.
 constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;

@@ -59,10 +59,10 @@ TEST_P(NextSoundTest, SilenceClosesTheDeviceAndTheNextSoundOpensIt) {
   AudioOutput audio;
   audio.Bell();
   ASSERT_TRUE(audio.DeviceOpen());
-  // The bell is played out (0.15 s), then a second of silence closes the
+  // The bell is played out (0.15 s), then half a second of silence closes the
   // device: well before two seconds have passed.
   const std::int64_t closedAfterNs = RunUntilClosed(audio);
-  EXPECT_GE(closedAfterNs, 1'000'000'000);
+  EXPECT_GE(closedAfterNs, 500'000'000);
   EXPECT_LE(closedAfterNs, 2'000'000'000);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio drivers were left running";
 
