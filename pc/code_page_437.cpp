@@ -81,37 +81,45 @@ std::string ToUtf8(std::string_view codePage437, ControlCharacters control) {
   return out;
 }
 
+std::optional<char32_t> NextCharacter(std::string_view utf8, std::size_t& at) {
+  const std::size_t start = at;
+  ++at;  // past a byte that starts no character
+  if (start >= utf8.size()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(utf8[start]);
+  std::size_t length = 1;
+  char32_t character = lead;
+  char32_t smallest = 0;
+  if (lead >= 0xF0 && lead <= 0xF7) {
+    length = 4, character = lead & 0x07u, smallest = 0x10000;
+  } else if (lead >= 0xE0) {
+    length = 3, character = lead & 0x0Fu, smallest = 0x800;
+  } else if (lead >= 0xC0) {
+    length = 2, character = lead & 0x1Fu, smallest = 0x80;
+  } else if (lead >= 0x80) {
+    return std::nullopt;
+  }
+  if (lead > 0xF7 || utf8.size() - start < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[start + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    character = character << 6 | (next & 0x3Fu);
+  }
+  if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  at = start + length;
+  return character;
+}
+
 Utf8Reading FromUtf8(std::string_view utf8, std::string& codePage437) {
   codePage437.clear();
   std::size_t at = 0;
   while (at < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    std::size_t length = 1;
-    char32_t character = lead;
-    char32_t smallest = 0;
-    if (lead >= 0xF0 && lead <= 0xF7) {
-      length = 4, character = lead & 0x07u, smallest = 0x10000;
-    } else if (lead >= 0xE0) {
-      length = 3, character = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xC0) {
-      length = 2, character = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0x80) {
-      return Utf8Reading::NotUtf8;
-    }
-    if (lead > 0xF7 || utf8.size() - at < length) return Utf8Reading::NotUtf8;
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(utf8[at + i]);
-      if ((next & 0xC0) != 0x80) return Utf8Reading::NotUtf8;
-      character = character << 6 | (next & 0x3Fu);
-    }
-    // One character has one form: an overlong one could hide a '/' or a blank.
-    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-      return Utf8Reading::NotUtf8;
-    }
-    const std::optional<std::uint8_t> code = CodePage437Of(character);
+    const std::optional<char32_t> character = NextCharacter(utf8, at);
+    if (!character) return Utf8Reading::NotUtf8;
+    const std::optional<std::uint8_t> code = CodePage437Of(*character);
     if (!code) return Utf8Reading::MissingCharacter;
     codePage437.push_back(static_cast<char>(*code));
-    at += length;
   }
   return Utf8Reading::Done;
 }

@@ -16,6 +16,12 @@ char32_t UnicodeOf(std::uint8_t code);
 std::optional<std::uint8_t> CodePage437Of(char32_t character);
 std::string ToUtf8(std::string_view codePage437, ControlCharacters control = ControlCharacters::Keep);
 
+// The character of UTF-8 that starts at `at`, and `at` moved past it;
+// nothing for a malformed or overlong sequence, a surrogate or a code beyond
+// U+10FFFF (`at` then moved one byte on). One character has one form: an
+// overlong one could hide a '/' or a blank.
+std::optional<char32_t> NextCharacter(std::string_view utf8, std::size_t& at);
+
 // UTF-8 text as code page 437, each character the code that shows it.
 enum class Utf8Reading {
   Done,

@@ -30,35 +30,8 @@ bool TypesText(SDL_Keycode key) {
 // UTF-8 to code points; a broken sequence gives U+FFFD.
 std::vector<char32_t> CodePoints(std::string_view utf8) {
   std::vector<char32_t> points;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int length = 1;
-    char32_t point = lead;
-    if (lead >= 0xF0) {
-      length = 4;
-      point = lead & 0x07u;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      point = lead & 0x0Fu;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      point = lead & 0x1Fu;
-    } else if (lead >= 0x80) {
-      points.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    if (i + static_cast<std::size_t>(length) > utf8.size()) {
-      points.push_back(0xFFFD);
-      break;
-    }
-    for (int k = 1; k < length; ++k) {
-      point = point << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
-    }
-    points.push_back(point);
-    i += static_cast<std::size_t>(length);
-  }
+  std::size_t at = 0;
+  while (at < utf8.size()) points.push_back(pc::NextCharacter(utf8, at).value_or(U'\uFFFD'));
   return points;
 }
 }  // namespace

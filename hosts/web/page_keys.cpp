@@ -45,29 +45,9 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 // One code point of UTF-8 and nothing after it; nothing for anything else.
 std::optional<char32_t> OnlyCodePoint(std::string_view utf8) {
-  if (utf8.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  std::size_t length = 1;
-  char32_t point = lead;
-  if (lead >= 0xF0) {
-    length = 4;
-    point = lead & 0x07u;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    point = lead & 0x0Fu;
-  } else if (lead >= 0xC0) {
-    length = 2;
-    point = lead & 0x1Fu;
-  } else if (lead >= 0x80) {
-    return std::nullopt;
-  }
-  if (utf8.size() != length) return std::nullopt;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(utf8[k]);
-    if ((next & 0xC0u) != 0x80u) return std::nullopt;
-    point = point << 6 | (next & 0x3Fu);
-  }
-  return point;
+  std::size_t at = 0;
+  const std::optional<char32_t> point = pc::NextCharacter(utf8, at);
+  return at == utf8.size() ? point : std::nullopt;
 }
 }  // namespace
 
