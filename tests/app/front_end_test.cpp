@@ -77,7 +77,6 @@ TEST_F(FrontEnd, EveryFatalFileErrorEndsWithOneCodeAndItsMessageOnStandardError)
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.words, "key Enter\n");
     EXPECT_EQ(outcome.exitCode, kFatalExitCode) << c.words[0];
-    EXPECT_NE(kFatalExitCode, 0);
     EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.words[0] << ": " << outcome.output;
     EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << c.words[0] << ": " << outcome.errors;
   }

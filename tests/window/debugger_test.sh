@@ -7,6 +7,7 @@
 #
 # Exit code 77 (skipped) when gdb or Xvfb is missing. Every wait has a limit.
 set -uo pipefail
+source "$(dirname "$0")/xvfb_server.sh"
 kestran=$1
 demo=$2
 for tool in gdb Xvfb timeout; do
@@ -20,13 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy
+start_xvfb "$work" 1024x768x24
+export SDL_AUDIODRIVER=dummy
 cp -r "$demo"/. "$work/drive"
 
 timeout 120 gdb -batch -nx \

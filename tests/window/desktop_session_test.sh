@@ -11,6 +11,7 @@
 #
 # Exit code 77 (skipped) when a tool is missing. Every wait has a limit.
 set -uo pipefail
+source "$(dirname "$0")/xvfb_server.sh"
 kestran=$1
 compare=$2
 demo=$3
@@ -35,13 +36,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy
+start_xvfb "$work" 1024x768x24
+pids+=("$xvfb_pid")
+export SDL_AUDIODRIVER=dummy
 openbox >"$work/openbox.log" 2>&1 &
 pids+=("$!")
 for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
@@ -64,21 +61,6 @@ start_kestran() {  # ARGS...
 }
 key() { xdotool key --delay 66 "$@"; sleep 0.5; }
 size() { xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-wait_exit() {  # sets exit_code; the run must end within 10 s
-  exit_code=""
-  for _ in $(seq 100); do
-    if ! kill -0 "$kestran_pid" 2>/dev/null; then
-      wait "$kestran_pid"
-      exit_code=$?
-      kestran_pid=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "kestran did not end"
-  kill "$kestran_pid"
-  return 1
-}
 stop_kestran() { kill -TERM "$kestran_pid" 2>/dev/null; wait_exit; }
 
 # --- The icon and F11.

@@ -13,6 +13,7 @@
 # has a limit. The pictures and tapes are kept in $KESTRAN_XVFB_OUT (default
 # ./xvfb-out) when a check fails or KESTRAN_XVFB_KEEP is set.
 set -uo pipefail
+source "$(dirname "$0")/xvfb_server.sh"
 kestran=$1
 compare=$2
 demo=$3
@@ -48,16 +49,7 @@ fail() {
 }
 
 # --- The X server: a free display, picked by Xvfb itself. ----------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1600x1200x24
 export SDL_AUDIODRIVER=dummy
 echo "Xvfb on $DISPLAY"
 
@@ -128,21 +120,6 @@ matches() {  # NAME XWD PNG [--ignore X,Y,W,H]...: compares, keeping the window'
   else
     fail "$name: the window does not show the headless host's picture"
   fi
-}
-
-wait_exit() {  # the kestran started last ends within 10 s; sets exit_code
-  exit_code=""
-  for _ in $(seq 100); do
-    if ! kill -0 "$kestran_pid" 2>/dev/null; then
-      wait "$kestran_pid"
-      exit_code=$?
-      kestran_pid=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "kestran did not end"
-  return 1
 }
 
 headless() {  # TAPE SHOTS: the headless host on the same menu and clock; sets headless_code
