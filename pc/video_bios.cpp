@@ -91,7 +91,7 @@ void VideoBios::DrawGraphicsCell(std::uint8_t row, std::uint8_t column, std::uin
     const std::size_t at = static_cast<std::size_t>((row * height + i) * kBytesPerPixelRow + column);
     if (at >= static_cast<std::size_t>(Vga::kPlaneSize)) break;  // a character height beyond the planes
     for (int p = 0; p < Vga::kPlanes; ++p) {
-      std::uint8_t* plane = vga.TouchedPlane(p);
+      std::uint8_t* plane = vga.MutablePlane(p);
       const std::uint8_t bits = (colour >> p & 1) ? glyph : 0;
       plane[at] = exclusiveOr ? static_cast<std::uint8_t>(plane[at] ^ bits) : bits;
     }
@@ -119,7 +119,7 @@ void VideoBios::ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_
     const int firstLine = top * kCellHeight;
     const int lastLine = bottom * kCellHeight + kCellHeight - 1;
     for (int p = 0; p < Vga::kPlanes; ++p) {
-      std::uint8_t* plane = vga.TouchedPlane(p);
+      std::uint8_t* plane = vga.MutablePlane(p);
       const std::uint8_t fill = (attribute >> p & 1) ? 0xFF : 0x00;
       if (width == kColumns) {
         // Whole pixel rows lie one after the other: the rows that move, then the cleared ones.

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <span>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "pc/machine.h"
 #include "platform/vga_registers.h"
@@ -33,89 +27,11 @@ void PrintIntoTextBuffer(pc::Machine& machine, std::string_view text, int r0, in
   }
 }
 
-// Eight rows of eight bytes turned about: byte k of rows[r] becomes byte r of rows[k].
-void TurnAbout(std::array<std::uint64_t, 8>& rows) {
-  constexpr std::uint64_t kLow32 = 0x00000000FFFFFFFFull;
-  constexpr std::uint64_t kLow16 = 0x0000FFFF0000FFFFull;
-  constexpr std::uint64_t kLow8 = 0x00FF00FF00FF00FFull;
-  for (std::size_t r = 0; r < 4; ++r) {
-    const std::uint64_t x = rows[r], y = rows[r + 4];
-    rows[r] = (x & kLow32) | (y << 32);
-    rows[r + 4] = (x >> 32) | (y & ~kLow32);
-  }
-  for (const std::size_t r : {0u, 1u, 4u, 5u}) {
-    const std::uint64_t x = rows[r], y = rows[r + 2];
-    rows[r] = (x & kLow16) | ((y & kLow16) << 16);
-    rows[r + 2] = ((x >> 16) & kLow16) | (y & ~kLow16);
-  }
-  for (const std::size_t r : {0u, 2u, 4u, 6u}) {
-    const std::uint64_t x = rows[r], y = rows[r + 1];
-    rows[r] = (x & kLow8) | ((y & kLow8) << 8);
-    rows[r + 1] = ((x >> 8) & kLow8) | (y & ~kLow8);
-  }
-}
-
-#if defined(__SSE2__)
-// Sixteen glyphs of 16 rows turned about with the processor's byte
-// interleaves: row i of the 16 cells goes to ones[i * cells], 16 bytes.
-void TurnAboutSixteen(const std::uint8_t* const* glyphs, std::uint8_t* ones, int cells) {
-  __m128i x[16];
-  for (int c = 0; c < 16; ++c) x[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[c]));
-  __m128i y[16];
-  for (int j = 0; j < 8; ++j) {  // pairs of cells, rows 0..7 and 8..15
-    y[j] = _mm_unpacklo_epi8(x[2 * j], x[2 * j + 1]);
-    y[j + 8] = _mm_unpackhi_epi8(x[2 * j], x[2 * j + 1]);
-  }
-  __m128i z[16];
-  for (int j = 0; j < 4; ++j) {  // fours of cells, rows 0..3, 4..7, 8..11, 12..15
-    z[j] = _mm_unpacklo_epi16(y[2 * j], y[2 * j + 1]);
-    z[j + 4] = _mm_unpackhi_epi16(y[2 * j], y[2 * j + 1]);
-    z[j + 8] = _mm_unpacklo_epi16(y[8 + 2 * j], y[8 + 2 * j + 1]);
-    z[j + 12] = _mm_unpackhi_epi16(y[8 + 2 * j], y[8 + 2 * j + 1]);
-  }
-  for (int g = 0; g < 4; ++g) {  // rows 4g..4g+3
-    const __m128i* four = z + 4 * g;
-    const __m128i low01 = _mm_unpacklo_epi32(four[0], four[1]);   // rows 4g, 4g+1 of cells 0..7
-    const __m128i high01 = _mm_unpackhi_epi32(four[0], four[1]);  // rows 4g+2, 4g+3 of cells 0..7
-    const __m128i low23 = _mm_unpacklo_epi32(four[2], four[3]);   // the same of cells 8..15
-    const __m128i high23 = _mm_unpackhi_epi32(four[2], four[3]);
-    const __m128i rows[4] = {_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
-                             _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)};
-    for (int k = 0; k < 4; ++k) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(ones + (4 * g + k) * cells), rows[k]);
-    }
-  }
-}
-#endif
-
 // The cells' glyphs laid out row by row: ones[i * cells + c] is row i of
-// cell c's glyph. Sixteen cells of 16 rows or eight cells by eight rows at
-// a time where the processor and the bytes allow it, the rest one by one.
+// cell c's glyph.
 void GlyphRowsOfCells(const std::uint8_t* const* glyphs, int cells, int height, std::uint8_t* ones) {
-  int turned = 0;  // the cells done sixteen at a time
-#if defined(__SSE2__)
-  if (height == 16) {
-    for (; turned + 16 <= cells; turned += 16) TurnAboutSixteen(glyphs + turned, ones + turned, cells);
-  }
-#endif
-  int fullCells = turned;
-  int fullRows = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    fullCells = turned + (cells - turned) / 8 * 8;
-    fullRows = height / 8 * 8;
-  }
-  for (int c0 = turned; c0 < fullCells; c0 += 8) {
-    for (int i0 = 0; i0 < fullRows; i0 += 8) {
-      std::array<std::uint64_t, 8> rows;
-      for (std::size_t c = 0; c < 8; ++c) std::memcpy(&rows[c], glyphs[static_cast<std::size_t>(c0) + c] + i0, 8);
-      TurnAbout(rows);
-      for (int k = 0; k < 8; ++k) std::memcpy(ones + (i0 + k) * cells + c0, &rows[static_cast<std::size_t>(k)], 8);
-    }
-  }
   for (int i = 0; i < height; ++i) {
-    for (int c = i < fullRows ? fullCells : turned; c < cells; ++c) {
-      ones[i * cells + c] = glyphs[static_cast<std::size_t>(c)][i];
-    }
+    for (int c = 0; c < cells; ++c) ones[i * cells + c] = glyphs[static_cast<std::size_t>(c)][i];
   }
 }
 

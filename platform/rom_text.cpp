@@ -2,13 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "pc/machine.h"
 #include "platform/graphics.h"
@@ -57,90 +51,33 @@ GlyphPlace PlaceOf(std::int16_t at) {
   return {byte, pixel - byte * 8};
 }
 
-// A glyph's eight rows in one word, row j in bits 8j..8j+7.
-std::uint64_t GlyphBits(const std::uint8_t* glyph) {
-  std::uint64_t bits = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&bits, glyph, sizeof bits);
-  } else {
-    for (int j = 0; j < kGlyphRows; ++j) bits |= std::uint64_t{glyph[j]} << (8 * j);
-  }
-  return bits;
+bool GlyphHasBits(const std::uint8_t* glyph) {
+  return std::any_of(glyph, glyph + kGlyphRows, [](std::uint8_t row) { return row != 0; });
 }
-
-constexpr std::uint64_t kEveryRow = 0x0101010101010101ull;
-
-#if defined(__SSE2__)
-// Eight screen bytes' glyph rows (one word a byte, row j in bits 8j..8j+7)
-// laid out as eight rows of eight bytes, `width` apart: a transpose.
-void StoreEightColumns(const std::uint64_t* columns, std::uint8_t* out, int width) {
-  auto pair = [&](int k) {
-    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + k));
-    return _mm_unpacklo_epi8(both, _mm_srli_si128(both, 8));  // rows of columns k and k + 1, side by side
-  };
-  const __m128i u0 = pair(0);
-  const __m128i u1 = pair(2);
-  const __m128i u2 = pair(4);
-  const __m128i u3 = pair(6);
-  const __m128i low0 = _mm_unpacklo_epi16(u0, u1);   // rows 0..3 of columns 0..3
-  const __m128i high0 = _mm_unpackhi_epi16(u0, u1);  // rows 4..7 of columns 0..3
-  const __m128i low1 = _mm_unpacklo_epi16(u2, u3);
-  const __m128i high1 = _mm_unpackhi_epi16(u2, u3);
-  const __m128i rows[4] = {_mm_unpacklo_epi32(low0, low1), _mm_unpackhi_epi32(low0, low1),
-                           _mm_unpacklo_epi32(high0, high1), _mm_unpackhi_epi32(high0, high1)};
-  for (int k = 0; k < 4; ++k) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * k * width), rows[k]);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * k + 1) * width), _mm_srli_si128(rows[k], 8));
-  }
-}
-#endif
 
 // Text in steps of 8 (labels, titles, the clock): every glyph starts at the
 // same pixel of its byte, so each screen byte is the left part of one glyph
-// and the right part of the glyph before it, all eight rows at once. The
-// text starts at `start`; its glyph rows from `firstRow` (0..7), `rows` of
-// them, of the screen bytes firstByte..lastByte go to `out`, `width` bytes
-// apart (every byte written).
+// and the right part of the glyph before it. The text starts at `start`;
+// its glyph rows from `firstRow` (0..7), `rows` of them, of the screen
+// bytes firstByte..lastByte go to `out`, `width` bytes apart (every byte
+// written).
 void GatherStepsOfEight(const std::uint8_t* font, std::string_view text, std::int16_t start, int firstByte,
                         int lastByte, int firstRow, int rows, std::uint8_t* out, int width) {
   const int count = static_cast<int>(text.size());
-  auto glyphOf = [&](int i) -> std::uint64_t {
+  auto glyphRow = [&](int i, int j) -> unsigned {
     if (i < 0 || i >= count) return 0;
     const auto code = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    return code < kRomGlyphs ? GlyphBits(font + code * kGlyphRows) : 0;
+    return code < kRomGlyphs ? font[code * kGlyphRows + j] : 0u;
   };
   const GlyphPlace place = PlaceOf(start);
   const int shift = place.shift;
-  const std::uint64_t leftPart = kEveryRow * (0xFFu >> shift);
-  const std::uint64_t rightPart = kEveryRow * (0xFFu << (8 - shift) & 0xFFu);
-  // Each screen byte's eight rows, one word a byte.
-  std::array<std::uint64_t, kScreenBytes> columns;  // the first `bytes` are set before they are read
-  const int bytes = lastByte - firstByte + 1;
-  std::uint64_t before = glyphOf(firstByte - place.byte - 1);
-  for (int k = 0; k < bytes; ++k) {
-    const std::uint64_t glyph = glyphOf(firstByte + k - place.byte);
-    std::uint64_t bits = glyph >> shift & leftPart;
-    if (shift != 0) bits |= before << (8 - shift) & rightPart;
-    before = glyph;
-    columns[static_cast<std::size_t>(k)] = bits;
-  }
-#if defined(__SSE2__)
-  if (rows == kGlyphRows && bytes >= 8) {
-    // Eight bytes at a time; the last eight end at the last byte, over
-    // bytes already stored with the same rows.
-    for (int k = 0; k + 8 <= bytes; k += 8) StoreEightColumns(columns.data() + k, out + k, width);
-    if (bytes % 8 != 0) StoreEightColumns(columns.data() + bytes - 8, out + bytes - 8, width);
-    return;
-  }
-#endif
-  for (int k = 0; k < bytes; ++k, ++out) {
-    std::uint64_t bits = columns[static_cast<std::size_t>(k)];
-    if (rows == kGlyphRows) {  // the whole glyph on the screen: eight fixed stores
-      for (int row = 0; row < kGlyphRows; ++row) out[row * width] = static_cast<std::uint8_t>(bits >> (8 * row));
-    } else {
-      bits >>= 8 * firstRow;
-      std::uint8_t* to = out;
-      for (int row = 0; row < rows; ++row, to += width, bits >>= 8) *to = static_cast<std::uint8_t>(bits & 0xFF);
+  for (int row = 0; row < rows; ++row) {
+    const int j = firstRow + row;
+    for (int b = firstByte; b <= lastByte; ++b) {
+      const int i = b - place.byte;
+      unsigned bits = glyphRow(i, j) >> shift;
+      if (shift != 0) bits |= glyphRow(i - 1, j) << (8 - shift) & 0xFFu;
+      out[row * width + (b - firstByte)] = static_cast<std::uint8_t>(bits);
     }
   }
 }
@@ -148,7 +85,7 @@ void GatherStepsOfEight(const std::uint8_t* font, std::string_view text, std::in
 bool AnyGlyphBits(const std::uint8_t* font, std::string_view text) {
   for (const char character : text) {
     const auto code = static_cast<unsigned char>(character);
-    if (code < kRomGlyphs && GlyphBits(font + code * kGlyphRows) != 0) return true;
+    if (code < kRomGlyphs && GlyphHasBits(font + code * kGlyphRows)) return true;
   }
   return false;
 }
@@ -215,7 +152,7 @@ void DrawRomText(ShellState& state, std::string_view text, std::int16_t& x, std:
     const auto code = static_cast<unsigned char>(character);
     if (code < kRomGlyphs) {
       if (at > std::numeric_limits<std::int16_t>::max() - 8) return DrawAsLines(state, text, x, y, colour, step);
-      if (GlyphBits(font + code * kGlyphRows) != 0) {
+      if (GlyphHasBits(font + code * kGlyphRows)) {
         anyBits = true;
         const GlyphPlace place = PlaceOf(at);
         firstByte = std::min(firstByte, std::max(place.byte, 0));
@@ -244,7 +181,7 @@ void DrawRomText(ShellState& state, std::string_view text, std::int16_t& x, std:
   for (const char character : text) {
     const auto code = static_cast<unsigned char>(character);
     const std::uint8_t* glyph = font + code * kGlyphRows;
-    if (code < kRomGlyphs && GlyphBits(glyph) != 0) {
+    if (code < kRomGlyphs && GlyphHasBits(glyph)) {
       const GlyphPlace place = PlaceOf(at);
       const int column = place.byte - firstByte;
       // Both bytes of the glyph's rows, where they are on the screen.

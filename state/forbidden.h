@@ -50,5 +50,5 @@
 // (ReplaceWaitingKeys stays open: stuffing a command longer than the ring is
 // the shell's own use of the controller's queue.)
 #pragma GCC poison KeyPressed AltPressed AltReleased DeliverWaitingKeys
-#pragma GCC poison TakeAllKeys WaitingKeyCount AdvanceTicks SetClock AttachHost MutablePlane TouchedPlane MutableMemory
+#pragma GCC poison TakeAllKeys WaitingKeyCount AdvanceTicks SetClock AttachHost MutablePlane MutableMemory
 #pragma GCC poison MoveTo MoveByMickeys SetButton PressButton ReleaseButton SetAttached

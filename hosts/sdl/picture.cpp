@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -25,47 +24,6 @@ constexpr std::uint8_t kOutline = 0;
 constexpr std::uint8_t kInside = 15;
 // Room for the window's frame and the desktop's panels around a new window.
 constexpr int kScreenMargin = 64;
-
-// Eight bytes as one word.
-std::uint64_t Word(const std::uint8_t* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, 8);
-  return word;
-}
-
-// Whether 32 bytes of two rows differ from `at` on (four words at once).
-constexpr std::size_t kBlock = 32;
-bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b, std::size_t at) {
-  return ((Word(a + at) ^ Word(b + at)) | (Word(a + at + 8) ^ Word(b + at + 8)) |
-          (Word(a + at + 16) ^ Word(b + at + 16)) | (Word(a + at + 24) ^ Word(b + at + 24))) != 0;
-}
-
-// Where two runs of `size` bytes first differ, a block a step while they
-// agree: `size` when they do not differ.
-std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  std::size_t at = 0;
-  while (at + kBlock <= size && !BlockDiffers(a, b, at)) at += kBlock;
-  while (at + 8 <= size && Word(a + at) == Word(b + at)) at += 8;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The first byte in memory is the lowest.
-    if (at + 8 <= size) return at + static_cast<std::size_t>(std::countr_zero(Word(a + at) ^ Word(b + at)) / 8);
-  }
-  while (at < size && a[at] == b[at]) ++at;
-  return at;
-}
-
-// One past where two runs of `size` bytes last differ, from the right: 0
-// when they do not differ.
-std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  std::size_t end = size;
-  while (end >= kBlock && !BlockDiffers(a, b, end - kBlock)) end -= kBlock;
-  while (end >= 8 && Word(a + end - 8) == Word(b + end - 8)) end -= 8;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (end >= 8) return end - static_cast<std::size_t>(std::countl_zero(Word(a + end - 8) ^ Word(b + end - 8)) / 8);
-  }
-  while (end > 0 && a[end - 1] == b[end - 1]) --end;
-  return end;
-}
 
 // The window rows of picture row y (first..last - 1) and its window columns
 // (x0..x1 - 1), clipped to the surface; false when none of it is inside.
@@ -254,41 +212,25 @@ void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const 
 
 void SurfacePainter::PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout,
                               SDL_Surface* surface) const {
-  WindowRun run;
-  if (!WindowRunOf(y, layout, surface, run)) return;
-  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-  const auto offset = static_cast<std::size_t>(run.x0) * static_cast<std::size_t>(bytesPerPixel_);
-  std::uint8_t* first = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
-  PaintPixels(row, run.x0, run.x1, layout, first);
-  // The same row again for the rest of the picture row's height.
-  const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * static_cast<std::size_t>(bytesPerPixel_);
-  for (int wy = run.first + 1; wy < run.last; ++wy) {
-    std::memcpy(pixels + static_cast<std::ptrdiff_t>(wy) * surface->pitch + offset, first, bytes);
-  }
+  static_cast<void>(RepaintRow(row, y, {0, kPictureWidth}, layout, surface));
 }
 
 ColumnSpan SurfacePainter::RepaintRow(const std::uint8_t* row, int y, ColumnSpan columns, const PictureLayout& layout,
-                                      SDL_Surface* surface) {
+                                      SDL_Surface* surface) const {
   WindowRun run;
   if (!WindowRunOf(y, layout, surface, run)) return {};
   run.x0 = std::max(run.x0, layout.left + columns.left * layout.scale);
   run.x1 = std::min(run.x1, layout.left + columns.right * layout.scale);
   if (run.x0 >= run.x1) return {};
-  const auto pixelBytes = static_cast<std::size_t>(bytesPerPixel_);
-  const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * pixelBytes;
-  if (scratch_.size() < bytes) scratch_.resize(bytes);
-  PaintPixels(row, run.x0, run.x1, layout, scratch_.data());
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-  const std::size_t offset = static_cast<std::size_t>(run.x0) * pixelBytes;
-  const std::uint8_t* shown = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
-  const std::size_t first = FirstDifference(scratch_.data(), shown, bytes) / pixelBytes;
-  if (first * pixelBytes == bytes) return {};
-  const std::size_t end = (EndOfDifference(scratch_.data(), shown, bytes) + pixelBytes - 1) / pixelBytes;
-  for (int wy = run.first; wy < run.last; ++wy) {
-    std::memcpy(pixels + static_cast<std::ptrdiff_t>(wy) * surface->pitch + offset + first * pixelBytes,
-                scratch_.data() + first * pixelBytes, (end - first) * pixelBytes);
+  const auto offset = static_cast<std::size_t>(run.x0) * static_cast<std::size_t>(bytesPerPixel_);
+  std::uint8_t* first = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
+  PaintPixels(row, run.x0, run.x1, layout, first);
+  const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * static_cast<std::size_t>(bytesPerPixel_);
+  for (int wy = run.first + 1; wy < run.last; ++wy) {
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(wy) * surface->pitch + offset, first, bytes);
   }
-  return {run.x0 + static_cast<int>(first), run.x0 + static_cast<int>(end)};
+  return {run.x0, run.x1};
 }
 
 void WindowPicture::Seen(const pc::Machine& machine, bool blinkVisible) {
@@ -345,11 +287,9 @@ void WindowPicture::ChangedRows(const pc::Machine& machine, bool blinkVisible, R
     Seen(machine, blinkVisible);
     return;
   }
-  // The rows and columns the VGA wrote since, and the pointer's where it was
-  // and where it is.
+  // The rows the VGA wrote since, and the pointer's where it was and where it is.
   const pc::Vga& vga = machine.VgaAdapter();
   const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
-  const ColumnSpan writtenColumns{written.firstByte * 8, (written.lastByte + 1) * 8};
   const bool moved = !(pointer == pointer_);
   auto pointerRows = [](const PointerSpot& at, int y) { return at.shown && y >= at.y && y < at.y + kPointerRows; };
   constexpr int kArrowWidth = static_cast<int>(kArrow[0].size());
@@ -368,7 +308,7 @@ void WindowPicture::ChangedRows(const pc::Machine& machine, bool blinkVisible, R
       columns = {std::min(columns.left, left), std::max(columns.right, right)};
     };
     if (y >= written.first && y <= written.last && vga.RowGeneration(y) > seen_) {
-      add(writtenColumns.left, writtenColumns.right);
+      add(0, kPictureWidth);
     }
     if (moved) {
       for (const PointerSpot& at : {pointer_, pointer}) {

@@ -86,17 +86,15 @@ class SurfacePainter {
   void PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout, SDL_Surface* surface) const;
   // The window pixels x0..x1 - 1 of a picture row, written from `out` on.
   void PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout, std::uint8_t* out) const;
-  // The same for the picture's columns `columns` alone, and only the run of
-  // pixels that differs from what the window rows hold there (all of them
-  // hold the same, as PaintRow leaves them); returns the window columns written.
+  // The same for the picture's columns `columns` alone; returns the window
+  // columns written.
   ColumnSpan RepaintRow(const std::uint8_t* row, int y, ColumnSpan columns, const PictureLayout& layout,
-                        SDL_Surface* surface);
+                        SDL_Surface* surface) const;
 
  private:
   PaletteTable table_;
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
-  std::vector<std::uint8_t> scratch_;  // one window row, painted to be compared
 };
 
 // Something to call with each row made: the row's number y, its palette
@@ -116,16 +114,15 @@ class RowSink {
 };
 
 // What the window shows, kept up to date with the machine without a copy of
-// the picture: a row that may have changed is made again from the machine.
-// Where the window has a surface of its own, the row is painted and compared
-// with the surface's row, and only what differs is written.
+// the picture: a row that may have changed is made again from the machine
+// and painted.
 class WindowPicture {
  public:
   // Every row, whole, from the top.
   void AllRows(const pc::Machine& machine, bool blinkVisible, RowSink sink);
   // The rows that may have changed since the last call, from the top: in
-  // the graphics mode those the VGA wrote and the pointer's, with the columns
-  // they wrote; in the text mode the rows of the text lines whose cells
+  // the graphics mode those the VGA wrote, whole, and the pointer's, with its
+  // columns; in the text mode the rows of the text lines whose cells
   // changed (or blink and the blink changed phase). After a change of mode,
   // and the first time, every row.
   void ChangedRows(const pc::Machine& machine, bool blinkVisible, RowSink sink);

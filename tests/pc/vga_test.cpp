@@ -82,7 +82,7 @@ TEST(VgaPlanesTest, AModeSetAndANewAdapterFindOnlyZeros) {
     block.value = 0x5A;
     vga.WriteBlock(block);
     vga.MutablePlane(3)[40000] = 7;  // no Touch: a direct write
-    vga.TouchedPlane(1)[12345] = 9;  // a writer that touches what it wrote
+    vga.MutablePlane(1)[12345] = 9;  // a writer that touches what it wrote
     vga.Touch(12345, 12345);
   };
   for (int round = 0; round < 3; ++round) {
@@ -298,8 +298,7 @@ TEST_F(VgaTest, EveryWriteMovesTheGenerationOn) {
 
 
 // A host that looked at generation `seen` finds every row written since in
-// RowsChangedSince(seen), every byte written in its columns, and
-// RowGeneration above `seen` for exactly those rows (and the rows between
+// RowsChangedSince(seen) and RowGeneration above `seen` for exactly those rows (and the rows between
 // the first and the last of a block whose rows are not the screen's),
 // however many other looks came between.
 TEST_F(VgaTest, TheRowsChangedSinceALookHoldEveryByteWrittenAfterIt) {
@@ -372,9 +371,7 @@ TEST_F(VgaTest, TheRowsChangedSinceALookHoldEveryByteWrittenAfterIt) {
       bool rowWritten = false;
       for (int column = 0; column < pc::Vga::kRowBytes; ++column) {
         const int at = row * pc::Vga::kRowBytes + column;
-        if (at >= pc::Vga::kPlaneSize || !l.written[static_cast<std::size_t>(at)]) continue;
-        rowWritten = true;
-        ASSERT_TRUE(column >= span.firstByte && column <= span.lastByte) << "look " << n << ", row " << row << ", column " << column;
+        if (at < pc::Vga::kPlaneSize && l.written[static_cast<std::size_t>(at)]) rowWritten = true;
       }
       if (rowWritten) {
         ASSERT_GT(vga->RowGeneration(row), l.seen) << "look " << n << ", row " << row;
@@ -397,16 +394,12 @@ TEST_F(VgaTest, RowsChangedSinceTheLatestLookAreJustTheRowsWritten) {
   span = vga->RowsChangedSince(seen);
   EXPECT_EQ(span.first, 3);
   EXPECT_EQ(span.last, 200);
-  EXPECT_EQ(span.firstByte, 5);
-  EXPECT_EQ(span.lastByte, 79);
   seen = vga->Generation();
   vga->Touch(479 * 80, 481 * 80);
   span = vga->RowsChangedSince(seen);
   EXPECT_EQ(span.first, 479);
   EXPECT_EQ(span.last, 481);
-  EXPECT_EQ(span.firstByte, 0);  // more than one row: whole rows
-  EXPECT_EQ(span.lastByte, 79);
-  // A block in the screen's rows: just its columns.
+  // A block: just its rows.
   seen = vga->Generation();
   pc::VideoBlock label;
   label.offset = 120 * 80 + 30;
@@ -416,8 +409,33 @@ TEST_F(VgaTest, RowsChangedSinceTheLatestLookAreJustTheRowsWritten) {
   span = vga->RowsChangedSince(seen);
   EXPECT_EQ(span.first, 120);
   EXPECT_EQ(span.last, 129);
-  EXPECT_EQ(span.firstByte, 30);
-  EXPECT_EQ(span.lastByte, 40);
+}
+
+TEST(VgaBlock, AnEmptyBlockChangesNothing) {
+  auto vga = std::make_unique<pc::Vga>();
+  const std::uint64_t before = vga->Generation();
+  pc::VideoBlock block;
+  block.width = 0;
+  vga->WriteBlock(block);
+  block.width = 4;
+  block.rows = 0;
+  vga->WriteBlock(block);
+  EXPECT_EQ(vga->Generation(), before);
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) EXPECT_EQ(vga->Plane(p)[0], 0);
+}
+
+TEST(VgaPlanes, AnEmptyBlockStillSelectsEachPlaneInTurn) {
+  auto vga = std::make_unique<pc::Vga>();
+  const std::uint64_t before = vga->Generation();
+  const std::uint8_t data[4] = {1, 2, 3, 4};
+  pc::VideoBlock block;
+  block.data = data;
+  block.rows = 0;
+  vga->WritePlanes(block, 1);
+  EXPECT_EQ(vga->Generation(), before);
+  EXPECT_EQ(vga->MapMask(), 0x08);
+  EXPECT_EQ(vga->InPort(0x3C4), 2);
+  for (int p = 0; p < pc::Vga::kPlanes; ++p) EXPECT_EQ(vga->Plane(p)[0], 0);
 }
 
 }  // namespace

@@ -197,11 +197,10 @@ TEST(PainterTest, RepaintsOnlyTheColumnsAskedForAndClipsAtTheSurfacesEdge) {
   EXPECT_EQ(RgbAt(surface.get(), 599, 399), 0xFFFFFFu);
   EXPECT_EQ(RgbAt(surface.get(), 589, 399), 0u);
   EXPECT_EQ(RgbAt(surface.get(), 599, 389), 0u);
-  // What the window already shows is not written again.
+  // The whole row, as far as the window reaches.
   const ColumnSpan again = painter.RepaintRow(canvas.data(), 395, {0, 640}, layout, surface.get());
   EXPECT_EQ(again.left, 0);
-  EXPECT_EQ(again.right, 590);
-  EXPECT_EQ(painter.RepaintRow(canvas.data(), 395, {0, 640}, layout, surface.get()).right, 0);
+  EXPECT_EQ(again.right, 600);
 }
 
 TEST(PictureRowTest, CentresTheTextScreenAndDrawsThePointerOnlyInGraphicsMode) {
@@ -268,7 +267,6 @@ TEST_P(PainterTest, AtScaleOnePaintsEveryPairOfColours) {
   const PictureLayout layout = LayoutFor(surface->w, surface->h);
   ASSERT_EQ(layout.scale, 1);
   painter.PaintRow(canvas.data(), 0, layout, surface.get());
-  EXPECT_EQ(painter.RepaintRow(canvas.data(), 0, {1, 4}, layout, surface.get()).right, 0);  // the same already
   auto colour = [&](int index) { return Value(surface.get(), pc::kDefaultPalette[static_cast<std::size_t>(index)]); };
   for (int x = 0; x < 512; ++x) EXPECT_EQ(PixelAt(surface.get(), x, 0), colour(canvas[static_cast<std::size_t>(x)])) << x;
   std::vector<std::uint8_t> other = Blank(12);
