@@ -403,8 +403,6 @@ void SdlHost::ImagePut(pc::Machine& machine) {
 
 void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
   PresentIfChanged(machine, nowNs);
-  // For the start-up benchmark: the first frame is all it waits for.
-  if (options_.endAfterFirstFrame && presenter_.FramesPresented() > 0) throw WindowClosed{};
   speaker_.Play(nowNs);
   if (presenter_.FramesPresented() > 0 && !afterFirstFrameDone_) AfterFirstFrame();
 }

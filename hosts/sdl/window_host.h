@@ -25,9 +25,6 @@ struct WindowOptions {
   bool closeAsksPassword = false;
   // Standard output is for the launched command alone (--handoff print).
   bool standardOutputForCommand = false;
-  // The run ends at its first frame: for the start-up benchmark's own
-  // program (bench/window/first_frame_kestran.cpp), never the product's.
-  bool endAfterFirstFrame = false;
 };
 
 struct WindowResult {

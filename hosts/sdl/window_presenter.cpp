@@ -3,7 +3,6 @@
 #include <string>
 
 #include "hosts/common/emblem.h"
-#include "hosts/sdl/input_method.h"
 #include "pc/machine.h"
 #include "pc/screen_output.h"
 
@@ -49,7 +48,6 @@ void WindowPresenter::Open() {
   SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SetHint(SDL_HINT_APP_NAME, "Kestran");
-  const UnusedComposeTableSkipped composeTable;  // Xlib's input method opens as the video starts
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowFailed{SDL_GetError()};
   videoStarted_ = true;
   const char* driverName = SDL_GetCurrentVideoDriver();

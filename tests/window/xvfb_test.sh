@@ -442,15 +442,12 @@ code=$?
 grep -q "Color VGA video system required." "$work/cga.out" || fail "--display cga: no message: $(cat "$work/cga.out")"
 [ -z "$(xdotool search --name '^Kestran$' 2>/dev/null)" ] || fail "--display cga opened a window"
 
-# --- 9. Every kind of key reaches the shell as its word, whether Xlib's
-# compose table was read or not: letters, Shift, Ctrl and Alt with letters,
-# digits and function keys, the grey keys and the keypad's, typed in the
-# calculator (which passes over what it has no use for) and read back from
-# the recording. On Xvfb's keyboard (US: no dead key, no Compose key) the
-# table is left unread; XCOMPOSEFILE naming the locale's table keeps it. A
-# dead key typed last shows which: with the table it composes (acute, e:
-# e-acute, 0x82 in code page 437), without it the e comes alone. A dead key
-# on the keyboard from the start keeps the table.
+# --- 9. Every kind of key reaches the shell as its word: letters, Shift,
+# Ctrl and Alt with letters, digits and function keys, the grey keys and the
+# keypad's, typed in the calculator (which passes over what it has no use
+# for) and read back from the recording. A dead key typed last composes
+# through Xlib's compose table (acute, e: e-acute, 0x82 in code page 437),
+# also with a dead key on the keyboard from the start.
 typed_keys=(a z shift+a 5 shift+5 ctrl+a ctrl+z alt+x alt+1 F1 shift+F1 ctrl+F3 alt+F2
             Home End Prior Next Insert Delete Up Down Left Right ctrl+Home ctrl+Left shift+End
             KP_Divide KP_Multiply KP_Subtract KP_Add KP_Enter KP_Home KP_Up KP_Begin BackSpace space Return)
@@ -492,8 +489,7 @@ keys_in_the_calculator() {  # NAME COMPOSED: types the keys into the calculator 
 $(diff "$work/$name.expected" "$work/$name.recorded")"
   fi
 }
-keys_in_the_calculator "keys-compose-table-unread" alone
-XCOMPOSEFILE=/usr/share/X11/locale/en_US.UTF-8/Compose keys_in_the_calculator "keys-compose-table-read" composed
+keys_in_the_calculator "keys" composed
 # The apostrophe key (keycode 48 in Xvfb's evdev keycodes) made a dead key.
 if command -v xmodmap >/dev/null 2>&1; then
   xmodmap -e "keycode 48 = dead_acute quotedbl"
