@@ -31,7 +31,7 @@
 # the bound), "+N" for at most N over the floor, "-" for information only. A
 # VALUE that begins with ">" was not reached within the time measured.
 # Needs Xvfb, dbus-daemon, xdotool, c++, sdl2-config, pkg-config (x11,
-# xdamage), pulseaudio, pactl and dmenu (scripts/install-dependencies installs
+# xdamage), pulseaudio, pactl and dmenu (scripts/install-dependencies bench installs
 # them).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

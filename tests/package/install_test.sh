@@ -32,7 +32,7 @@ if dpkg-query -W -f='${Status}' kestran 2>/dev/null | grep -q "ok installed"; th
   exit 77
 fi
 for tool in Xvfb xdotool import convert compare man; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/install-dependencies)"; exit 1; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/install-dependencies test)"; exit 1; }
 done
 
 installed=0
