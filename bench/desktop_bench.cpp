@@ -125,7 +125,7 @@ BENCHMARK(BM_WallpaperPatternFloor)->Unit(benchmark::kMicrosecond);
 void BM_DrawPageLastPageOfLargestMenu(benchmark::State& s) {
   MenuDesktop desktop;
   desktop.Open("C:\\HUGE.MNU");
-  desktop.state.currentPage = desktop.state.pageCount;
+  desktop.state.page.currentPage = desktop.state.page.pageCount;
   for (auto _ : s) DrawPage(desktop.state);
 }
 BENCHMARK(BM_DrawPageLastPageOfLargestMenu)->Unit(benchmark::kMicrosecond);

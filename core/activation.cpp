@@ -43,10 +43,10 @@ void OpenSubMenu(ShellState& state, const std::array<char, 15>& targetField) {
 
 void ActivateSlot(ShellState& state, SlotId slot) {
   const auto index = static_cast<std::size_t>(slot - kFirstSlot);
-  const std::array<char, 15>& targetField = state.slotTargets[index];
+  const std::array<char, 15>& targetField = state.page.slotTargets[index];
   const std::string target = FieldText(targetField);
   if (target.empty()) return;
-  const std::string stored = FieldText(state.slotPasswords[index]);
+  const std::string stored = FieldText(state.page.slotPasswords[index]);
   const std::string answer = stored.empty() ? std::string() : AskPassword(state);
   if (answer != stored) RunScreenSaver(state);
   if (std::string(targetField.data(), targetField.size()).find('.') != std::string::npos) {

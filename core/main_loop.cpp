@@ -53,22 +53,22 @@ void DrawClock(ShellState& state) {
 }
 
 void MoveHighlight(ShellState& state, KeyCode key) {
-  if (state.lastSlot == kNoSlot) return;
-  DrawIconLabel(state, state.selectedSlot, colour::kWhite, colour::kBlack);
-  std::int16_t slot = state.selectedSlot;
+  if (state.page.lastSlot == kNoSlot) return;
+  DrawIconLabel(state, state.page.selectedSlot, colour::kWhite, colour::kBlack);
+  std::int16_t slot = state.page.selectedSlot;
   switch (key) {
     case keys::kUp: slot = static_cast<std::int16_t>(slot - 8); break;
     case keys::kLeft: slot = static_cast<std::int16_t>(slot - 1); break;
     case keys::kRight: slot = static_cast<std::int16_t>(slot + 1); break;
     case keys::kDown: slot = static_cast<std::int16_t>(slot + 8); break;
     case keys::kHome: slot = kFirstSlot; break;
-    case keys::kEnd: slot = state.lastSlot; break;
+    case keys::kEnd: slot = state.page.lastSlot; break;
     default: break;
   }
   if (slot < kFirstSlot) slot = kFirstSlot;
-  if (slot > state.lastSlot) slot = state.lastSlot;
-  state.selectedSlot = slot;
-  DrawIconLabel(state, state.selectedSlot, colour::kBlack, colour::kWhite);
+  if (slot > state.page.lastSlot) slot = state.page.lastSlot;
+  state.page.selectedSlot = slot;
+  DrawIconLabel(state, state.page.selectedSlot, colour::kBlack, colour::kWhite);
 }
 
 // Flashes a page button white for 3 ticks.
@@ -82,15 +82,15 @@ void FlashButton(ShellState& state, const char* text, std::int16_t left) {
 
 void TurnPage(ShellState& state, SlotId button) {
   if (button == kPreviousPage) {
-    if (state.currentPage <= 1) return;
+    if (state.page.currentPage <= 1) return;
     MouseHide(state);
     FlashButton(state, "<<", layout::kPreviousPageTextX);
-    state.currentPage = static_cast<std::int16_t>(state.currentPage - 1);
+    state.page.currentPage = static_cast<std::int16_t>(state.page.currentPage - 1);
   } else {
-    if (state.currentPage >= state.pageCount) return;
+    if (state.page.currentPage >= state.page.pageCount) return;
     MouseHide(state);
     FlashButton(state, ">>", layout::kNextPageTextX);
-    state.currentPage = static_cast<std::int16_t>(state.currentPage + 1);
+    state.page.currentPage = static_cast<std::int16_t>(state.page.currentPage + 1);
   }
   DrawPage(state);
 }
@@ -118,7 +118,7 @@ void ActOnKey(ShellState& state) {
     case keys::kEsc: state.slotId = kMenuButton; break;
     case keys::kPgUp: state.slotId = kPreviousPage; break;
     case keys::kPgDn: state.slotId = kNextPage; break;
-    case keys::kEnter: state.slotId = state.selectedSlot; break;
+    case keys::kEnter: state.slotId = state.page.selectedSlot; break;
     case keys::kF1:
       state.slotId = kMenuButton;
       state.clickButton = 1;
@@ -180,7 +180,7 @@ void ActOnSlot(ShellState& state) {
       TurnPage(state, slot);
     }
   }
-  if (slot >= kFirstSlot && slot <= kLastSlotId && slot <= state.lastSlot) ActivateSlot(state, slot);
+  if (slot >= kFirstSlot && slot <= kLastSlotId && slot <= state.page.lastSlot) ActivateSlot(state, slot);
 }
 
 void RunPass(ShellState& state) {

@@ -61,9 +61,9 @@ void DrawPageIndicator(ShellState& state) {
   char* const end = text.data() + text.size();
   char* at = text.data();
   *at++ = ' ';
-  at = std::to_chars(at, end, state.currentPage).ptr;
+  at = std::to_chars(at, end, state.page.currentPage).ptr;
   for (const char character : std::string_view(" of ")) *at++ = character;
-  at = std::to_chars(at, end, state.pageCount).ptr;
+  at = std::to_chars(at, end, state.page.pageCount).ptr;
   WriteText(state, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())),
             layout::kPageIndicatorLeft, layout::kStatusTextY, colour::kWhite);
 }
@@ -130,9 +130,9 @@ void DrawFrame(ShellState& state) {
 namespace {
 void ForgetSlot(ShellState& state, SlotId slot) {
   const auto index = static_cast<std::size_t>(slot - kFirstSlot);
-  state.slotLabels[index].fill(' ');
-  state.slotTargets[index].fill(' ');
-  state.slotPasswords[index].fill(' ');
+  state.page.slotLabels[index].fill(' ');
+  state.page.slotTargets[index].fill(' ');
+  state.page.slotPasswords[index].fill(' ');
 }
 }  // namespace
 
@@ -145,16 +145,16 @@ void DrawPage(ShellState& state) {
   } else {
     FillBox(state, 0, layout::kDesktopTop, layout::kScreenRight, layout::kDesktopBottom, colour::kBlack);
   }
-  state.selectedSlot = kFirstSlot;
-  state.lastSlot = kNoSlot;
+  state.page.selectedSlot = kFirstSlot;
+  state.page.lastSlot = kNoSlot;
 
-  if (state.iconCount > 0) {
+  if (state.page.iconCount > 0) {
     // Read access is enough, so a read-only menu shows its icons.
     std::int16_t handle = -1;
     FileOpen(state, state.menuPath, handle, FileAccess::Read);
     // A file that did not open fails every read, so every slot shows the error.
-    std::uint32_t record = RecordOfSlot(state.currentPage, kFirstSlot);
-    const auto iconCount = static_cast<std::uint32_t>(state.iconCount);
+    std::uint32_t record = RecordOfSlot(state.page.currentPage, kFirstSlot);
+    const auto iconCount = static_cast<std::uint32_t>(state.page.iconCount);
     for (SlotId slot = kFirstSlot; slot <= kLastSlotId; ++slot, ++record) {
       if (record > iconCount) continue;
       if (ReadIconRecord(state, handle, record) == kFalse) {
@@ -165,24 +165,24 @@ void DrawPage(ShellState& state) {
         ForgetSlot(state, slot);
         continue;
       }
-      state.lastSlot = slot;
+      state.page.lastSlot = slot;
       DrawIcon(state, slot);
     }
     FileClose(state, handle);
   }
 
   DrawPageIndicator(state);
-  state.selectedSlot = kFirstSlot;
+  state.page.selectedSlot = kFirstSlot;
   // A page without icons has no slot 4 to highlight: its table entry would
   // still hold a label of an earlier page.
-  if (state.lastSlot != 0) DrawIconLabel(state, kFirstSlot, colour::kBlack, colour::kWhite);
+  if (state.page.lastSlot != 0) DrawIconLabel(state, kFirstSlot, colour::kBlack, colour::kWhite);
   MouseShow(state);
 }
 
 void DrawIconLabel(ShellState& state, SlotId slot, std::int16_t textColour, std::int16_t boxColour) {
   if (slot < kFirstSlot || slot > kLastSlotId) return;
   const HotSpot& spot = state.hotSpotTable[static_cast<std::size_t>(slot - 1)];
-  const std::string_view label(state.slotLabels[static_cast<std::size_t>(slot - kFirstSlot)].data(),
+  const std::string_view label(state.page.slotLabels[static_cast<std::size_t>(slot - kFirstSlot)].data(),
                                static_cast<std::size_t>(2 * kLabelHalf));
   DrawLabelLine(state, label.substr(0, kLabelHalf), spot.left, spot.bottom + 3, textColour, boxColour);
   DrawLabelLine(state, label.substr(kLabelHalf), spot.left, spot.bottom + 12, textColour, boxColour);

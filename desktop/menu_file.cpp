@@ -38,10 +38,10 @@ void ValidateMenuFile(ShellState& state) {
   const std::int32_t icons = size / IconRecord::kSize;
   std::int32_t pages = icons / kSlotsPerPage + (icons % kSlotsPerPage != 0 ? 1 : 0);
   if (pages == 0) pages = 1;
-  state.iconCount = static_cast<std::int16_t>(icons);
-  state.pageCount = static_cast<std::int16_t>(pages);
-  state.currentPage = 1;
-  state.selectedSlot = kFirstSlot;
+  state.page.iconCount = static_cast<std::int16_t>(icons);
+  state.page.pageCount = static_cast<std::int16_t>(pages);
+  state.page.currentPage = 1;
+  state.page.selectedSlot = kFirstSlot;
 }
 
 Truth ReadIconRecord(ShellState& state, std::int16_t handle, std::uint32_t record) {
@@ -65,9 +65,9 @@ void LoadSlot(ShellState& state, SlotId slot) {
   // pixel bytes hold whatever its width and height words say, so a record
   // with a wrong header still stays inside its square.
   state.iconImage = record.image;
-  state.slotLabels[entry] = record.label;
-  state.slotTargets[entry] = record.target;
-  std::transform(record.password.begin(), record.password.end(), state.slotPasswords[entry].begin(), UpperCase);
+  state.page.slotLabels[entry] = record.label;
+  state.page.slotTargets[entry] = record.target;
+  std::transform(record.password.begin(), record.password.end(), state.page.slotPasswords[entry].begin(), UpperCase);
 }
 
 std::uint32_t RecordOfSlot(std::int16_t page, SlotId slot) {

@@ -75,9 +75,9 @@ class InvariantChecker {
                !std::equal(desktop_.begin(), desktop_.begin() + desktopCount_, state.hotSpotTable.begin(), Same)) {
       Broken("the desktop's hot spots changed", state.hotSpotCount);
     }
-    if (state.selectedSlot < kFirstSlot) Broken("selectedSlot below the first slot", state.selectedSlot);
-    if (state.lastSlot == 0 ? state.selectedSlot != kFirstSlot : state.selectedSlot > state.lastSlot) {
-      Broken("selectedSlot beyond lastSlot", state.selectedSlot);
+    if (state.page.selectedSlot < kFirstSlot) Broken("selectedSlot below the first slot", state.page.selectedSlot);
+    if (state.page.lastSlot == 0 ? state.page.selectedSlot != kFirstSlot : state.page.selectedSlot > state.page.lastSlot) {
+      Broken("selectedSlot beyond lastSlot", state.page.selectedSlot);
     }
     constexpr std::uint16_t kScreenBytes = 80 * 480;
     for (int plane = 0; plane < 4; ++plane) {

@@ -83,6 +83,21 @@ struct CalculatorState {
   std::string calcDisplay;
 };
 
+// The menu's counts, the page shown and its slots: the icon records'
+// label, target and upper-case password of each slot (indexed by slot - 4),
+// the highlighted slot (4..lastSlot) and the slot of the page's last icon (0
+// when the page has none).
+struct PageState {
+  std::int16_t iconCount = 0;
+  std::int16_t pageCount = 0;
+  std::int16_t currentPage = 0;
+  std::int16_t selectedSlot = 0;
+  std::int16_t lastSlot = 0;
+  std::array<std::array<char, 20>, kSlotsPerPage> slotLabels{};
+  std::array<std::array<char, 15>, kSlotsPerPage> slotTargets{};
+  std::array<std::array<char, 4>, kSlotsPerPage> slotPasswords{};
+};
+
 struct ShellState {
   // The machine the shell runs on; set before anything else runs.
   pc::Machine* machine = nullptr;
@@ -99,14 +114,7 @@ struct ShellState {
   SlotId slotId = 0;
   std::int16_t mouseX = 0;
   std::int16_t mouseY = 0;
-  std::int16_t iconCount = 0;
-  std::int16_t pageCount = 0;
-  std::int16_t currentPage = 0;
-  std::int16_t selectedSlot = 0;
-  std::int16_t lastSlot = 0;
-  std::array<std::array<char, 20>, kSlotsPerPage> slotLabels{};
-  std::array<std::array<char, 15>, kSlotsPerPage> slotTargets{};
-  std::array<std::array<char, 4>, kSlotsPerPage> slotPasswords{};
+  PageState page{};
   IconRecord recordBuffer{};
   TileImage iconImage{};
   std::int16_t wallpaperCount = 0;

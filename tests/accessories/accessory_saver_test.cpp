@@ -54,7 +54,7 @@ TEST(AccessorySaver, EndsOnTheDesktopWithItsHotSpotsAndTheCalendarsMonthKept) {
     // The accessory was abandoned: a key on the desktop acts on the desktop again.
     AccessoryDesktop after;
     after.Play(c.start + "wait 1s\nkey Space\nkey Right\n");
-    EXPECT_EQ(after.State().selectedSlot, 5) << c.name;
+    EXPECT_EQ(after.State().page.selectedSlot, 5) << c.name;
     if (desktop.State().calendar.calendarMonth != 0) {
       EXPECT_EQ(desktop.State().calendar.calendarMonth, c.start.find("Right") != std::string::npos ? 1 : 12) << c.name;
     }

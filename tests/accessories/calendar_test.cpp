@@ -153,7 +153,7 @@ TEST(Calendar, EveryWayOutClosesItAndRestoresTheDesktop) {
     EXPECT_TRUE(DesktopHotSpots(state)) << close;
     EXPECT_EQ(state.keyCode, 0) << close;
     EXPECT_EQ(state.calendar.calendarMonth, 1) << close;  // the shown month is kept
-    EXPECT_EQ(state.currentPage, 1) << close;
+    EXPECT_EQ(state.page.currentPage, 1) << close;
     EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12) << close;
     EXPECT_TRUE(WindowErased(desktop)) << close;
   }

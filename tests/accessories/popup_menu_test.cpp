@@ -129,7 +129,7 @@ TEST(PopupMenu, EscOrAClickOutsideTheItemsClosesItWithoutACommand) {
     const ShellState& state = desktop.State();
     EXPECT_TRUE(DesktopHotSpots(state)) << close;
     EXPECT_EQ(state.calendar.calendarMonth, 0) << close;  // the highlighted Calculator did not run, nor the Calendar
-    EXPECT_EQ(state.selectedSlot, 4) << close;
+    EXPECT_EQ(state.page.selectedSlot, 4) << close;
     EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12) << close;
     EXPECT_TRUE(MenuErased(desktop)) << close;
   }

@@ -151,7 +151,7 @@ TEST(ActivateSlot, AProtectedSubMenuAsksToo) {
   OneIcon rig({"SUB.MNU", "key"});
   WriteIcons(rig.directory.File("SUB.MNU"), {{"A"}, {"B"}});
   rig.Play("key Enter\ntype KEY\nkey Enter\n");
-  EXPECT_EQ(rig.State().iconCount, 2);
+  EXPECT_EQ(rig.State().page.iconCount, 2);
 }
 
 TEST(ActivateSlot, ASubMenuReplacesTheMenuOnItsFirstPage) {
@@ -161,11 +161,11 @@ TEST(ActivateSlot, ASubMenuReplacesTheMenuOnItsFirstPage) {
   EXPECT_TRUE(result.tapeRanOut);
   ShellState& state = rig.State();
   EXPECT_EQ(state.menuPath, state.menuDirectory + "SUB.MNU");
-  EXPECT_EQ(state.iconCount, 70);
-  EXPECT_EQ(state.pageCount, 2);
-  EXPECT_EQ(state.currentPage, 1);
-  EXPECT_EQ(state.selectedSlot, 4);
-  EXPECT_EQ(state.lastSlot, 59);
+  EXPECT_EQ(state.page.iconCount, 70);
+  EXPECT_EQ(state.page.pageCount, 2);
+  EXPECT_EQ(state.page.currentPage, 1);
+  EXPECT_EQ(state.page.selectedSlot, 4);
+  EXPECT_EQ(state.page.lastSlot, 59);
   EXPECT_TRUE(DesktopShown(rig.Machine()));
 }
 
@@ -179,7 +179,7 @@ TEST(ActivateSlot, SubMenusAreFoundBelowTheFirstMenusDirectoryWhicheverMenuShows
   const auto result = rig.Play("key Enter\nkey Enter\n");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(rig.State().menuPath, rig.State().menuDirectory + "TOOLS\\B.MNU");
-  EXPECT_EQ(rig.State().iconCount, 3);
+  EXPECT_EQ(rig.State().page.iconCount, 3);
 }
 
 TEST(ActivateSlot, ADotInTheFifteenthPlaceIsCutWithTheName) {
@@ -188,7 +188,7 @@ TEST(ActivateSlot, ADotInTheFifteenthPlaceIsCutWithTheName) {
   WriteIcons(rig.directory.File("TOOLS") / "ABCDEFGH", {{"X"}});
   rig.Play("key Enter\n");
   EXPECT_EQ(rig.State().menuPath, rig.State().menuDirectory + "TOOLS\\ABCDEFGH");
-  EXPECT_EQ(rig.State().iconCount, 1);
+  EXPECT_EQ(rig.State().page.iconCount, 1);
 }
 
 TEST(ActivateSlot, ASubMenuNameEndingInADotOpensTheFileWithoutAnExtension) {
@@ -197,7 +197,7 @@ TEST(ActivateSlot, ASubMenuNameEndingInADotOpensTheFileWithoutAnExtension) {
   const auto result = rig.Play("key Enter\n");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(rig.State().menuPath, rig.State().menuDirectory + "ABC.");
-  EXPECT_EQ(rig.State().iconCount, 2);
+  EXPECT_EQ(rig.State().page.iconCount, 2);
   EXPECT_TRUE(DesktopShown(rig.Machine()));
 }
 
@@ -294,8 +294,8 @@ TEST(ExitToDos, AfterAWrongPasswordTheSaverEndsWithTheRightOneAndTheLoopGoesOnWi
       "MAIN /SECRET");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_TRUE(DesktopShown(rig.Machine()));
-  EXPECT_EQ(rig.State().currentPage, 2);
-  EXPECT_EQ(rig.State().selectedSlot, 5) << "the page was redrawn with slot 4 highlighted, then Right";
+  EXPECT_EQ(rig.State().page.currentPage, 2);
+  EXPECT_EQ(rig.State().page.selectedSlot, 5) << "the page was redrawn with slot 4 highlighted, then Right";
   EXPECT_EQ(rig.State().hotSpotCount, 59);
 }
 

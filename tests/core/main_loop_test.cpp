@@ -53,7 +53,7 @@ TEST(MainLoop, HighlightMovesAndStopsAtTheEnds) {
   for (const MoveCase& c : cases) {
     Desktop desktop(c.icons);
     desktop.Play(c.keys);
-    EXPECT_EQ(desktop.State().selectedSlot, c.expected) << c.icons << " icons, keys " << c.keys;
+    EXPECT_EQ(desktop.State().page.selectedSlot, c.expected) << c.icons << " icons, keys " << c.keys;
     EXPECT_EQ(LabelBoxColour(desktop, c.expected), 15) << c.keys;
     if (c.expected != 4) {
       EXPECT_EQ(LabelBoxColour(desktop, 4), 0) << c.keys;
@@ -66,16 +66,16 @@ TEST(MainLoop, HighlightKeysDoNothingOnAPageWithoutIcons) {
   WriteFileOfSize(rig.directory.File("MAIN.MNU"), 1);
   const auto result = rig.Run("MAIN", "key Enter\nkey Right\nkey End\n");
   EXPECT_TRUE(result.tapeRanOut);
-  EXPECT_EQ(rig.State().lastSlot, 0);
-  EXPECT_EQ(rig.State().selectedSlot, 4);
+  EXPECT_EQ(rig.State().page.lastSlot, 0);
+  EXPECT_EQ(rig.State().page.selectedSlot, 4);
 }
 
 TEST(MainLoop, PageKeysTurnPagesWithAFlashAndStopAtTheEnds) {
   Desktop desktop(120);  // 3 pages
   desktop.Play("key PgDn\nkey PgDn\n");
-  EXPECT_EQ(desktop.State().currentPage, 3);
-  EXPECT_EQ(desktop.State().lastSlot, 4 + 7);  // 8 icons on page 3
-  EXPECT_EQ(desktop.State().selectedSlot, 4);
+  EXPECT_EQ(desktop.State().page.currentPage, 3);
+  EXPECT_EQ(desktop.State().page.lastSlot, 4 + 7);  // 8 icons on page 3
+  EXPECT_EQ(desktop.State().page.selectedSlot, 4);
 
   // At the last page nothing happens: no flash, so no time passes.
   Desktop atEnd(120);
@@ -84,7 +84,7 @@ TEST(MainLoop, PageKeysTurnPagesWithAFlashAndStopAtTheEnds) {
   Desktop again(120);
   const auto result = again.Play("key PgDn\nkey PgDn\nkey PgDn\nkey PgUp\nkey PgUp\nkey PgUp\n");
   EXPECT_TRUE(result.tapeRanOut);
-  EXPECT_EQ(again.State().currentPage, 1);
+  EXPECT_EQ(again.State().page.currentPage, 1);
   // Two turns back, one refused PgDn and one refused PgUp: four flashes of 3 ticks
   // in all, against two for the first run.
   EXPECT_EQ(again.Machine().Ticks() - before, 2u * 3u);
@@ -93,7 +93,7 @@ TEST(MainLoop, PageKeysTurnPagesWithAFlashAndStopAtTheEnds) {
 TEST(MainLoop, ClickOnThePageButtonsTurnsPages) {
   Desktop desktop(120);
   desktop.Play("click left 630 8\nclick left 630 8\nclick left 612 8\n");
-  EXPECT_EQ(desktop.State().currentPage, 2);
+  EXPECT_EQ(desktop.State().page.currentPage, 2);
 }
 
 TEST(MainLoop, HeldButtonTurnsOnePagePerPass) {
@@ -101,14 +101,14 @@ TEST(MainLoop, HeldButtonTurnsOnePagePerPass) {
   desktop.Play("press left 630 8\nwait 10t\nrelease left\n");
   // A pass takes 4 ticks (3 of the button's flash, one of the input wait);
   // the release comes at the first look after the 10 ticks: three passes.
-  EXPECT_EQ(desktop.State().currentPage, 4);
+  EXPECT_EQ(desktop.State().page.currentPage, 4);
 }
 
 TEST(MainLoop, ClickOnAnEmptySlotOrNoHotSpotDoesNothing) {
   Desktop desktop(3);
   const auto result = desktop.Play("click left 300 300\nclick left 10 450\n");
   EXPECT_TRUE(result.tapeRanOut);
-  EXPECT_EQ(desktop.State().currentPage, 1);
+  EXPECT_EQ(desktop.State().page.currentPage, 1);
   EXPECT_EQ(desktop.Machine().VideoModeNumber(), 0x12);
 }
 
@@ -317,7 +317,7 @@ TEST(MainLoop, YearsOfWaitingWhereNoTickIsWatchedPassInBoundedWork) {
   EXPECT_EQ(date.year, 2026);
   EXPECT_EQ(date.month, 9);
   EXPECT_EQ(date.day, 21);  // 640 days after 20 December 2024
-  EXPECT_EQ(desktop.State().lastSlot, 6) << "the desktop came up after the notice";
+  EXPECT_EQ(desktop.State().page.lastSlot, 6) << "the desktop came up after the notice";
 }
 
 TEST(MainLoop, AltClickOnPageButtonsChangesTheMouseSpeed) {
@@ -325,14 +325,14 @@ TEST(MainLoop, AltClickOnPageButtonsChangesTheMouseSpeed) {
   desktop.Play("hold alt\nclick left 612 8\nclick left 612 8\nlet alt\n");
   EXPECT_EQ(desktop.State().mouseSpeed, 7);
   EXPECT_EQ(desktop.Machine().Mouse().HorizontalRatio(), 7);
-  EXPECT_EQ(desktop.State().currentPage, 1);  // no page turn while Alt is held
+  EXPECT_EQ(desktop.State().page.currentPage, 1);  // no page turn while Alt is held
   // The number was shown and erased again: the box is blue.
   EXPECT_EQ(PixelAt(desktop.Machine(), 400, 470), 1);
 
   Desktop slower(120);
   slower.Play("hold alt\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nlet alt\n");
   EXPECT_EQ(slower.State().mouseSpeed, 1);
-  EXPECT_EQ(slower.State().currentPage, 1);
+  EXPECT_EQ(slower.State().page.currentPage, 1);
 }
 
 TEST(MainLoop, SpeedStopsAtItsLimitsAndWithoutAMouseOnlyTheValueChanges) {

@@ -106,7 +106,7 @@ TEST(StartUp, MenuDirectoryPaperPathAndDefaultExtension) {
     EXPECT_EQ(session.State().menuDirectory, c.menuDirectory) << c.tail;
     EXPECT_EQ(session.State().paperPath, c.menuDirectory + "PAPER.ICN") << c.tail;
     EXPECT_EQ(session.State().menuPath, c.menuPath) << c.tail;
-    EXPECT_EQ(session.State().iconCount, 3) << c.tail;
+    EXPECT_EQ(session.State().page.iconCount, 3) << c.tail;
   }
 }
 
@@ -192,7 +192,7 @@ TEST(StartUp, WithoutAMouseDriverTheShellRunsOnTheKeyboard) {
   const auto result = rig.Run("MAIN", "key Enter\nkey Right\n");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(rig.State().mousePresent, kFalse);
-  EXPECT_EQ(rig.State().selectedSlot, 5);
+  EXPECT_EQ(rig.State().page.selectedSlot, 5);
 }
 
 TEST(StartUp, FatalMessageOverTheGraphicsScreenAlsoReachesTheTerminal) {

@@ -98,7 +98,7 @@ TEST(Wallpaper, RandomPaperClearsTheStoredChoiceSoTheNextStartChoosesFromItsTick
   PaperDesktop desktop(5, "2   ");
   desktop.Play("key PgDn\nkey Alt+R\n");
   EXPECT_EQ(desktop.StoredChoice(), "    ");
-  EXPECT_EQ(desktop.State().currentPage, 1);
+  EXPECT_EQ(desktop.State().page.currentPage, 1);
 
   for (const std::uint32_t ticks : {100000u, 100001u, 777777u}) {
     desktop.startTicks = ticks;

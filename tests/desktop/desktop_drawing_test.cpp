@@ -270,7 +270,7 @@ class DrawIconLabelTest : public ::testing::TestWithParam<LabelCase> {
 TEST_P(DrawIconLabelTest, DrawsBothHalvesCentredInEitherColourPair) {
   const LabelCase& c = GetParam();
   ASSERT_EQ(c.label.size(), 20u);
-  std::memcpy(rig.state.slotLabels[static_cast<std::size_t>(c.slot - 4)].data(), c.label.data(), 20);
+  std::memcpy(rig.state.page.slotLabels[static_cast<std::size_t>(c.slot - 4)].data(), c.label.data(), 20);
   for (const auto& [text, box] : {std::pair{colour::kWhite, colour::kBlack}, std::pair{colour::kBlack, colour::kWhite}}) {
     Canvas expected = Canvas::OfScreen(rig.machine);
     ExpectLabel(expected, c.slot, c.label, text, box);
@@ -293,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DrawIconLabelEdgeTest, ATenCharacterLineSpansItsExactColumns) {
   DesktopRig rig;
-  std::memcpy(rig.state.slotLabels[52].data(), "MMMMMMMMMMMMMMMMMMMM", 20);  // slot 56, column 4: left 344
-  std::memcpy(rig.state.slotLabels[7].data(), "MMMMMMMMMMMMMMMMMMMM", 20);   // slot 11, column 7: left 584
+  std::memcpy(rig.state.page.slotLabels[52].data(), "MMMMMMMMMMMMMMMMMMMM", 20);  // slot 56, column 4: left 344
+  std::memcpy(rig.state.page.slotLabels[7].data(), "MMMMMMMMMMMMMMMMMMMM", 20);   // slot 11, column 7: left 584
   DrawIconLabel(rig.state, 56, colour::kBlack, colour::kWhite);
   DrawIconLabel(rig.state, 11, colour::kBlack, colour::kWhite);
   // Slot 56: bottom 443, so line 1 at y = 446 on a box from row 445; x = 344 + 16 - 40 = 320, box to 400.
@@ -312,7 +312,7 @@ TEST(DrawIconLabelEdgeTest, LeavesThePointerAlone) {
   std::int16_t present = 0;
   MouseInit(rig.state, present);
   MouseShow(rig.state);
-  std::memcpy(rig.state.slotLabels[0].data(), "LABEL               ", 20);
+  std::memcpy(rig.state.page.slotLabels[0].data(), "LABEL               ", 20);
   DrawIconLabel(rig.state, 4, colour::kWhite, colour::kBlack);
   EXPECT_EQ(rig.machine.Mouse().VisibilityCounter(), 0);
 }
@@ -353,12 +353,12 @@ class DrawPageTest : public ::testing::Test {
 
 TEST_F(DrawPageTest, ThreeIconsFillSlotsFourToSixOverACleanDesktop) {
   Menu(3);
-  rig.state.selectedSlot = 9;
+  rig.state.page.selectedSlot = 9;
   const Canvas expected = ExpectedPage(1, 3, " 1 of 1");
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 6);
-  EXPECT_EQ(rig.state.selectedSlot, 4);
+  EXPECT_EQ(rig.state.page.lastSlot, 6);
+  EXPECT_EQ(rig.state.page.selectedSlot, 4);
   EXPECT_TRUE(rig.machine.Mouse().PointerVisible());
   EXPECT_TRUE(rig.host.speaker.empty());
 }
@@ -368,34 +368,34 @@ TEST_F(DrawPageTest, AFullPageShowsFiftySixIconsAndKeepsTheirEntries) {
   const Canvas expected = ExpectedPage(1, 56, " 1 of 2");
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 59);
+  EXPECT_EQ(rig.state.page.lastSlot, 59);
   for (int slot = 4; slot <= 59; ++slot) {
     const auto entry = static_cast<std::size_t>(slot - 4);
-    EXPECT_EQ(rig.state.slotLabels[entry], NumberedRecord(slot - 3).label);
-    EXPECT_EQ(Trimmed(std::string(rig.state.slotTargets[entry].data(), 15)),
+    EXPECT_EQ(rig.state.page.slotLabels[entry], NumberedRecord(slot - 3).label);
+    EXPECT_EQ(Trimmed(std::string(rig.state.page.slotTargets[entry].data(), 15)),
               testing::NumberedTarget(slot - 3));
   }
 }
 
 TEST_F(DrawPageTest, TheLastPageOfFiftySevenIconsHoldsOneIconInSlotFour) {
   Menu(57);
-  rig.state.currentPage = 2;
+  rig.state.page.currentPage = 2;
   const Canvas expected = ExpectedPage(57, 57, " 2 of 2");
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 4);
+  EXPECT_EQ(rig.state.page.lastSlot, 4);
 }
 
 TEST_F(DrawPageTest, NoIconsReadNothingAndHighlightNoStaleLabel) {
   testing::WriteFileOfSize(MenuFile(), 1);
   ValidateMenuFile(rig.state);
-  std::memcpy(rig.state.slotLabels[0].data(), "OLD PAGE  LABEL     ", 20);
-  rig.state.lastSlot = 9;
+  std::memcpy(rig.state.page.slotLabels[0].data(), "OLD PAGE  LABEL     ", 20);
+  rig.state.page.lastSlot = 9;
   const Canvas expected = ExpectedPage(1, 0, " 1 of 1");
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 0);
-  EXPECT_EQ(rig.state.selectedSlot, 4);
+  EXPECT_EQ(rig.state.page.lastSlot, 0);
+  EXPECT_EQ(rig.state.page.selectedSlot, 4);
   EXPECT_EQ(Calls(pc::dos_function::kOpen), 0u);
 }
 
@@ -409,11 +409,11 @@ TEST_F(DrawPageTest, APageReadsOnlyItsOwnRecordsOncePerSlot) {
   for (const Case& c : {Case{3, 113, 168, " 3 of 4"}, Case{4, 169, 200, " 4 of 4"}, Case{1, 1, 56, " 1 of 4"}}) {
     SCOPED_TRACE(c.page);
     rig.machine.DosServices().ResetCallCounts();
-    rig.state.currentPage = c.page;
+    rig.state.page.currentPage = c.page;
     const Canvas expected = ExpectedPage(c.first, c.last, c.indicator);
     DrawPage(rig.state);
     EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-    EXPECT_EQ(rig.state.lastSlot, 4 + c.last - c.first);
+    EXPECT_EQ(rig.state.page.lastSlot, 4 + c.last - c.first);
     EXPECT_EQ(Calls(pc::dos_function::kRead), static_cast<std::uint64_t>(c.last - c.first + 1));
     EXPECT_EQ(Calls(pc::dos_function::kOpen), 1u);
     EXPECT_EQ(Calls(pc::dos_function::kClose), 1u);
@@ -433,12 +433,12 @@ TEST_F(DrawPageTest, TheLastOfFiveHundredEightyPagesOfAHugeFile) {
     }
   }
   ValidateMenuFile(rig.state);
-  ASSERT_EQ(rig.state.pageCount, 580);
-  rig.state.currentPage = 580;
+  ASSERT_EQ(rig.state.page.pageCount, 580);
+  rig.state.page.currentPage = 580;
   const Canvas expected = ExpectedPage(32425, 32471, " 580 of 580");
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 50);
+  EXPECT_EQ(rig.state.page.lastSlot, 50);
   EXPECT_EQ(Calls(pc::dos_function::kRead), 47u);
 }
 
@@ -448,7 +448,7 @@ TEST_F(DrawPageTest, AReadOnlyMenuFileShowsItsIcons) {
   const Canvas expected = ExpectedPage(1, 3, " 1 of 1");
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 6);
+  EXPECT_EQ(rig.state.page.lastSlot, 6);
   EXPECT_TRUE(rig.host.speaker.empty());
   EXPECT_EQ(testing::ReadBytes(MenuFile()).size(), 3u * 555u);
 }
@@ -470,7 +470,7 @@ TEST_F(DrawPageTest, AFailedReadShowsTheErrorLeavesTheSlotEmptyAndDrawsTheRest) 
 
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 6);
+  EXPECT_EQ(rig.state.page.lastSlot, 6);
   EXPECT_EQ(rig.host.speaker.size(), 2u);  // one tone, on and off
   EXPECT_FALSE(pointerShownDuringTheError);
   EXPECT_TRUE(rig.machine.Mouse().PointerVisible());
@@ -481,20 +481,20 @@ TEST_F(DrawPageTest, AnUnreadableSlotForgetsTheIconAnEarlierPageHadThere) {
   // earlier page's target, which Enter on the highlighted slot 4 would run.
   Menu(3);
   DrawPage(rig.state);
-  ASSERT_NE(TrimRight(std::string(rig.state.slotTargets[0].data(), 15)), "");
+  ASSERT_NE(TrimRight(std::string(rig.state.page.slotTargets[0].data(), 15)), "");
   rig.machine.DosServices().InjectFault(pc::DosFault::ShortTransfer(pc::dos_function::kRead, 300));
   DrawPage(rig.state);
-  EXPECT_EQ(rig.state.lastSlot, 6);
-  EXPECT_EQ(TrimRight(std::string(rig.state.slotTargets[0].data(), 15)), "");
-  EXPECT_EQ(TrimRight(std::string(rig.state.slotLabels[0].data(), 20)), "");
-  EXPECT_EQ(TrimRight(std::string(rig.state.slotPasswords[0].data(), 4)), "");
+  EXPECT_EQ(rig.state.page.lastSlot, 6);
+  EXPECT_EQ(TrimRight(std::string(rig.state.page.slotTargets[0].data(), 15)), "");
+  EXPECT_EQ(TrimRight(std::string(rig.state.page.slotLabels[0].data(), 20)), "");
+  EXPECT_EQ(TrimRight(std::string(rig.state.page.slotPasswords[0].data(), 4)), "");
 }
 
 TEST_F(DrawPageTest, ARecordThatVanishedAfterTheCheckDoesNotBecomeTheLastSlot) {
   Menu(3);
   fs::resize_file(MenuFile(), 555 * 2 + 100);
   DrawPage(rig.state);
-  EXPECT_EQ(rig.state.lastSlot, 5);
+  EXPECT_EQ(rig.state.page.lastSlot, 5);
   EXPECT_EQ(rig.host.speaker.size(), 2u);
   // Slot 6 stays desktop: no picture, no frame, no label.
   for (int y = TopOf(6) - 1; y <= TopOf(6) + 52; ++y) {
@@ -515,7 +515,7 @@ TEST_F(DrawPageTest, AMenuThatCannotBeOpenedFailsEverySlotInTurn) {
 
   DrawPage(rig.state);
   EXPECT_TRUE(ScreenMatches(rig.machine, expected));
-  EXPECT_EQ(rig.state.lastSlot, 0);
+  EXPECT_EQ(rig.state.page.lastSlot, 0);
   EXPECT_EQ(rig.host.speaker.size(), 6u);  // three tones
 }
 

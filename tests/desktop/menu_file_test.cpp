@@ -49,14 +49,14 @@ TEST_P(ValidSizeTest, GivesTheIconAndPageCountsAndStartsAtSlotFourOfPageOne) {
   DesktopRig rig;
   testing::WriteFileOfSize(rig.directory.File("MAIN.MNU"), c.size);
   rig.state.menuPath = "C:\\MAIN.MNU";
-  rig.state.currentPage = 7;
-  rig.state.selectedSlot = 33;
+  rig.state.page.currentPage = 7;
+  rig.state.page.selectedSlot = 33;
 
   ASSERT_EQ(rig.ExitCodeOf([&] { ValidateMenuFile(rig.state); }), std::nullopt);
-  EXPECT_EQ(rig.state.iconCount, c.icons);
-  EXPECT_EQ(rig.state.pageCount, c.pages);
-  EXPECT_EQ(rig.state.currentPage, 1);
-  EXPECT_EQ(rig.state.selectedSlot, 4);
+  EXPECT_EQ(rig.state.page.iconCount, c.icons);
+  EXPECT_EQ(rig.state.page.pageCount, c.pages);
+  EXPECT_EQ(rig.state.page.currentPage, 1);
+  EXPECT_EQ(rig.state.page.selectedSlot, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +144,7 @@ TEST(ValidateMenuFileTest, TakesTheSizeFromTheDirectoryEntryWithoutOpeningTheFil
   rig.state.menuPath = "C:\\BIG.MNU";
   const pc::Dos& dos = rig.machine.DosServices();
   ValidateMenuFile(rig.state);
-  EXPECT_EQ(rig.state.iconCount, 32471);
+  EXPECT_EQ(rig.state.page.iconCount, 32471);
   EXPECT_EQ(dos.Calls(pc::dos_function::kOpen), 0u);
   EXPECT_EQ(dos.Calls(pc::dos_function::kRead), 0u);
   EXPECT_EQ(dos.Calls(pc::dos_function::kFindFirst), 1u);
@@ -157,7 +157,7 @@ TEST(ValidateMenuFileTest, AReadOnlyMenuFilePasses) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   rig.state.menuPath = "C:\\MAIN.MNU";
   ValidateMenuFile(rig.state);
-  EXPECT_EQ(rig.state.iconCount, 3);
+  EXPECT_EQ(rig.state.page.iconCount, 3);
 }
 
 // --- Page and record arithmetic ---------------------------------------------------
@@ -223,11 +223,11 @@ TEST(LoadSlotTest, TakesImageLabelTargetAndTheUpperCasePasswordIntoTheSlotsEntry
   rig.state.recordBuffer = testing::MakeRecord(testing::NumberedImage(9), {"LABEL", "CMD /X", "ab"});
   LoadSlot(rig.state, 17);
   EXPECT_EQ(std::memcmp(&rig.state.iconImage, &rig.state.recordBuffer.image, TileImage::kSize), 0);
-  EXPECT_EQ(rig.state.slotLabels[13], testing::Field<20>("LABEL"));
-  EXPECT_EQ(rig.state.slotTargets[13], testing::Field<15>("CMD /X"));
-  EXPECT_EQ(rig.state.slotPasswords[13], testing::Field<4>("AB"));
+  EXPECT_EQ(rig.state.page.slotLabels[13], testing::Field<20>("LABEL"));
+  EXPECT_EQ(rig.state.page.slotTargets[13], testing::Field<15>("CMD /X"));
+  EXPECT_EQ(rig.state.page.slotPasswords[13], testing::Field<4>("AB"));
   // Other entries keep what they held.
-  EXPECT_EQ(rig.state.slotLabels[12], (std::array<char, 20>{}));
+  EXPECT_EQ(rig.state.page.slotLabels[12], (std::array<char, 20>{}));
 }
 
 TEST(LoadSlotTest, OnlyTheLettersAToZOfThePasswordChange) {
@@ -244,7 +244,7 @@ TEST(LoadSlotTest, OnlyTheLettersAToZOfThePasswordChange) {
   for (const Case& c : cases) {
     std::memcpy(rig.state.recordBuffer.password.data(), c.stored.data(), 4);
     LoadSlot(rig.state, 59);
-    EXPECT_EQ(std::string(rig.state.slotPasswords[55].data(), 4), c.held) << c.stored;
+    EXPECT_EQ(std::string(rig.state.page.slotPasswords[55].data(), 4), c.held) << c.stored;
   }
 }
 
@@ -252,9 +252,9 @@ TEST(LoadSlotTest, NulPaddingIsKeptForTheReadersToTrim) {
   DesktopRig rig;
   rig.state.recordBuffer = testing::MakeRecord(testing::SolidTile(3), {"ICON", "RUN", "PW", Padding::Nuls});
   LoadSlot(rig.state, 4);
-  EXPECT_EQ(TrimRight(std::string(rig.state.slotLabels[0].data(), 20)), "ICON");
-  EXPECT_EQ(TrimRight(std::string(rig.state.slotTargets[0].data(), 15)), "RUN");
-  EXPECT_EQ(TrimRight(std::string(rig.state.slotPasswords[0].data(), 4)), "PW");
+  EXPECT_EQ(TrimRight(std::string(rig.state.page.slotLabels[0].data(), 20)), "ICON");
+  EXPECT_EQ(TrimRight(std::string(rig.state.page.slotTargets[0].data(), 15)), "RUN");
+  EXPECT_EQ(TrimRight(std::string(rig.state.page.slotPasswords[0].data(), 4)), "PW");
 }
 
 // --- ShowFileError ----------------------------------------------------------------

@@ -353,16 +353,16 @@ struct RandomRig : PaperRig {
   explicit RandomRig(int count, std::string_view choice) : PaperRig(count, choice) {
     testing::WriteNumberedMenu(rig.directory.File("MAIN.MNU"), 60);
     rig.state.menuPath = "C:\\MAIN.MNU";
-    rig.state.iconCount = 1;
-    rig.state.pageCount = 1;
-    rig.state.currentPage = 2;
-    rig.state.selectedSlot = 9;
+    rig.state.page.iconCount = 1;
+    rig.state.page.pageCount = 1;
+    rig.state.page.currentPage = 2;
+    rig.state.page.selectedSlot = 9;
   }
   void ExpectPageOne() {
-    EXPECT_EQ(rig.state.iconCount, 60);
-    EXPECT_EQ(rig.state.pageCount, 2);
-    EXPECT_EQ(rig.state.currentPage, 1);
-    EXPECT_EQ(rig.state.selectedSlot, 4);
+    EXPECT_EQ(rig.state.page.iconCount, 60);
+    EXPECT_EQ(rig.state.page.pageCount, 2);
+    EXPECT_EQ(rig.state.page.currentPage, 1);
+    EXPECT_EQ(rig.state.page.selectedSlot, 4);
   }
 };
 

@@ -219,8 +219,8 @@ TEST(DriveSwappedDuringARun, TheShellGoesOnWithTheDirectoryItStartedIn) {
   };
 
   runSwapped("key PgDn\n");
-  EXPECT_EQ(rig.State().currentPage, 2);
-  EXPECT_EQ(std::string(rig.State().slotTargets[0].data(), 5), NumberedTarget(57));
+  EXPECT_EQ(rig.State().page.currentPage, 2);
+  EXPECT_EQ(std::string(rig.State().page.slotTargets[0].data(), 5), NumberedTarget(57));
 
   runSwapped("key Alt+R\n");
   const std::vector<std::uint8_t> paper = ReadBytes(drive / "PAPER.ICN");

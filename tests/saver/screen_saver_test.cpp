@@ -192,7 +192,7 @@ TEST(ScreenSaver, AKeyAPixelOfMovementOrAnyButtonEndsItAndTheKeyIsNotPassedOn) {
     const auto result = rig.Play(std::string("key Tab\nwait 30t\n") + ender + "wait 20t\n");
     EXPECT_TRUE(result.tapeRanOut);
     EXPECT_TRUE(DesktopShown(rig.Machine()));
-    EXPECT_EQ(rig.State().selectedSlot, 4) << "the key that ended the saver did nothing else";
+    EXPECT_EQ(rig.State().page.selectedSlot, 4) << "the key that ended the saver did nothing else";
     EXPECT_TRUE(result.keysLeft.empty());
     EXPECT_EQ(rig.State().slotId, 0);
   }
@@ -271,8 +271,8 @@ TEST(ScreenSaver, AfterItTheTitleStatusBarAndPageAreDrawnAgainOnTheSamePage) {
   rig.Play("key PgDn\nkey Down\nkey Tab\nwait 30t\nkey Esc\nwait 2t\n");
   EXPECT_TRUE(DesktopShown(rig.Machine()));
   EXPECT_EQ(PixelAt(rig.Machine(), 300, 479), 1) << "the status bar";
-  EXPECT_EQ(rig.State().currentPage, 2);
-  EXPECT_EQ(rig.State().selectedSlot, 4);
+  EXPECT_EQ(rig.State().page.currentPage, 2);
+  EXPECT_EQ(rig.State().page.selectedSlot, 4);
 }
 
 TEST(ScreenSaver, FromAnAccessoryItEndsOnThePlainDesktopWithTheAccessoryAbandoned) {
@@ -289,7 +289,7 @@ TEST(ScreenSaver, FromAnAccessoryItEndsOnThePlainDesktopWithTheAccessoryAbandone
     EXPECT_GE(FindTile(ReadShot(rig, "saver")).x, 0) << "the saver ran";
     EXPECT_TRUE(DesktopShown(rig.Machine()));
     EXPECT_EQ(rig.State().hotSpotCount, 59) << "the desktop's hot spots, not the accessory's";
-    EXPECT_EQ(rig.State().currentPage, 2) << "the main loop acts on keys again";
+    EXPECT_EQ(rig.State().page.currentPage, 2) << "the main loop acts on keys again";
   }
 }
 
