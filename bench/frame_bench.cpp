@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/palette_rows.h"
+#include "hosts/common/palette_rows.h"
 #include "hosts/sdl/picture.h"
 #include "pc/machine.h"
 #include "pc/screen_output.h"

@@ -6,6 +6,7 @@
 
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/terminal_text.h"
+#include "hosts/common/tone_generator.h"
 #include "hosts/headless/png_file.h"
 #include "pc/machine.h"
 #include "pc/screen_output.h"
@@ -13,8 +14,6 @@
 namespace kestran::headless {
 
 namespace {
-constexpr double kTimerInputHz = 1193182.0;
-
 std::string TrimRightBlanks(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
@@ -195,9 +194,7 @@ void HeadlessHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
 void HeadlessHost::SpeakerStopped(pc::Machine& machine) {
   if (!toneStart_) return;
   if (options_.soundLog != nullptr) {
-    // A divisor of 0 counts as 65536, as the timer does.
-    const double divide = toneDivisor_ == 0 ? 65536.0 : static_cast<double>(toneDivisor_);
-    const long frequency = std::lround(kTimerInputHz / divide);
+    const long frequency = std::lround(common::SpeakerFrequency(toneDivisor_));
     const std::uint32_t now = machine.Ticks();
     const std::uint32_t length = now >= *toneStart_ ? now - *toneStart_ : now + pc::kTicksPerDay - *toneStart_;
     *options_.soundLog << *toneStart_ << " " << frequency << " " << length << "\n" << std::flush;

@@ -76,7 +76,7 @@ bool AudioOutput::Start() {
     subsystem_ = false;
     return false;
   }
-  generator_ = std::make_unique<ToneGenerator>(got.freq);
+  generator_ = std::make_unique<common::ToneGenerator>(got.freq);
   silentSinceNs_ = -1;
   SDL_PauseAudioDevice(device_, 0);
   return true;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hosts/sdl/tone_generator.h"
+#include "hosts/common/tone_generator.h"
 
 namespace kestran::sdl {
 
@@ -37,7 +37,7 @@ class AudioOutput {
   bool subsystem_ = false;
   bool unavailable_ = false;
   SDL_AudioDeviceID device_ = 0;
-  std::unique_ptr<ToneGenerator> generator_;
+  std::unique_ptr<common::ToneGenerator> generator_;
   std::int64_t silentSinceNs_ = -1;
 };
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 #include "pc/machine.h"
 #include "pc/planar_rows.h"
@@ -13,15 +12,6 @@
 namespace kestran::sdl {
 
 namespace {
-// The arrow: '#' black outline, '.' white inside, ' ' the screen shows through.
-constexpr std::string_view kArrow[] = {
-    "#          ", "##         ", "#.#        ", "#..#       ", "#...#      ", "#....#     ",
-    "#.....#    ", "#......#   ", "#.......#  ", "#........# ", "#.....#####", "#..#..#    ",
-    "#.# #..#   ", "##  #..#   ", "#    #..#  ", "     #..#  ", "      ##   ",
-};
-static_assert(std::size(kArrow) == kPointerRows);
-constexpr std::uint8_t kOutline = 0;
-constexpr std::uint8_t kInside = 15;
 // Room for the window's frame and the desktop's panels around a new window.
 constexpr int kScreenMargin = 64;
 
@@ -82,12 +72,12 @@ void PaintScaledRow(const std::array<std::uint32_t, 16>& colours, const std::uin
 
 // The same for 32-bit pixels: the picture pixels through the palette's fastest
 // way first, then each repeated; at scale 2 (a 1080p screen) two at one store.
-void PaintScaledRow32(const PaletteTable& table, const std::uint8_t* source, int from, int count, int scale,
+void PaintScaledRow32(const common::PaletteTable& table, const std::uint8_t* source, int from, int count, int scale,
                       std::uint8_t* out) {
   std::array<std::uint32_t, kPictureWidth> picture;
   const int first = from / scale;
   const int pixels = (from + count - 1) / scale - first + 1;
-  PaintPaletteRow(table, source + first, pixels, reinterpret_cast<std::uint8_t*>(picture.data()));
+  common::PaintPaletteRow(table, source + first, pixels, reinterpret_cast<std::uint8_t*>(picture.data()));
   int sx = 0;
   int repeat = scale - from % scale;
   int left = count;
@@ -136,12 +126,7 @@ PointerSpot PointerOf(const pc::Machine& machine) {
 void DrawPointerRow(std::uint8_t* row, int y, const PointerSpot& pointer) {
   const int line = y - pointer.y;
   if (!pointer.shown || line < 0 || line >= kPointerRows || y < 0 || y >= kPictureHeight) return;
-  const std::string_view arrow = kArrow[line];
-  for (std::size_t column = 0; column < arrow.size(); ++column) {
-    const int x = pointer.x + static_cast<int>(column);
-    if (x < 0 || x >= kPictureWidth || arrow[column] == ' ') continue;
-    row[x] = arrow[column] == '#' ? kOutline : kInside;
-  }
+  common::DrawArrowRow(row, kPictureWidth, line, pointer.x);
 }
 
 void MakePictureRow(const pc::Machine& machine, bool blinkVisible, const PointerSpot& pointer, int y,
@@ -174,7 +159,7 @@ void SurfacePainter::UseFormat(const SDL_PixelFormat* format) {
     colours[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8 & 0xFF),
                             static_cast<Uint8>(rgb & 0xFF));
   }
-  table_ = PaletteTable(colours);
+  table_ = common::PaletteTable(colours);
   black_ = SDL_MapRGB(format, 0, 0, 0);
   bytesPerPixel_ = format->BytesPerPixel;
 }
@@ -199,7 +184,7 @@ void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const 
   const int count = x1 - x0;
   if (bytesPerPixel_ == 4 && layout.scale == 1) {
     // The usual window: one 32-bit pixel for each picture pixel.
-    PaintPaletteRow(table_, row + from, count, out);
+    common::PaintPaletteRow(table_, row + from, count, out);
     return;
   }
   switch (bytesPerPixel_) {
@@ -292,7 +277,6 @@ void WindowPicture::ChangedRows(const pc::Machine& machine, bool blinkVisible, R
   const pc::Vga::RowSpan written = vga.RowsChangedSince(seen_);
   const bool moved = !(pointer == pointer_);
   auto pointerRows = [](const PointerSpot& at, int y) { return at.shown && y >= at.y && y < at.y + kPointerRows; };
-  constexpr int kArrowWidth = static_cast<int>(kArrow[0].size());
   int top = written.first;
   int bottom = written.last + 1;
   if (moved) {
@@ -312,7 +296,7 @@ void WindowPicture::ChangedRows(const pc::Machine& machine, bool blinkVisible, R
     }
     if (moved) {
       for (const PointerSpot& at : {pointer_, pointer}) {
-        if (pointerRows(at, y)) add(at.x, at.x + kArrowWidth);
+        if (pointerRows(at, y)) add(at.x, at.x + common::kPointerWidth);
       }
     }
     columns = {std::max(columns.left, 0), std::min(columns.right, kPictureWidth)};

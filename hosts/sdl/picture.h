@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/sdl/palette_rows.h"
+#include "hosts/common/palette_rows.h"
+#include "hosts/common/pointer_arrow.h"
 
 namespace kestran::pc {
 class Machine;
@@ -54,7 +55,7 @@ struct PointerSpot {
 PointerSpot PointerOf(const pc::Machine& machine);
 
 // Rows 0..16 below the tip: the arrow's height.
-inline constexpr int kPointerRows = 17;
+inline constexpr int kPointerRows = common::kPointerHeight;
 
 // Row y of the pointer's arrow (the classic one, hot spot at its tip) drawn
 // into row y of the picture (kPictureWidth palette indices), clipped at the edges.
@@ -92,7 +93,7 @@ class SurfacePainter {
                         SDL_Surface* surface) const;
 
  private:
-  PaletteTable table_;
+  common::PaletteTable table_;
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
 };

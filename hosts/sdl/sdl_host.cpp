@@ -66,7 +66,7 @@ int ButtonOf(Uint8 sdlButton) {
 }
 }  // namespace
 
-SdlHost::SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog)
+SdlHost::SdlHost(const WindowOptions& options, common::TapeRecorder* recorder, std::ostream* soundLog)
     : options_(options), recorder_(recorder), presenter_(options), speaker_(soundLog) {
   startNs_ = Now();
   schedule_.Start(startNs_);

@@ -26,10 +26,10 @@
 #include "hosts/sdl/key_input.h"
 #include "hosts/sdl/put_pacing.h"
 #include "hosts/sdl/speaker.h"
-#include "hosts/sdl/tape_recorder.h"
+#include "hosts/common/tape_recorder.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/tick_schedule.h"
-#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_presenter.h"
 #include "pc/host_port.h"
 
@@ -37,7 +37,7 @@ namespace kestran::sdl {
 
 class SdlHost : public pc::HostPort {
  public:
-  SdlHost(const WindowOptions& options, TapeRecorder* recorder, std::ostream* soundLog);
+  SdlHost(const WindowOptions& options, common::TapeRecorder* recorder, std::ostream* soundLog);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -86,7 +86,7 @@ class SdlHost : public pc::HostPort {
   void WriteOut(const std::string& text) const;
 
   WindowOptions options_;
-  TapeRecorder* recorder_;
+  common::TapeRecorder* recorder_;
 
   // Time.
   TickSchedule schedule_;

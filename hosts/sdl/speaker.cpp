@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "hosts/sdl/tick_schedule.h"
-#include "hosts/sdl/tone_generator.h"
+#include "hosts/common/tone_generator.h"
 #include "pc/addresses.h"
 
 namespace kestran::sdl {
@@ -16,7 +16,7 @@ void Speaker::Bell(std::uint32_t tick) {
 void Speaker::Started(std::uint32_t tick, std::uint16_t divisor) {
   if (!toneStartTick_) toneStartTick_ = tick;
   toneDivisor_ = divisor;
-  sounds_.push_back({Kind::On, SpeakerFrequency(divisor)});
+  sounds_.push_back({Kind::On, common::SpeakerFrequency(divisor)});
 }
 
 void Speaker::Stopped(std::uint32_t tick) {
@@ -24,7 +24,7 @@ void Speaker::Stopped(std::uint32_t tick) {
   const std::uint32_t length = tick >= *toneStartTick_ ? tick - *toneStartTick_ : tick + pc::kTicksPerDay - *toneStartTick_;
   sounds_.push_back({Kind::Off, static_cast<double>(length) * kNanosecondsPerTick / 1e9});
   if (soundLog_ != nullptr) {
-    *soundLog_ << *toneStartTick_ << " " << std::lround(SpeakerFrequency(toneDivisor_)) << " " << length << "\n"
+    *soundLog_ << *toneStartTick_ << " " << std::lround(common::SpeakerFrequency(toneDivisor_)) << " " << length << "\n"
                << std::flush;
   }
   toneStartTick_.reset();

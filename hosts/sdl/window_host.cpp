@@ -11,7 +11,7 @@
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/tape_recorder.h"
+#include "hosts/common/tape_recorder.h"
 #include "hosts/sdl/video_driver.h"
 #include "pc/program_run.h"
 
@@ -45,7 +45,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   pc::MachineOptions machineOptions = options.machine;
 
   common::OutputFile tape;
-  std::unique_ptr<TapeRecorder> recorder;
+  std::unique_ptr<common::TapeRecorder> recorder;
   if (options.recordPath) {
     // Only its owner may read what the user did (the commands launched).
     if (!tape.Open(*options.recordPath, common::OutputAccess::OwnerOnly)) {
@@ -57,7 +57,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
     // playback's clock reads the same at every step.
     const ClockStart start = ClockStartFor(machineOptions.date, machineOptions.ticksSinceMidnight);
     machineOptions.ticksSinceMidnight = start.ticks;
-    recorder = std::make_unique<TapeRecorder>(tape.Stream());
+    recorder = std::make_unique<common::TapeRecorder>(tape.Stream());
     recorder->Header(options.commandTail, start.text);
   }
   common::OutputFile soundLog;

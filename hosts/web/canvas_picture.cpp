@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string_view>
 
-#include "hosts/sdl/palette_rows.h"
+#include "hosts/common/palette_rows.h"
+#include "hosts/common/pointer_arrow.h"
 #include "pc/machine.h"
 #include "pc/planar_rows.h"
 #include "pc/screen_output.h"
@@ -17,8 +17,8 @@ constexpr int kWidth = 640;
 constexpr int kGraphicsHeight = 480;
 
 // The sixteen colours as the canvas's pixels: R, G, B, A in memory.
-const sdl::PaletteTable& CanvasColours() {
-  static const sdl::PaletteTable table = [] {
+const common::PaletteTable& CanvasColours() {
+  static const common::PaletteTable table = [] {
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
       const std::uint32_t rgb = pc::kDefaultPalette[i];
@@ -28,24 +28,18 @@ const sdl::PaletteTable& CanvasColours() {
       std::memcpy(&pixel, bytes, sizeof pixel);
       colours[i] = pixel;
     }
-    return sdl::PaletteTable(colours);
+    return common::PaletteTable(colours);
   }();
   return table;
 }
 
-constexpr std::string_view kArrow[] = {
-    "#          ", "##         ", "#.#        ", "#..#       ", "#...#      ", "#....#     ",
-    "#.....#    ", "#......#   ", "#.......#  ", "#........# ", "#.....#####", "#..#..#    ",
-    "#.# #..#   ", "##  #..#   ", "#    #..#  ", "     #..#  ", "      ##   ",
-};
-static_assert(std::size(kArrow) == kPointerHeight);
 }  // namespace
 
 CanvasPicture::CanvasPicture()
     : rgba_(static_cast<std::size_t>(kWidth) * kGraphicsHeight * 4), indices_(kWidth) {}
 
 void CanvasPicture::PaintRow(int y, const std::uint8_t* indices) {
-  sdl::PaintPaletteRow(CanvasColours(), indices, kWidth, rgba_.data() + static_cast<std::size_t>(y) * kWidth * 4);
+  common::PaintPaletteRow(CanvasColours(), indices, kWidth, rgba_.data() + static_cast<std::size_t>(y) * kWidth * 4);
 }
 
 ChangedRows CanvasPicture::Update(const pc::Machine& machine, bool blinkVisible) {
@@ -89,9 +83,9 @@ std::vector<std::uint8_t> PointerArrow() {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kPointerWidth) * kPointerHeight * 4, 0);
   for (int y = 0; y < kPointerHeight; ++y) {
     for (int x = 0; x < kPointerWidth; ++x) {
-      const char spot = kArrow[y][static_cast<std::size_t>(x)];
-      if (spot == ' ') continue;
-      const std::uint8_t level = spot == '#' ? 0x00 : 0xFF;  // black outline, white inside
+      const common::ArrowSpot spot = common::ArrowSpotAt(x, y);
+      if (spot == common::ArrowSpot::Clear) continue;
+      const std::uint8_t level = spot == common::ArrowSpot::Outline ? 0x00 : 0xFF;  // black outline, white inside
       std::uint8_t* pixel = rgba.data() + (static_cast<std::size_t>(y) * kPointerWidth + static_cast<std::size_t>(x)) * 4;
       pixel[0] = pixel[1] = pixel[2] = level;
       pixel[3] = 0xFF;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/pointer_arrow.h"
+
 namespace kestran::pc {
 class Machine;
 }
@@ -48,8 +50,8 @@ class CanvasPicture {
 
 // The pointer's arrow as RGBA pixels, kPointerWidth x kPointerHeight, its
 // tip (the hot spot) at the top left; transparent around it.
-inline constexpr int kPointerWidth = 11;
-inline constexpr int kPointerHeight = 17;
+inline constexpr int kPointerWidth = common::kPointerWidth;
+inline constexpr int kPointerHeight = common::kPointerHeight;
 std::vector<std::uint8_t> PointerArrow();
 
 }  // namespace kestran::web

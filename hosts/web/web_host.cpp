@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hosts/sdl/tone_generator.h"
+#include "hosts/common/tone_generator.h"
 #include "pc/addresses.h"
 #include "pc/code_page_437.h"
 #include "pc/dos.h"
@@ -322,7 +322,7 @@ void WebHost::Bell(pc::Machine& machine) {
 
 void WebHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) {
   (void)machine;
-  page_.Tone(sdl::SpeakerFrequency(divisor));
+  page_.Tone(common::SpeakerFrequency(divisor));
 }
 
 void WebHost::SpeakerStopped(pc::Machine& machine) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hosts/sdl/host_input.h"
-#include "hosts/sdl/tape_recorder.h"
+#include "hosts/common/tape_recorder.h"
 #include "hosts/sdl/tick_schedule.h"
 #include "hosts/web/canvas_picture.h"
 #include "hosts/web/page.h"
@@ -77,7 +77,7 @@ class WebHost : public pc::HostPort {
 
   Page& page_;
   WebHostOptions options_;
-  std::optional<sdl::TapeRecorder> recorder_;
+  std::optional<common::TapeRecorder> recorder_;
   std::uint32_t ticksRecorded_ = 0;  // of the ticks since the shell was ready, those written already
 
   sdl::TickSchedule schedule_;

@@ -1,7 +1,7 @@
 // The tape that --record writes: every key word the window can give has a
 // line that the headless host reads back as the same word, and the waits
 // between inputs count only the ticks of input waits.
-#include "hosts/sdl/tape_recorder.h"
+#include "hosts/common/tape_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ common::Tape Parse(const std::string& text) {
 }
 
 std::uint16_t ReadBack(std::uint16_t word) {
-  const auto line = TapeLineForKey(word);
+  const auto line = common::TapeLineForKey(word);
   if (!line) return 0;
   const common::Tape tape = Parse(*line);
   if (tape.steps.size() != 1 || tape.steps[0].kind != common::StepKind::Key) return 0;
@@ -38,7 +38,7 @@ TEST(TapeLineForKeyTest, EveryWordOfTheKeyTableReadsBackAsItself) {
       const std::uint16_t word = key.Word(modifier);
       if (word == 0) continue;
       EXPECT_EQ(ReadBack(word), word) << key.name << " with modifier " << static_cast<int>(modifier) << ": "
-                                      << TapeLineForKey(word).value_or("(no line)");
+                                      << common::TapeLineForKey(word).value_or("(no line)");
     }
   }
 }
@@ -60,7 +60,7 @@ TEST(TapeLineForKeyTest, TheCommentSignAndTheBlankSurviveTheTape) {
 
 TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
   std::ostringstream out;
-  TapeRecorder recorder(out);
+  common::TapeRecorder recorder(out);
   // Each input comes with the ticks since the shell was ready for it.
   recorder.Elapsed(3);
   recorder.Key(*pc::WordForCharacter('a'));
@@ -101,7 +101,7 @@ TEST(TapeRecorderTest, WritesStepsWithTheTicksBetweenThem) {
 
 TEST(TapeRecorderTest, DaysIdleAreWrittenAsWaitsOfADayAtMostThatTheTapeReads) {
   std::ostringstream out;
-  TapeRecorder recorder(out);
+  common::TapeRecorder recorder(out);
   // Three days and a bit on the desktop, a day and a tick at a password
   // prompt, a day to the end.
   recorder.Elapsed(3 * common::kLongestWaitTicks + 5);
@@ -124,7 +124,7 @@ TEST(TapeRecorderTest, DaysIdleAreWrittenAsWaitsOfADayAtMostThatTheTapeReads) {
 
 TEST(TapeRecorderTest, TheHeaderIsCommentsOnly) {
   std::ostringstream out;
-  TapeRecorder recorder(out);
+  common::TapeRecorder recorder(out);
   recorder.Header("C:\\MAIN /SECRET", "2024-12-20 10:00:00");
   EXPECT_TRUE(Parse(out.str()).steps.empty());
   EXPECT_NE(out.str().find("--clock '2024-12-20 10:00:00'"), std::string::npos);
@@ -140,7 +140,7 @@ TEST(TapeRecorderTest, TheHeaderNamesTheMenuButNeverTheAccessPassword) {
                                          {"MENUS\\TOOLS/Pa55/word", "2024-12-20 10:00:00' MENUS\\TOOLS\n", true},
                                          {"C:\\MAIN", "2024-12-20 10:00:00' C:\\MAIN\n", false}}) {
     std::ostringstream out;
-    TapeRecorder recorder(out);
+    common::TapeRecorder recorder(out);
     recorder.Header(c.tail, "2024-12-20 10:00:00");
     EXPECT_NE(out.str().find(c.command), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("SECRET"), std::string::npos) << out.str();
@@ -154,7 +154,7 @@ TEST(TapeRecorderTest, KeysAtAPasswordPromptAreLeftOutAndMarkedWithTheirTime) {
   // Typed "ab" on the desktop, Enter; at the prompt four keys and Enter over
   // 7 ticks; then a move and Esc, as before.
   std::ostringstream out;
-  TapeRecorder recorder(out);
+  common::TapeRecorder recorder(out);
   recorder.Elapsed(2);
   recorder.Key(*pc::WordForCharacter('a'));
   recorder.Elapsed(0);
@@ -196,7 +196,7 @@ TEST(TapeRecorderTest, TextTypedInTheWindowReadsBackAsTheSameKeys) {
   // recorder and the tape, arrives as the same words.
   const std::vector<std::uint16_t> typed = WordsForText("Caf\xC3\xA9 #1 \xC3\xB1!");
   std::ostringstream out;
-  TapeRecorder recorder(out);
+  common::TapeRecorder recorder(out);
   for (std::uint16_t word : typed) recorder.Key(word);
   recorder.Finish(0);
   std::vector<std::uint16_t> readBack;

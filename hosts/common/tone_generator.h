@@ -7,7 +7,7 @@
 #include <deque>
 #include <span>
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 inline constexpr double kTimerInputHz = 1193182.0;
 
@@ -45,4 +45,4 @@ class ToneGenerator {
   double phase_ = 0;  // 0..1 through the wave's period
 };
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 struct PaletteTable {
   explicit PaletteTable(const std::array<std::uint32_t, 16>& colours = {});
@@ -17,4 +17,4 @@ struct PaletteTable {
 // Writes `count` pixels of 4 bytes each at `out`, which need not be aligned.
 void PaintPaletteRow(const PaletteTable& table, const std::uint8_t* indices, int count, std::uint8_t* out);
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

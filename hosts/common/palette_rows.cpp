@@ -1,9 +1,9 @@
-#include "hosts/sdl/palette_rows.h"
+#include "hosts/common/palette_rows.h"
 
 #include <bit>
 #include <cstring>
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 PaletteTable::PaletteTable(const std::array<std::uint32_t, 16>& colours16) : colours(colours16) {
   for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
@@ -35,4 +35,4 @@ void PaintPaletteRow(const PaletteTable& table, const std::uint8_t* indices, int
   if (k < count) std::memcpy(out + static_cast<std::ptrdiff_t>(k) * 4, &table.colours[indices[k] & 15], 4);
 }
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

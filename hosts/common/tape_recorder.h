@@ -19,7 +19,7 @@
 #include <ostream>
 #include <string>
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 // The tape line that gives this key word ("key Enter", "key Alt+C", "type a");
 // nothing when no key name or character of the tape stores it.
@@ -61,4 +61,4 @@ class TapeRecorder {
   std::uint32_t leftOutTicks_ = 0;
 };
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

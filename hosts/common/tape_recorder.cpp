@@ -1,4 +1,4 @@
-#include "hosts/sdl/tape_recorder.h"
+#include "hosts/common/tape_recorder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "hosts/common/tape.h"
 #include "pc/key_words.h"
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 namespace {
 constexpr const char* kButtonNames[] = {"left", "right", "middle"};
@@ -146,4 +146,4 @@ void TapeRecorder::Finish(std::uint32_t ticks) {
   FlushTicks();
 }
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

@@ -1,6 +1,6 @@
 // Palette indices to 32-bit pixels give the pixels of a plain per-pixel
 // look-up, for any palette, any index byte and runs of any length.
-#include "hosts/sdl/palette_rows.h"
+#include "hosts/common/palette_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace kestran::sdl {
+namespace kestran::common {
 namespace {
 
 constexpr std::uint8_t kUntouched = 0xEE;
@@ -75,4 +75,4 @@ TEST(PaletteRows, RunsOfAnyLengthAndAlignmentGiveThePlainPixels) {
 }
 
 }  // namespace
-}  // namespace kestran::sdl
+}  // namespace kestran::common

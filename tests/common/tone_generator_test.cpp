@@ -1,13 +1,13 @@
 // The speaker's square wave: its frequency from the timer's divisor, its
 // length in PC time however late it is played, the bell, and silence.
-#include "hosts/sdl/tone_generator.h"
+#include "hosts/common/tone_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace kestran::sdl {
+namespace kestran::common {
 namespace {
 
 constexpr int kRate = 48000;
@@ -92,4 +92,4 @@ TEST(ToneGeneratorTest, TheBellIsAShortBeepAndThenSilence) {
 }
 
 }  // namespace
-}  // namespace kestran::sdl
+}  // namespace kestran::common

@@ -1,9 +1,9 @@
-#include "hosts/sdl/tone_generator.h"
+#include "hosts/common/tone_generator.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 double SpeakerFrequency(std::uint16_t divisor) {
   return kTimerInputHz / (divisor == 0 ? 65536.0 : static_cast<double>(divisor));
@@ -57,4 +57,4 @@ void ToneGenerator::Fill(std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common
