@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "app/handoff.h"
-#include "app/run_headless.h"
+#include "app/run_settings.h"
 
 #ifdef KESTRAN_HAVE_SDL
 #include "hosts/common/ending_signals.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The window front end: runs the shell in the SDL2 window host.
 #include "app/options.h"
-#include "app/run_headless.h"
+#include "app/run_settings.h"
+#include "core/program.h"
 
 namespace kestran::app {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/run_headless.h"
+#include "app/run_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestran;

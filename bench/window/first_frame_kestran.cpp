@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "app/options.h"
-#include "app/run_headless.h"
+#include "app/run_settings.h"
 #include "core/program.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_host.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/sdl/picture.h"
-#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_options.h"
 
 namespace kestran::pc {
 class Machine;

@@ -1,0 +1,34 @@
+#pragma once
+// What both front ends (headless and window) share: the checks of the host
+// options, the machine's settings, the DOS command tail, and what one start
+// of the shell came to.
+#include <string>
+
+#include "app/options.h"
+#include "pc/machine.h"
+
+namespace kestran::app {
+
+// What one start of the shell came to.
+struct StartOutcome {
+  int exitCode = 0;
+  std::string command;  // what a launched icon handed over, up to its carriage return
+  bool commandComplete = false;
+  // The run stopped without the shell ending it (a tape that ran out, a
+  // closed window, a host that could not run): nothing is handed over.
+  bool stopped = false;
+};
+
+// Whether the path is a directory; else false with the reason.
+bool IsDirectory(const std::string& path, std::string& reason);
+// Every --drive names a directory; else false with the reason.
+bool CheckDrives(const HostOptions& options, std::string& reason);
+
+// The machine's settings: display, mouse, drives, clock.
+pc::MachineOptions MachineSettings(const HostOptions& options);
+// The command tail the virtual DOS passes to the shell, with the password
+// from the one place it is given (AddPassword). Returns false with a reason
+// when a host path names no DOS file or the password cannot be used.
+bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason);
+
+}  // namespace kestran::app
