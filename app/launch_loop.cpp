@@ -13,14 +13,14 @@ namespace kestran::app {
 int RunLoop(const HostOptions& options) {
   for (std::size_t start = 0;; ++start) {
     const StartNotice notice = start == 0 ? StartNotice::Show : StartNotice::Skip;
-    StartOutcome outcome;
+    common::RunResult outcome;
     if (options.headless) {
       if (start >= options.tapePaths.size()) return 0;
       outcome = StartHeadless(options, options.tapePaths[start], notice);
     } else {
       outcome = StartWindow(options, notice);
     }
-    if (outcome.stopped || outcome.exitCode != 0 || !outcome.commandComplete) return outcome.exitCode;
+    if (!outcome.Launched()) return outcome.exitCode;
     const CommandEnd end = RunCommandAndWait(outcome.command);
     if (end.status != 0) {
       std::cerr << "kestran: " << HostCommand(outcome.command) << ": exit status " << end.status << "\n";

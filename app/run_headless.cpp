@@ -12,20 +12,22 @@
 
 namespace kestran::app {
 
-StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
-  StartOutcome outcome;
-  outcome.stopped = true;
-  outcome.exitCode = 2;
-  // A step that failed because an ending signal broke into a blocking call
-  // (a tape or a sound log that is a FIFO, with --loop's later starts): the
-  // run ends for the signal, without the failure's message.
-  auto fail = [&outcome](const std::string& message) {
+common::RunResult StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
+  // A start that cannot be made: exit code 2 and the reason. A step that
+  // failed because an ending signal broke into a blocking call (a tape or a
+  // sound log that is a FIFO, with --loop's later starts): the run ends for
+  // the signal, without the failure's message.
+  auto fail = [](const std::string& message) {
+    common::RunResult failed;
     if (const int signalNumber = common::EndingSignal(); signalNumber != 0) {
-      outcome.exitCode = common::ExitStatusForSignal(signalNumber);
+      failed.signalNumber = signalNumber;
+      failed.exitCode = common::ExitStatusForSignal(signalNumber);
     } else {
+      failed.exitCode = 2;
+      failed.error = message;
       std::cerr << "kestran: " << message << "\n";
     }
-    return outcome;
+    return failed;
   };
   std::string tapeText;
   std::string why;
@@ -66,43 +68,35 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
               << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
   }
   common::CatchEndingSignals();
-  const headless::SessionResult result = session->Run(tail, notice);
+  common::RunResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
-    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
-    outcome.exitCode = common::kOutputFailedExitCode;
-    return outcome;
+    result.error = "cannot write the sound log " + soundLog.Failure();
+    std::cerr << "kestran: " << result.error << "\n";
+    result.exitCode = common::kOutputFailedExitCode;
+    return result;
   }
-  if (result.signalNumber != 0) {
-    outcome.exitCode = common::ExitStatusForSignal(result.signalNumber);
-    return outcome;
-  }
+  if (result.signalNumber != 0) return result;
   if (session->Host().ShotFailed()) {
-    outcome.exitCode = common::kOutputFailedExitCode;
-    return outcome;
+    result.error = "a shot could not be written";
+    result.exitCode = common::kOutputFailedExitCode;
+    return result;
   }
-  outcome.exitCode = result.exitCode;
   if (result.untakenStepLine != 0) {
     std::cerr << "kestran: tape " << tapePath << " line " << result.untakenStepLine
               << ": the shell never took this step in an hour of virtual time\n";
-    return outcome;
-  }
-  if (result.tapeRanOut) {
+  } else if (result.tapeRanOut) {
     std::cerr << "kestran: the tape ran out while the shell waits for input\n";
-    return outcome;
+  } else if (!result.error.empty()) {
+    std::cerr << "kestran: " << result.error << "\n";
   }
-  outcome.stopped = false;
-  outcome.command = result.command;
-  outcome.commandComplete = result.commandComplete;
-  return outcome;
+  return result;
 }
 
 int RunHeadless(const HostOptions& options) {
-  const StartOutcome outcome = StartHeadless(options, *options.tapePath, StartNotice::Show);
-  if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
-    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Headless);
-  }
-  return outcome.exitCode;
+  const common::RunResult result = StartHeadless(options, *options.tapePath, StartNotice::Show);
+  if (result.Launched()) return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+  return result.exitCode;
 }
 
 }  // namespace kestran::app

@@ -9,7 +9,7 @@
 namespace kestran::app {
 
 // One headless start with this tape; the notice is shown or skipped.
-StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice);
+common::RunResult StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice);
 
 // A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);

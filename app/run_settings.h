@@ -1,23 +1,14 @@
 #pragma once
 // What both front ends (headless and window) share: the checks of the host
-// options, the machine's settings, the DOS command tail, and what one start
-// of the shell came to.
+// options, the machine's settings and the DOS command tail. What a start came
+// to is the hosts' one record, common::RunResult.
 #include <string>
 
 #include "app/options.h"
+#include "hosts/common/run_result.h"
 #include "pc/machine.h"
 
 namespace kestran::app {
-
-// What one start of the shell came to.
-struct StartOutcome {
-  int exitCode = 0;
-  std::string command;  // what a launched icon handed over, up to its carriage return
-  bool commandComplete = false;
-  // The run stopped without the shell ending it (a tape that ran out, a
-  // closed window, a host that could not run): nothing is handed over.
-  bool stopped = false;
-};
 
 // Whether the path is a directory; else false with the reason.
 bool IsDirectory(const std::string& path, std::string& reason);

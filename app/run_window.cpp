@@ -12,17 +12,17 @@
 
 namespace kestran::app {
 
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
-  StartOutcome outcome;
+common::RunResult StartWindow(const HostOptions& options, StartNotice notice) {
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
   window.machine = MachineSettings(options);
   std::string reason;
   if (!CheckDrives(options, reason) || !BuildCommandTail(options, window.commandTail, reason)) {
     std::cerr << "kestran: " << reason << "\n";
-    outcome.exitCode = 2;
-    outcome.stopped = true;
-    return outcome;
+    common::RunResult failed;
+    failed.exitCode = 2;
+    failed.error = reason;
+    return failed;
   }
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
@@ -37,32 +37,24 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   common::CatchEndingSignals();
-  const sdl::WindowResult result = sdl::RunWindowHost(window);
-  outcome.exitCode = result.exitCode;
-  if (!result.error.empty()) {
-    std::cerr << "kestran: " << result.error << "\n";
-    outcome.stopped = true;
-    return outcome;
-  }
-  outcome.stopped = result.windowClosed;
-  outcome.command = result.command;
-  outcome.commandComplete = result.commandComplete;
+  const common::RunResult result = sdl::RunWindowHost(window);
+  if (!result.error.empty()) std::cerr << "kestran: " << result.error << "\n";
+  return result;
 #else
   (void)notice;
   (void)options;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";
-  outcome.exitCode = 2;
-  outcome.stopped = true;
+  common::RunResult failed;
+  failed.exitCode = 2;
+  failed.error = "no window host";
+  return failed;
 #endif
-  return outcome;
 }
 
 int RunWindow(const HostOptions& options) {
-  const StartOutcome outcome = StartWindow(options, StartNotice::Show);
-  if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
-    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Window);
-  }
-  return outcome.exitCode;
+  const common::RunResult result = StartWindow(options, StartNotice::Show);
+  if (result.Launched()) return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Window);
+  return result.exitCode;
 }
 
 }  // namespace kestran::app

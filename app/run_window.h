@@ -7,7 +7,7 @@
 namespace kestran::app {
 
 // One start of the shell in the window; the notice is shown or skipped.
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice);
+common::RunResult StartWindow(const HostOptions& options, StartNotice notice);
 
 // A run in the window and the hand-off of a launched command.
 int RunWindow(const HostOptions& options);

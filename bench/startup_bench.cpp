@@ -35,7 +35,7 @@ void StartUp(benchmark::State& s, const char* menu) {
     options.machine.drives = {{'C', menus.directory.Path().string(), pc::DriveAccess::ReadWrite}};
     options.machine.date = {2026, 12, 21, 0};
     headless::Session session(options);
-    const headless::SessionResult result = session.Run(menu);
+    const common::RunResult result = session.Run(menu);
     if (!result.tapeRanOut) s.SkipWithError("the shell did not reach the desktop");
   }
 }

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
   window.scale = options.scale;
   const std::string tail = window.commandTail;
-  const sdl::WindowResult result = sdl::RunWindowProgram(window, [&tail](ShellState& state) {
+  const common::RunResult result = sdl::RunWindowProgram(window, [&tail](ShellState& state) {
     pc::Machine& machine = *state.machine;
     auto* host = dynamic_cast<sdl::SdlHost*>(machine.Host());
     if (host == nullptr) return;

@@ -3,8 +3,6 @@
 #include <stdexcept>
 
 #include "core/program.h"
-#include "pc/program_run.h"
-#include "hosts/common/ending_signals.h"
 
 namespace kestran::headless {
 
@@ -23,28 +21,23 @@ Session::Session(SessionOptions options) {
   machine_->AttachHost(host_.get());
 }
 
-SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
-  const pc::ProgramEnd end = pc::RunProgram(*machine_, [&] { code(*state_); });
-  SessionResult result;
-  result.exitCode = end.exitCode;
-  if (end.hostStop) {
-    try {
-      std::rethrow_exception(end.hostStop);
-    } catch (const TapeRanOut& ranOut) {
-      result.exitCode = kTapeRanOutExitCode;
-      result.tapeRanOut = true;
-      result.untakenStepLine = ranOut.untakenStepLine;
-    } catch (const common::EndedBySignal& ended) {
-      result.signalNumber = ended.signalNumber;
-    }
-  }
-  result.keysLeft = end.keysLeft;
-  result.command = end.command;
-  result.commandComplete = end.commandComplete;
-  return result;
+common::RunResult Session::RunCode(const std::function<void(ShellState&)>& code) {
+  return common::RunShellOnHost(*machine_, [&] { code(*state_); },
+                                [](const std::exception_ptr& stop, common::RunResult& result) {
+                                  try {
+                                    std::rethrow_exception(stop);
+                                  } catch (const TapeRanOut& ranOut) {
+                                    result.exitCode = common::kTapeRanOutExitCode;
+                                    result.tapeRanOut = true;
+                                    result.untakenStepLine = ranOut.untakenStepLine;
+                                    return true;
+                                  } catch (...) {
+                                    return false;
+                                  }
+                                });
 }
 
-SessionResult Session::Run(std::string_view commandTail, StartNotice notice) {
+common::RunResult Session::Run(std::string_view commandTail, StartNotice notice) {
   const std::string tail(commandTail);
   return RunCode([&tail, notice](ShellState& state) { RunKestran(state, tail, notice); });
 }

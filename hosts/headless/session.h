@@ -3,7 +3,7 @@
 // the shell's state, for the headless front end, the tests and benchmarks.
 //
 //   headless::Session session({.tape = "key Enter\nshot desktop"});
-//   SessionResult result = session.Run("MAIN /SECRET");   // exit code, hand-off
+//   common::RunResult result = session.Run("MAIN /SECRET");   // exit code, hand-off
 //   session.Machine() / session.State() / session.Host()  // video memory, ring, lines
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "hosts/common/run_result.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/machine.h"
 #include "state/shell_state.h"
@@ -24,23 +25,6 @@ struct SessionOptions {
   pc::MachineOptions machine{};
   HeadlessOptions host{};
 };
-
-struct SessionResult {
-  int exitCode = 0;
-  bool tapeRanOut = false;
-  // The tape's line of the step the shell never took while it waited on the
-  // clock alone for an hour; 0 when the tape itself ran out.
-  int untakenStepLine = 0;
-  int signalNumber = 0;  // SIGINT, SIGTERM or SIGHUP ended the run
-  // What the next reader of the keyboard receives: every key word left.
-  std::vector<std::uint16_t> keysLeft;
-  // The characters of those keys up to the first carriage return, and whether there was one.
-  std::string command;
-  bool commandComplete = false;
-};
-
-// The exit code of a run whose tape ran out while the shell waited for input.
-inline constexpr int kTapeRanOutExitCode = 3;
 
 class Session {
  public:
@@ -56,9 +40,9 @@ class Session {
   int SkippedMouseStepLine() const { return skippedMouseStepLine_; }
 
   // Runs the program with this command tail until it ends or the tape runs out.
-  SessionResult Run(std::string_view commandTail, StartNotice notice = StartNotice::Show);
+  common::RunResult Run(std::string_view commandTail, StartNotice notice = StartNotice::Show);
   // Runs any piece of shell code the same way (for tests of single procedures).
-  SessionResult RunCode(const std::function<void(ShellState&)>& code);
+  common::RunResult RunCode(const std::function<void(ShellState&)>& code);
 
  private:
   std::unique_ptr<pc::Machine> machine_;

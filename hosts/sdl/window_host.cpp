@@ -13,7 +13,6 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/common/tape_recorder.h"
 #include "hosts/sdl/video_driver.h"
-#include "pc/program_run.h"
 
 namespace kestran::sdl {
 
@@ -35,8 +34,8 @@ ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnig
   return start;
 }
 
-WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
-  WindowResult result;
+common::RunResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
+  common::RunResult result;
   if (std::string noDisplay = PrepareVideoDriver(); !noDisplay.empty()) {
     result.exitCode = 2;
     result.error = noDisplay;
@@ -68,7 +67,6 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   }
 
   pc::Machine machine(machineOptions);
-  pc::ProgramEnd end;
   ShellState state;
   state.machine = &machine;
   {
@@ -82,22 +80,21 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
       }
     });
     machine.AttachHost(&host);
-    end = pc::RunProgram(machine, [&] { program(state); });
-    result.exitCode = end.exitCode;
-    if (end.hostStop) {
-      try {
-        std::rethrow_exception(end.hostStop);
-      } catch (const WindowClosed&) {
-        result.windowClosed = true;
-      } catch (const common::EndedBySignal& ended) {
-        result.signalNumber = ended.signalNumber;
-        result.exitCode = common::ExitStatusForSignal(ended.signalNumber);
-      } catch (const WindowFailed& failure) {
-        result.exitCode = 2;
-        result.error = "cannot open the window (" + failure.reason +
-                       "); where there is no display, run with --headless --tape FILE";
-      }
-    }
+    result = common::RunShellOnHost(machine, [&] { program(state); },
+                                    [](const std::exception_ptr& stop, common::RunResult& stopped) {
+                                      try {
+                                        std::rethrow_exception(stop);
+                                      } catch (const WindowClosed&) {
+                                        stopped.windowClosed = true;
+                                      } catch (const WindowFailed& failure) {
+                                        stopped.exitCode = 2;
+                                        stopped.error = "cannot open the window (" + failure.reason +
+                                                        "); where there is no display, run with --headless --tape FILE";
+                                      } catch (...) {
+                                        return false;
+                                      }
+                                      return true;
+                                    });
     host.Finish(machine);
     machine.AttachHost(nullptr);
   }
@@ -110,14 +107,10 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
       result.error = "cannot write " + output->Failure();
     }
   }
-  if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {
-    result.command = end.command;
-    result.commandComplete = end.commandComplete;
-  }
   return result;
 }
 
-WindowResult RunWindowHost(const WindowOptions& options) {
+common::RunResult RunWindowHost(const WindowOptions& options) {
   const std::string tail = options.commandTail;
   const StartNotice notice = options.showNotice ? StartNotice::Show : StartNotice::Skip;
   return RunWindowProgram(options, [&tail, notice](ShellState& state) { RunKestran(state, tail, notice); });

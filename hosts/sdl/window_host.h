@@ -5,16 +5,18 @@
 #include <functional>
 #include <string>
 
+#include "hosts/common/run_result.h"
 #include "hosts/sdl/window_options.h"
 #include "pc/machine.h"
 #include "state/shell_state.h"
 
 namespace kestran::sdl {
 
-WindowResult RunWindowHost(const WindowOptions& options);
+// The run's end; `error` is set where the host itself could not run (exit code 2).
+common::RunResult RunWindowHost(const WindowOptions& options);
 
 // Runs any piece of shell code in the window the same way (for tests).
-WindowResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program);
+common::RunResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program);
 
 // The clock text for --clock that starts a headless run at the tick count
 // nearest to ticksSinceMidnight, and that tick count.

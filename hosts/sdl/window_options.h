@@ -1,5 +1,5 @@
 #pragma once
-// What a run in the window is asked to do, and what it came to.
+// What a run in the window is asked to do.
 #include <optional>
 #include <string>
 
@@ -21,15 +21,6 @@ struct WindowOptions {
   bool closeAsksPassword = false;
   // Standard output is for the launched command alone (--handoff print).
   bool standardOutputForCommand = false;
-};
-
-struct WindowResult {
-  int exitCode = 0;
-  std::string command;  // what the shell handed over, up to the carriage return
-  bool commandComplete = false;
-  bool windowClosed = false;  // the user closed the window: nothing is handed over
-  int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP ended the run: nothing is handed over
-  std::string error;    // set when the host itself could not run (exit code 2)
 };
 
 }  // namespace kestran::sdl

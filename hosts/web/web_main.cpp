@@ -38,6 +38,6 @@ int main() {
       if (!outcome.restart->menu.empty()) settings.menu = outcome.restart->menu;
     }
     // As --loop: the notice only the first time, after a launch.
-    notice = outcome.launched && !outcome.restart ? StartNotice::Skip : StartNotice::Show;
+    notice = outcome.end.Launched() && !outcome.restart ? StartNotice::Skip : StartNotice::Show;
   }
 }

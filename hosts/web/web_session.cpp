@@ -3,7 +3,6 @@
 #include "hosts/web/launch_screen.h"
 #include "hosts/web/web_host.h"
 #include "pc/machine.h"
-#include "pc/program_run.h"
 #include "state/shell_state.h"
 
 namespace kestran::web {
@@ -50,21 +49,20 @@ RunOutcome RunOnPage(Page& page, const RunSettings& settings, StartNotice notice
 
   RunOutcome outcome;
   const std::string tail = settings.menu;
-  const pc::ProgramEnd end = pc::RunProgram(machine, [&] { RunKestran(state, tail, notice); });
+  outcome.end = common::RunShellOnHost(machine, [&] { RunKestran(state, tail, notice); },
+                                       [&outcome](const std::exception_ptr& stop, common::RunResult&) {
+                                         try {
+                                           std::rethrow_exception(stop);
+                                         } catch (const RestartAsked& asked) {
+                                           outcome.restart = asked;
+                                           return true;
+                                         } catch (...) {
+                                           return false;
+                                         }
+                                       });
   host.Finish(machine);
-  outcome.exitCode = end.exitCode;
-  if (end.hostStop) {
-    try {
-      std::rethrow_exception(end.hostStop);
-    } catch (const RestartAsked& asked) {
-      outcome.restart = asked;
-    } catch (...) {
-      outcome.hostFailed = true;
-    }
-  }
-  if (end.exited && end.exitCode == 0 && end.commandComplete) {
-    outcome.launched = true;
-    outcome.command = end.command;
+  const common::RunResult& end = outcome.end;
+  if (end.Launched() && !outcome.restart) {
     ShowLaunchedCommand(machine, end.command);
     host.Present(machine);
     outcome.restart = WaitForKey(page);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "hosts/common/run_result.h"
 #include "hosts/web/page.h"
 #include "hosts/web/page_settings.h"
 #include "hosts/web/web_host.h"
@@ -22,12 +23,11 @@ struct RunSettings {
   std::ostream* recording = nullptr;
 };
 
+// The run's end (a launch: its command handed over, and shown), and whether
+// the page asked for another start, on which files.
 struct RunOutcome {
-  int exitCode = 0;
-  bool launched = false;  // a command was handed over (in `command`)
-  std::string command;
-  std::optional<RestartAsked> restart;  // the page asked for another start
-  bool hostFailed = false;              // the run stopped for a reason of the host's own (a fault)
+  common::RunResult end;
+  std::optional<RestartAsked> restart;
 };
 
 // Runs the shell once, until it ends or the page asks for another start. A

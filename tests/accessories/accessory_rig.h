@@ -10,7 +10,7 @@ namespace kestran::testing {
 
 struct AccessoryDesktop : ShellRig {
   explicit AccessoryDesktop(int icons = 20) { WriteNumberedMenu(directory.File("MAIN.MNU"), icons); }
-  headless::SessionResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
+  common::RunResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
 
   ::testing::AssertionResult Cells(int row, int column, std::string_view cells, std::uint8_t attribute) {
     return CellsHold(Machine(), row, column, cells, attribute);

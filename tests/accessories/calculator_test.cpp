@@ -45,8 +45,8 @@ std::string RightAligned(const std::string& text) { return std::string(13 - text
 struct Calculator : AccessoryDesktop {
   Calculator() : AccessoryDesktop(1) { WriteWallpaperFile(directory.File("PAPER.ICN"), 1, "1   "); }
 
-  headless::SessionResult Play(const std::string& steps) { return AccessoryDesktop::Play("key Alt+N\n" + steps); }
-  headless::SessionResult Type(const std::string& sequence) { return Play(TapeOf(sequence)); }
+  common::RunResult Play(const std::string& steps) { return AccessoryDesktop::Play("key Alt+N\n" + steps); }
+  common::RunResult Type(const std::string& sequence) { return Play(TapeOf(sequence)); }
 
   // The 13 display cells, black on light grey (red for the error text).
   std::string Display(int attribute = kFrame) { return CellText(Machine(), 12, 34, 13, attribute); }

@@ -55,7 +55,7 @@ struct OneIcon : ShellRig {
     more.insert(more.begin(), icon);
     WriteIcons(directory.File("MAIN.MNU"), more);
   }
-  headless::SessionResult Play(const std::string& steps, const std::string& tail = "MAIN") {
+  common::RunResult Play(const std::string& steps, const std::string& tail = "MAIN") {
     return Run(tail, "key Enter\n" + steps);
   }
 };

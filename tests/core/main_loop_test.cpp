@@ -19,7 +19,7 @@ namespace {
 // A desktop of `icons` numbered icons, past the notice, then the steps.
 struct Desktop : ShellRig {
   explicit Desktop(int icons) { WriteNumberedMenu(directory.File("MAIN.MNU"), icons); }
-  headless::SessionResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
+  common::RunResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
 };
 
 // Colour of the pixel just inside the left end of a slot's first label line box.
@@ -310,7 +310,7 @@ TEST(MainLoop, YearsOfWaitingWhereNoTickIsWatchedPassInBoundedWork) {
   std::string tape;
   for (std::uint64_t day = 0; day < kDays; ++day) tape += "wait 86400s\n";
   Desktop desktop(3);
-  const headless::SessionResult result = desktop.Run("MAIN", tape + "key Enter\n");
+  const common::RunResult result = desktop.Run("MAIN", tape + "key Enter\n");
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_LT(desktop.session->Host().IdleCalls(), kDays + 100);
   const pc::DosDate date = desktop.Machine().Today();

@@ -87,7 +87,7 @@ class PasswordProperty : public ::testing::Test {
   }
 
   struct Run {
-    headless::SessionResult result;
+    common::RunResult result;
     DesktopWatch watch;
     std::uint64_t stepsGiven = 0;
     std::string text;

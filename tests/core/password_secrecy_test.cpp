@@ -58,7 +58,7 @@ struct Seen {
   std::vector<std::uint64_t> screens;  // at every wait and every step, in order
   std::string text;
   std::string sounds;
-  headless::SessionResult result;
+  common::RunResult result;
   std::vector<std::string> echoes;  // what an echo cell showed that was neither "*" nor blank
 };
 

@@ -32,7 +32,7 @@ class ShellRig {
   // When set, runs each time the shell gives its time slice away, before time passes.
   std::function<void(pc::Machine&)> onIdle;
 
-  headless::SessionResult Run(const std::string& commandTail, const std::string& tape) {
+  common::RunResult Run(const std::string& commandTail, const std::string& tape) {
     pc::DosDate date;
     std::uint32_t ticks = 0;
     app::ParseClock(clock, date, ticks);

@@ -21,7 +21,7 @@ struct PaperDesktop : ShellRig {
     WriteNumberedMenu(directory.File("MAIN.MNU"), 1);
     WriteWallpaperFile(Paper(), tiles, choice);
   }
-  headless::SessionResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
+  common::RunResult Play(const std::string& steps) { return Run("MAIN", "key Enter\n" + steps); }
   std::filesystem::path Paper() const { return directory.File("PAPER.ICN"); }
   std::string StoredChoice() const {
     const std::vector<std::uint8_t> bytes = ReadBytes(Paper());

@@ -118,7 +118,7 @@ TEST_P(FileFaultMatrix, EveryCallFailsInTurnWithEveryFaultAndTheFilesSurvive) {
   std::uint64_t calls = 0;
   {
     headless::Session session(Options());
-    const headless::SessionResult result = session.Run("C:\\MAIN");
+    const common::RunResult result = session.Run("C:\\MAIN");
     ASSERT_EQ(result.exitCode, 0);
     ASSERT_FALSE(result.tapeRanOut) << "the session without faults ends by EXIT";
     ASSERT_EQ(session.State().menuPath, "C:\\SUB.MNU") << "the session without faults ends in the sub-menu";
@@ -138,10 +138,10 @@ TEST_P(FileFaultMatrix, EveryCallFailsInTurnWithEveryFaultAndTheFilesSurvive) {
           "function " + std::to_string(function) + " call " + std::to_string(call + 1) + ": " + kind.name;
       headless::Session session(Options());
       session.Machine().DosServices().InjectFault(kind.fault);
-      const headless::SessionResult result = session.Run("C:\\MAIN");
+      const common::RunResult result = session.Run("C:\\MAIN");
       // A fault may make the menu file unreadable: the run then ends with its message.
       if (result.tapeRanOut) {
-        EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode) << what;
+        EXPECT_EQ(result.exitCode, common::kTapeRanOutExitCode) << what;
       } else {
         EXPECT_TRUE(result.exitCode == 0 || result.exitCode == kFatalExitCode) << what << ": " << result.exitCode;
       }

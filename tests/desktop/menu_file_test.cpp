@@ -97,7 +97,7 @@ TEST_P(BadMenuFileTest, PrintsItsMessageEndsWithTheFatalCodeAndChangesNothingOnD
   headless::Session session({});
   session.Machine().DosServices().MapDrive('C', directory.Path().string());
   session.State().menuPath = c.menuPath;
-  const headless::SessionResult result = session.RunCode([](ShellState& state) {
+  const common::RunResult result = session.RunCode([](ShellState& state) {
     ValidateMenuFile(state);
     state.machine->DosServices().Exit(99);  // not reached when the file is refused
   });

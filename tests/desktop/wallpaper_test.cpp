@@ -36,7 +36,7 @@ TEST_P(CountWallpapersTest, CountsWholeRecordsAndToleratesOneSpareByte) {
   session.State().paperPath = "C:\\PAPER.ICN";
   session.State().wallpaperCount = 99;
 
-  const headless::SessionResult result = session.RunCode([](ShellState& state) {
+  const common::RunResult result = session.RunCode([](ShellState& state) {
     CountWallpapers(state);
     state.machine->DosServices().Exit(42);
   });
@@ -61,7 +61,7 @@ TEST(CountWallpapersFailureTest, ASizeOfNoWholeRecordsEndsTheProgramWithItsMessa
     headless::Session session({});
     session.Machine().DosServices().MapDrive('C', directory.Path().string());
     session.State().paperPath = "C:\\PAPER.ICN";
-    const headless::SessionResult result = session.RunCode([](ShellState& state) {
+    const common::RunResult result = session.RunCode([](ShellState& state) {
       CountWallpapers(state);
       state.machine->DosServices().Exit(42);
     });

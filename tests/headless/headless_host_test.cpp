@@ -25,7 +25,7 @@ namespace {
 
 using headless::Session;
 using headless::SessionOptions;
-using headless::SessionResult;
+using common::RunResult;
 
 SessionOptions WithTape(std::string tape) {
   SessionOptions options;
@@ -40,7 +40,7 @@ std::optional<std::uint16_t> NextKey(pc::Machine& machine) { return machine.Keyb
 TEST(HeadlessHost, EachInputWaitTakesOneStepAndNoTime) {
   Session session(WithTape("key a\nkey b\nmove 5 6\n"));
   pc::Machine& machine = session.Machine();
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     machine.ReleaseTimeSlice(pc::WaitKind::Input);
     EXPECT_EQ(machine.Keyboard().TakeAllKeys(), std::vector<std::uint16_t>{0x1E61});
     EXPECT_EQ(session.Host().StepsLeft(), 2u);
@@ -57,7 +57,7 @@ TEST(HeadlessHost, EachInputWaitTakesOneStepAndNoTime) {
   });
   EXPECT_TRUE(result.tapeRanOut);
   EXPECT_EQ(result.exitCode, 3);
-  EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode);
+  EXPECT_EQ(result.exitCode, common::kTapeRanOutExitCode);
 }
 
 TEST(HeadlessHost, TimeWaitsLetOneTickPassAndTakeNoStep) {
@@ -77,7 +77,7 @@ TEST(HeadlessHost, TimeWaitsLetOneTickPassAndTakeNoStep) {
 TEST(HeadlessHost, WithNoStepsLeftTimeWaitsGoOnButAnInputWaitEndsTheRun) {
   Session session(WithTape(""));
   pc::Machine& machine = session.Machine();
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     for (int i = 0; i < 100; ++i) machine.ReleaseTimeSlice(pc::WaitKind::Time);
     EXPECT_EQ(machine.Ticks(), 100u);
     (void)machine.Keyboard().GetKeystroke();
@@ -288,7 +288,7 @@ TEST(HeadlessHost, ATapeEndingInAKeyRunsOutOnlyOnceTheKeyIsRead) {
   Session session(WithTape("key Esc\n"));
   pc::Machine& machine = session.Machine();
   int reads = 0;
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     machine.ReleaseTimeSlice(pc::WaitKind::Input);
     machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the Esc still waits: time passes, the run goes on
     EXPECT_EQ(machine.Keyboard().GetKeystroke(), 0x011B);
@@ -303,7 +303,7 @@ TEST(HeadlessHost, AfterTheTapeAShellWaitingOnTheClockAloneEndsAfterAnHour) {
   Session session(WithTape("key a\n"));
   pc::Machine& machine = session.Machine();
   std::uint32_t ticksWaited = 0;
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     for (;;) {
       machine.ReleaseTimeSlice(pc::WaitKind::Time);
       ++ticksWaited;
@@ -311,7 +311,7 @@ TEST(HeadlessHost, AfterTheTapeAShellWaitingOnTheClockAloneEndsAfterAnHour) {
     }
   });
   EXPECT_TRUE(result.tapeRanOut);
-  EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode);
+  EXPECT_EQ(result.exitCode, common::kTapeRanOutExitCode);
   // One tick before the key was taken, then an hour of ticks after the tape's end.
   EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
 }
@@ -339,7 +339,7 @@ TEST(HeadlessHost, AStepTheShellNeverTakesEndsTheRunAfterAnHourOnTheClock) {
   Session session(WithTape("key a\nmove 5 6\nkey b\n"));
   pc::Machine& machine = session.Machine();
   std::uint32_t ticksWaited = 0;
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     // Past the bound the run has failed to end: stop here rather than hang.
     while (ticksWaited < 3 * headless::kClockOnlyBoundTicks) {
       machine.ReleaseTimeSlice(pc::WaitKind::Time);
@@ -349,7 +349,7 @@ TEST(HeadlessHost, AStepTheShellNeverTakesEndsTheRunAfterAnHourOnTheClock) {
     ADD_FAILURE() << "the run goes on past an hour with its next step never taken";
   });
   EXPECT_TRUE(result.tapeRanOut);
-  EXPECT_EQ(result.exitCode, headless::kTapeRanOutExitCode);
+  EXPECT_EQ(result.exitCode, common::kTapeRanOutExitCode);
   EXPECT_EQ(result.untakenStepLine, 2) << "the move's line";
   // One tick before the key was taken, then an hour of ticks with the move waiting.
   EXPECT_EQ(ticksWaited, 1 + headless::kClockOnlyBoundTicks);
@@ -364,7 +364,7 @@ TEST(HeadlessHost, TheRestOfAWaitOnTheClockPassesAtOnceAndTheHourStillEndsOnItsT
   pc::Machine& machine = session.Machine();
   const std::uint32_t start = machine.Ticks();
   std::uint64_t polls = 0;
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     for (;;) {
       machine.ReleaseTimeSlice(pc::WaitKind::Time, 7);
       ++polls;
@@ -413,7 +413,7 @@ TEST(HeadlessHost, KeyStepsReachTheShellAsTheBiosReportsThem) {
 TEST(Session, AnEndedProgramGivesItsExitCodeAndTheCommandItLeft) {
   Session session(WithTape(""));
   pc::Machine& machine = session.Machine();
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     for (std::uint16_t word : std::vector<std::uint16_t>{0x2064, 0x1769, 0x1372, 0x1C0D, 0x1E61}) machine.Keyboard().KeyPressed(word);
     machine.DosServices().Exit(7);
   });
@@ -610,7 +610,7 @@ TEST(HeadlessHost, TextModeLinesGoToTheTextOutputAsUtf8) {
     (void)column;
     video.SetCursorPosition(static_cast<std::uint8_t>(row + 1), 0);
   };
-  const SessionResult result = session.RunCode([&](ShellState&) {
+  const common::RunResult result = session.RunCode([&](ShellState&) {
     print("Usage:   ");
     print("");
     print("\xC9\xCD\xBB caf\x82");

@@ -41,7 +41,7 @@ struct Saver : ShellRig {
     WriteNumberedMenu(directory.File("MAIN.MNU"), 70);
     if (withTile) beforeStart = [](ShellState& state) { state.wallpaperTile = SaverTile(); };
   }
-  headless::SessionResult Play(const std::string& steps, const std::string& tail = "MAIN") {
+  common::RunResult Play(const std::string& steps, const std::string& tail = "MAIN") {
     return Run(tail, "key Enter\n" + steps);
   }
 };

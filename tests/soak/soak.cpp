@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     headless::Session session(std::move(options));
     // Every other session has an access password, which keeps EXIT and the
     // screen saver shut (no T is ever typed); the others end at EXIT too.
-    const headless::SessionResult result = session.Run(sessions % 2 == 0 ? "C:\\MAIN /SECRET" : "C:\\MAIN");
+    const common::RunResult result = session.Run(sessions % 2 == 0 ? "C:\\MAIN /SECRET" : "C:\\MAIN");
     if (result.commandComplete) ++launches;
     if (result.tapeRanOut && session.Host().StepsLeft() > 0) {
       ++stuck;

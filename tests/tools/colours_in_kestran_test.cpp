@@ -52,7 +52,7 @@ command = "VER"
 
   headless::Session session({.tape = "key Enter\n"});
   session.Machine().DosServices().MapDrive('C', directory.Path().string());
-  const headless::SessionResult result = session.Run("C:\\MAIN");
+  const common::RunResult result = session.Run("C:\\MAIN");
   ASSERT_TRUE(result.tapeRanOut);
   int wrong = 0;
   for (int y = 0; y < 32; ++y) {

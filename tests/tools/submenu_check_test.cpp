@@ -67,9 +67,9 @@ TEST_P(SubmenuCheckTest, WarnsExactlyWhereKestranWouldEnd) {
   // message about the file, or shows the sub-menu and waits for more input.
   headless::Session session({.tape = "key Enter\nkey Enter\n"});
   ASSERT_TRUE(session.Machine().DosServices().MapDrive('C', directory.Path().string()));
-  const headless::SessionResult result = session.Run("C:\\MAIN");
+  const common::RunResult result = session.Run("C:\\MAIN");
   EXPECT_EQ(!result.tapeRanOut, c.warning != nullptr) << "Kestran's menu path: " << session.State().menuPath;
-  EXPECT_EQ(result.exitCode, c.warning != nullptr ? kFatalExitCode : headless::kTapeRanOutExitCode);
+  EXPECT_EQ(result.exitCode, c.warning != nullptr ? kFatalExitCode : common::kTapeRanOutExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

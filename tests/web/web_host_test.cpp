@@ -59,8 +59,8 @@ TEST_F(WebHostOnPage, ALaunchShowsItsCommandAtThePromptUntilAKey) {
                      {4'000, Key("Space", " ")}},
                     60'000);
   const RunOutcome outcome = RunOnPage(page, settings, StartNotice::Show);
-  EXPECT_TRUE(outcome.launched);
-  EXPECT_EQ(outcome.command, "date");
+  EXPECT_TRUE(outcome.end.Launched());
+  EXPECT_EQ(outcome.end.command, "date");
   EXPECT_FALSE(outcome.restart);
   EXPECT_EQ(page.height, 400);
   EXPECT_EQ(page.text.rfind("C:\\>date\n\n" + std::string(kCannotRunLine) + "\n", 0), 0u) << page.text;
@@ -73,7 +73,7 @@ TEST_F(WebHostOnPage, ARestartAskedForEndsTheRunWithItsDriveAndMenu) {
   ASSERT_TRUE(outcome.restart);
   EXPECT_EQ(outcome.restart->driveDirectory, "/own");
   EXPECT_EQ(outcome.restart->menu, "C:\\MINE.MNU");
-  EXPECT_FALSE(outcome.launched);
+  EXPECT_FALSE(outcome.end.Launched());
 }
 
 TEST_F(WebHostOnPage, FixedPaperIsToldToThePage) {

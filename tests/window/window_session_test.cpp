@@ -93,7 +93,7 @@ TEST_F(WindowSessionTest, KeysTypedFasterThanTheShellReadsThemAreAllRead) {
   // keys already waiting; ten keys that arrive at once must still all count.
   std::vector<KeyCode> read;
   bool limit = false;
-  const WindowResult result = RunWindowProgram(options_, [&](ShellState& state) {
+  const common::RunResult result = RunWindowProgram(options_, [&](ShellState& state) {
     for (const char* text : {"s", "e", "c", "r", "e", "t", "1", "2", "3", "4"}) PushText(text);
     PushKey(SDLK_RETURN, KMOD_NONE, true);
     int polls = 0;
@@ -147,7 +147,7 @@ TEST_F(WindowSessionTest, AQuickClickIsSeenByAPollOfTheButtons) {
 }
 
 TEST_F(WindowSessionTest, TheShellsExitCodeAndTheCommandLeftInTheRingComeBack) {
-  const WindowResult result = RunWindowProgram(options_, [](ShellState& state) {
+  const common::RunResult result = RunWindowProgram(options_, [](ShellState& state) {
     for (char c : std::string("DIR\r")) state.machine->Keyboard().KeyPressed(static_cast<std::uint8_t>(c));
     state.machine->DosServices().Exit(0);
   });
@@ -158,7 +158,7 @@ TEST_F(WindowSessionTest, TheShellsExitCodeAndTheCommandLeftInTheRingComeBack) {
 }
 
 TEST_F(WindowSessionTest, ClosingTheWindowEndsTheRunWithNothingHandedOver) {
-  const WindowResult result = RunWindowProgram(options_, [](ShellState& state) {
+  const common::RunResult result = RunWindowProgram(options_, [](ShellState& state) {
     for (char c : std::string("DIR\r")) state.machine->Keyboard().KeyPressed(static_cast<std::uint8_t>(c));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -166,7 +166,7 @@ TEST_F(WindowSessionTest, ClosingTheWindowEndsTheRunWithNothingHandedOver) {
     for (;;) state.machine->ReleaseTimeSlice(pc::WaitKind::Input);
   });
   EXPECT_TRUE(result.windowClosed);
-  EXPECT_FALSE(result.commandComplete);
+  EXPECT_FALSE(result.Launched()) << "the command left in the ring is not handed over";
   EXPECT_TRUE(result.error.empty());
 }
 
@@ -289,7 +289,7 @@ TEST_F(WindowSessionTest, ClosingTheWindowDuringALongTickWaitEndsTheRunThere) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   std::uint32_t ticksGiven = 0;
-  const WindowResult result = RunWindowProgram(options_, [&](ShellState& state) {
+  const common::RunResult result = RunWindowProgram(options_, [&](ShellState& state) {
     pc::Machine& machine = *state.machine;
     machine.Video().SetMode(pc::kGraphicsMode);
     machine.ReleaseTimeSlice(pc::WaitKind::Input);  // the window opens
@@ -497,7 +497,7 @@ Recorded RecordAndReplay(WindowOptions options, std::vector<std::function<void()
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SDL_AddTimer(static_cast<Uint32>(150 + 120 * i), PushLater, &steps[i]);
   }
-  const WindowResult result = RunWindowProgram(options, [&](ShellState& state) {
+  const common::RunResult result = RunWindowProgram(options, [&](ShellState& state) {
     try {
       shell(state);
     } catch (const pc::ProgramTerminated&) {
@@ -516,7 +516,7 @@ Recorded RecordAndReplay(WindowOptions options, std::vector<std::function<void()
   replay.machine = options.machine;
   replay.machine.ticksSinceMidnight = start.ticks;
   headless::Session session(replay);
-  const headless::SessionResult replayed = session.RunCode([&](ShellState& state) {
+  const common::RunResult replayed = session.RunCode([&](ShellState& state) {
     try {
       shell(state);
     } catch (const pc::ProgramTerminated&) {
@@ -631,7 +631,7 @@ TEST_F(WindowSessionTest, ARecordingHoldsNoPasswordAndOnlyItsOwnerMayReadIt) {
   };
   const SDL_TimerID closing = SDL_AddTimer(30000, PushLater, &close);
   std::uint32_t windowTicks = 0;
-  const WindowResult result = RunWindowProgram(options, [&](ShellState& state) {
+  const common::RunResult result = RunWindowProgram(options, [&](ShellState& state) {
     try {
       RunKestran(state, options.commandTail, StartNotice::Skip);
     } catch (const pc::ProgramTerminated&) {
@@ -673,7 +673,7 @@ TEST_F(WindowSessionTest, ARecordingHoldsNoPasswordAndOnlyItsOwnerMayReadIt) {
     // Where the replay waited last.
     settings.host.onIdle = [&promptOpen](pc::Machine& machine) { promptOpen = machine.PasswordPromptOpen(); };
     headless::Session session(settings);
-    const headless::SessionResult replayed = session.Run(options.commandTail, StartNotice::Skip);
+    const common::RunResult replayed = session.Run(options.commandTail, StartNotice::Skip);
     return std::make_pair(replayed, session.Machine().Ticks());
   };
   // As it stands, the replay stays at the icon's prompt.
