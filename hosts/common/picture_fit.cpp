@@ -42,11 +42,14 @@ PictureFit PictureAtScale(int scale, int roomWidth, int roomHeight) {
 PictureFit FitPicture(int roomWidth, int roomHeight) {
   const int scale = LargestWholeScale(roomWidth, roomHeight);
   if (scale == 0) return PictureAtScale(1, roomWidth, roomHeight);
-  // The largest 4:3 picture: the room's height where the room is wider than 4:3, else its width.
-  const std::int64_t wide = std::int64_t{roomWidth} * kPictureHeight;
-  const std::int64_t tall = std::int64_t{roomHeight} * kPictureWidth;
-  const int exactWidth = wide >= tall ? static_cast<int>(tall / kPictureHeight) : roomWidth;
-  const int exactHeight = wide >= tall ? roomHeight : static_cast<int>(wide / kPictureWidth);
+  // The largest 4:3 picture: the room's height where the room is wider than
+  // 4:3, else its width; the other side rounded to the nearest pixel, so
+  // that a room made to an exact fit (a window) is its own exact fit.
+  const std::int64_t width = roomWidth;
+  const std::int64_t height = roomHeight;
+  const bool wide = width * 3 >= height * 4;
+  const int exactWidth = wide ? static_cast<int>(std::min(width, (8 * height + 3) / 6)) : roomWidth;
+  const int exactHeight = wide ? roomHeight : static_cast<int>(std::min(height, (3 * width + 2) / 4));
   if (std::int64_t{scale} * kPictureHeight * kWholeShareDenominator >=
       std::int64_t{exactHeight} * kWholeShareNumerator) {
     return PictureAtScale(scale, roomWidth, roomHeight);

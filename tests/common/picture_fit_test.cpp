@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoomCase{"exactly 1x", 640, 480, {0, 0, 640, 480}},
                       RoomCase{"1080p: 2x fills 89 %", 1920, 1080, {320, 60, 1280, 960}},
                       RoomCase{"1366x768: 1x fills 62 %, the exact fit", 1366, 768, {171, 0, 1024, 768}},
-                      RoomCase{"1280x800: the exact fit", 1280, 800, {107, 0, 1066, 800}},
+                      RoomCase{"1280x800: the exact fit, 1066.7 wide to the nearest", 1280, 800, {106, 0, 1067, 800}},
                       RoomCase{"1600x900: the exact fit", 1600, 900, {200, 0, 1200, 900}},
                       RoomCase{"2x fills exactly 80 %", 1920, 1200, {320, 120, 1280, 960}},
                       RoomCase{"2x one row short of 80 %", 1920, 1201, {159, 0, 1601, 1201}},
@@ -50,6 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RoomCase{"portrait: the exact fit across", 1080, 1920, {0, 555, 1080, 810}},
                       RoomCase{"smaller than 1x: its top-left part", 500, 300, {0, 0, 640, 480}},
                       RoomCase{"no room at all", 0, 0, {0, 0, 640, 480}}));
+
+// A window opened at an exact fit is its own exact fit: no bar of one pixel.
+TEST(FitPictureTest, ExactFitIsItsOwnFit) {
+  for (int height = 481; height < 1600; ++height) {
+    const PictureFit fit = FitPicture(4000, height);
+    if (WholeScaleOf(fit) != 0) continue;
+    ASSERT_EQ(FitPicture(fit.width, fit.height), (PictureFit{0, 0, fit.width, fit.height})) << height;
+  }
+}
 
 TEST(PictureAtScaleTest, CentredOrFromTheTopLeftWhereTooLarge) {
   EXPECT_EQ(PictureAtScale(2, 1920, 1080), (PictureFit{320, 60, 1280, 960}));
@@ -95,9 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{1366, 768, 175, 4, {2, 2}}, PointCase{1366, 768, 176, 5, {3, 3}},
         PointCase{1366, 768, 1192, 765, {638, 478}}, PointCase{1366, 768, 1193, 766, {639, 479}},
         PointCase{1366, 768, 1194, 767, {639, 479}},
-        // 1.666x at (107, 0).
-        PointCase{1280, 800, 107, 0, {0, 0}}, PointCase{1280, 800, 108, 1, {0, 0}},
-        PointCase{1280, 800, 109, 2, {1, 1}}, PointCase{1280, 800, 110, 3, {2, 2}},
+        // 1.667x at (106, 0).
+        PointCase{1280, 800, 106, 0, {0, 0}}, PointCase{1280, 800, 107, 1, {0, 0}},
+        PointCase{1280, 800, 108, 2, {1, 1}}, PointCase{1280, 800, 109, 3, {2, 2}},
+        PointCase{1280, 800, 110, 4, {2, 2}},
         PointCase{1280, 800, 1172, 799, {639, 479}},
         // Beside the picture: the nearest edge pixel.
         PointCase{1920, 1080, 10, 500, {0, 220}}, PointCase{1920, 1080, 1900, 1075, {639, 479}},
