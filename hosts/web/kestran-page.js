@@ -49,8 +49,9 @@
   // through page_fit.cpp); null until the module runs.
   let placed = null;
   let numbers = 0;  // the module's memory for those calls: six 32-bit numbers
+  let running = false;  // the module's functions can be called
   function fit() {
-    if (!window.Module || !Module._kestran_fit_picture) return;
+    if (!running) return;
     if (!numbers) numbers = Module._malloc(24);
     const ratio = window.devicePixelRatio || 1;
     const rect = stage.getBoundingClientRect();
@@ -420,6 +421,7 @@
       },
     ],
     onRuntimeInitialized() {
+      running = true;
       fit();
       const FS = Module.FS;
       try {

@@ -154,6 +154,10 @@
       const code = module.ccall("kestran_menu_build", "number", ["string", "string"], [path, output]);
       told += "$ kestran-menu build " + path + " -o " + output + "\n" + module.ccall("kestran_menu_messages", "string", [], []);
       if (code !== 0) failed = true;
+      // The web's file system leaves a file made by mkstemp and fchmod with
+      // no permissions at all: readable again, for the next build's look at
+      // its sub-menus and for the page.
+      else FS.chmod(output, 0o644);
     }
     show(told);
     if (failed) {
