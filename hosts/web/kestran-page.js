@@ -435,7 +435,10 @@
   };
   // After one visit the page opens offline too (service-worker.js).
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("service-worker.js").catch((error) => console.warn("no offline copy:", error.message));
+    // Each visit looks for a new build at once (it is fetched beside this
+    // one and opens at the next visit, once no page of this one is open).
+    navigator.serviceWorker.register("service-worker.js").then((registration) => registration.update())
+      .catch((error) => console.warn("no offline copy:", error.message));
   }
   const program = document.createElement("script");
   program.src = "kestran.js";

@@ -10,7 +10,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
   clockQuery, compareShots, demoCopy, openPage, pointAt, replayHeadless, serve, shot, startBrowser,
-  temporaryDirectory, waitForMode,
+  temporaryDirectory, waitForMode, webDirectory,
 } from "./support.mjs";
 
 const keptShots = process.env.KESTRAN_PAGE_SHOTS;
@@ -23,6 +23,8 @@ const devices = [
   { name: "phone-upright", device: phone },
   { name: "phone-on-its-side", device: { ...phone, viewport: { width: 844, height: 390 } } },
   { name: "laptop-window", device: { viewport: { width: 1280, height: 900 }, deviceScaleFactor: 1 } },
+  // Fewer device pixels than the picture has: shrunk to fit, not cut.
+  { name: "small-phone", device: { ...phone, viewport: { width: 360, height: 740 }, deviceScaleFactor: 1.5 } },
 ];
 
 // The rule every host follows: a whole scale when it is at least 80 % of the
@@ -45,9 +47,11 @@ describe("the page on a phone and a laptop", () => {
     it(`fits and fills the picture on a ${name.replace(/-/g, " ")}, clear of the page's bars`, async () => {
       const browser = await startBrowser(device);
       try {
-        const page = await openPage(browser.context, `${server.origin}/?${clockQuery}`);
+        const page = await openPage(browser.context, `${server.origin}/?${clockQuery}&fast=1`);
         await page.keyboard.press("Enter");
         await waitForMode(page, "graphics");
+        // The wallpaper laid: the desktop whole in the screenshot.
+        await page.waitForTimeout(1500);
         const layout = await page.evaluate(() => {
           const rect = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
           return { fit: window.kestran.fit, stage: rect("stage"), box: rect("box"), top: rect("top"),
@@ -59,6 +63,7 @@ describe("the page on a phone and a laptop", () => {
         assert.deepEqual({ width: layout.fit.width, height: layout.fit.height }, expected, JSON.stringify(room));
         // Filled: the picture takes the room's whole width or height (within a whole scale's rounding).
         const share = Math.max(layout.fit.width / room.width, layout.fit.height / room.height);
+        assert.ok(layout.fit.width <= room.width && layout.fit.height <= room.height, "larger than the room");
         assert.ok(share >= 0.8, `the picture takes ${share} of the room`);
         // Never under the bars.
         const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -66,7 +71,7 @@ describe("the page on a phone and a laptop", () => {
         assert.ok(layout.box.left >= layout.stage.left - 0.01 && layout.box.right <= layout.stage.right + 0.01);
         assert.ok(layout.box.top >= layout.stage.top - 0.01 && layout.box.bottom <= layout.stage.bottom + 0.01);
         assert.equal(layout.keysShown, device.hasTouch === true, "the on-screen keys on touch devices alone");
-        await screenshot(page, name);
+        if (name !== "small-phone") await screenshot(page, name);
         assert.deepEqual(page.errors, []);
       } finally {
         await browser.close();
@@ -205,6 +210,61 @@ describe("the page offline", () => {
       assert.deepEqual(page.errors, []);
     } finally {
       await browser.close();
+    }
+  });
+});
+
+describe("a new build of the page", () => {
+  it("replaces the old one whole, and a page never mixes the two", async () => {
+    const copy = temporaryDirectory("kestran-page-copy-");
+    fs.cpSync(webDirectory, copy, { recursive: true });
+    const server = await serve({ copy });
+    const browser = await startBrowser();
+    // Which build served a page: the worker's cache, the page and its script.
+    async function builds(page) {
+      return page.evaluate(async () => ({
+        page: document.documentElement.dataset.build || "old",
+        script: window.kestranTestBuild || "old",
+        caches: (await caches.keys()).filter((name) => name.startsWith("kestran-")).length,
+      }));
+    }
+    try {
+      let page = await openPage(browser.context, `${server.origin}/copy/?${clockQuery}`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // The next build: each file of it tells itself apart.
+      const edit = (name, change) => fs.writeFileSync(path.join(copy, name), change(fs.readFileSync(path.join(copy, name), "utf8")));
+      edit("index.html", (text) => text.replace("<html lang=\"en\">", "<html lang=\"en\" data-build=\"new\">"));
+      edit("kestran-page.js", (text) => text + "\nwindow.kestranTestBuild = \"new\";\n");
+      edit("service-worker.js", (text) => text.replace(/const version = "[^"]*"/, "const version = \"next\""));
+      // The browser looks for a new worker (as it does at a visit, now at once), and
+      // fetches the new build beside the old; a page reloaded meanwhile is the old build, whole.
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        const worker = registration.installing || registration.waiting;
+        if (worker && worker.state !== "installed") {
+          await new Promise((resolve) => worker.addEventListener("statechange", () => worker.state === "installed" && resolve()));
+        }
+      });
+      await page.reload();
+      await page.waitForFunction(() => window.kestran && window.kestran.firstPictureMs !== null);
+      assert.deepEqual(await builds(page), { page: "old", script: "old", caches: 2 });
+      await page.close();
+      // Once no page of the old build is open, the new one takes over.
+      let seen = null;
+      for (let attempt = 0; attempt < 20; ++attempt) {
+        page = await openPage(browser.context, `${server.origin}/copy/?${clockQuery}`);
+        seen = await builds(page);
+        assert.equal(seen.page, seen.script, "a page of two builds");
+        await page.close();
+        if (seen.page === "new" && seen.caches === 1) break;
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+      assert.deepEqual(seen, { page: "new", script: "new", caches: 1 });
+    } finally {
+      await browser.close();
+      await server.close();
+      fs.rmSync(copy, { recursive: true, force: true });
     }
   });
 });
