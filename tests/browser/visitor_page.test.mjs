@@ -231,13 +231,14 @@ describe("a new build of the page", () => {
     try {
       let page = await openPage(browser.context, `${server.origin}/copy/?${clockQuery}`);
       await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       // The next build: each file of it tells itself apart.
       const edit = (name, change) => fs.writeFileSync(path.join(copy, name), change(fs.readFileSync(path.join(copy, name), "utf8")));
       edit("index.html", (text) => text.replace("<html lang=\"en\">", "<html lang=\"en\" data-build=\"new\">"));
       edit("kestran-page.js", (text) => text + "\nwindow.kestranTestBuild = \"new\";\n");
       edit("service-worker.js", (text) => text.replace(/const version = "[^"]*"/, "const version = \"next\""));
       // The browser looks for a new worker (as it does at a visit, now at once), and
-      // fetches the new build beside the old; a page reloaded meanwhile is the old build, whole.
+      // fetches the new build beside the old.
       await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration.update();
@@ -246,9 +247,17 @@ describe("a new build of the page", () => {
           await new Promise((resolve) => worker.addEventListener("statechange", () => worker.state === "installed" && resolve()));
         }
       });
+      // A page still open goes on with the old build's files: the builder
+      // it loads late is the old one too.
+      assert.deepEqual(await page.evaluate(async () => {
+        const script = await (await fetch("kestran-page.js")).text();
+        return [script.includes("kestranTestBuild"), (await caches.keys()).length];
+      }), [false, 2]);
+      // Reloaded (the new build may take over then, or at the next visit): one build, whole.
       await page.reload();
       await page.waitForFunction(() => window.kestran && window.kestran.firstPictureMs !== null);
-      assert.deepEqual(await builds(page), { page: "old", script: "old", caches: 2 });
+      const reloaded = await builds(page);
+      assert.equal(reloaded.page, reloaded.script, "a page of two builds");
       await page.close();
       // Once no page of the old build is open, the new one takes over.
       let seen = null;
