@@ -128,6 +128,29 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     }
   });
 
+  it("builds a chosen folder whose description names pictures in a folder of their own", async () => {
+    const folder = temporaryDirectory("kestran-menu-folder-");
+    try {
+      fs.mkdirSync(path.join(folder, "pictures"));
+      fs.writeFileSync(path.join(folder, "pictures", "clock.png"), picture("clock"));
+      fs.writeFileSync(path.join(folder, "menu.toml"), '[[icon]]\nicon = "pictures/clock.png"\nlabel = "Clock"\ncommand = "date"\n');
+      const native = spawnSync(menuTool, ["build", "menu.toml", "-o", "MENU.MNU"], { cwd: folder, encoding: "utf8" });
+      assert.equal(native.status, 0, native.stderr);
+      // The folder chosen holds the description and its pictures alone.
+      const expected = fs.readFileSync(path.join(folder, "MENU.MNU"));
+      fs.rmSync(path.join(folder, "MENU.MNU"));
+      const page = await openPage(browser.context, `${server.origin}/?${clockQuery}`);
+      await page.setInputFiles("#folder", folder);
+      await page.waitForFunction(() => window.kestran.statusText.startsWith("Your menu"));
+      const built = Buffer.from(await page.evaluate(() => Array.from(window.Module.FS.readFile("/own/MENU.MNU"))));
+      assert.deepEqual(built, expected);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
   const faulty = [
     { name: "a description with a mistake in a field", files: [
       { name: "menu.toml", bytes: Buffer.from('[[icon]]\nicon = "clock.png"\nlabel = "Clock"\ncomand = "date"\n') },
