@@ -330,6 +330,10 @@
     post({ kind: kind.pointerButton, ...pictureSpot(event), button: buttons[event.button], down: false });
   });
   box.addEventListener("contextmenu", (event) => event.preventDefault());
+  // Beside the picture too, a waiting text screen takes a click or a tap as Enter.
+  stage.addEventListener("pointerdown", (event) => {
+    if (event.target === stage && tapAsKey()) event.preventDefault();
+  });
 
   for (const id of ["files", "folder"]) {
     document.getElementById(id).addEventListener("change", (event) => {
