@@ -1,5 +1,6 @@
 #pragma once
 // What a run in the window is asked to do.
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,7 @@ struct WindowOptions {
   pc::MachineOptions machine{};
   std::string commandTail;
   bool fullscreen = false;
-  int scale = 0;  // 0: the largest whole number that fits the screen
+  int scale = 0;  // 0: the picture's fit to the screen's work area (hosts/common/picture_fit.h)
   bool captureMouse = false;
   bool fast = false;
   std::optional<std::string> recordPath;
@@ -21,6 +22,8 @@ struct WindowOptions {
   bool closeAsksPassword = false;
   // Standard output is for the launched command alone (--handoff print).
   bool standardOutputForCommand = false;
+  // Where a warning goes (a --scale too large for the screen); none: unsaid.
+  std::ostream* warnings = nullptr;
 };
 
 }  // namespace kestran::sdl
