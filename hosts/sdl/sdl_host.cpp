@@ -278,6 +278,7 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
 bool SdlHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   if (point == pc::ReadyPoint::TimeWait) return false;
   Gather(machine);
+  ShowHurriedLaying(machine);
   while (!pending_.empty()) {
     // Without a mouse driver nothing reads the mouse: the screen saver's
     // looks would never take a pointer move or a button, which would hold
@@ -327,6 +328,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
 
 void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   common::StopIfSignalled();
+  ShowHurriedLaying(machine);
   pacing_.Stop();
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
@@ -372,16 +374,35 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   }
 }
 
+void SdlHost::ShowHurriedLaying(const pc::Machine& machine) {
+  // A laying finished at once for a key or a click is shown before the
+  // input acts.
+  if (!pacing_.Hurried()) return;
+  PresentIfChanged(machine, Now());
+  pacing_.Stop();
+}
+
+bool SdlHost::InputEndsLaying() const {
+  return std::any_of(pending_.begin(), pending_.end(), EndsPacedLaying);
+}
+
 void SdlHost::ImagePut(pc::Machine& machine) {
-  if (options_.fast || machine.VideoModeNumber() != pc::kGraphicsMode) return;
+  // Only a laying that the shell marks as the point is paced, and only
+  // until a key or a click comes.
+  if (options_.fast || machine.VideoModeNumber() != pc::kGraphicsMode || !machine.LayingPaced()) return;
+  if (pacing_.Hurried()) return;
   // The first desktop may be drawn before the shell first waits (the notice's
   // key came from the terminal): it is seen being built too.
   EnsureWindow();
   std::int64_t now = Now();
   const std::int64_t target = pacing_.Put(now);
   // Input that comes meanwhile waits for the shell's next look; time does
-  // not move while the shell draws.
+  // not move while the shell draws. A key or a click finishes the laying.
   Gather(machine);
+  if (InputEndsLaying()) {
+    pacing_.Hurry();
+    return;
+  }
   // The puts sleep to their pace once they are a frame ahead of it, and the
   // picture is shown before each such sleep: about 60 times a second, as
   // often as a sleep for each put would show it, without waking for each.
@@ -394,6 +415,10 @@ void SdlHost::ImagePut(pc::Machine& machine) {
     while (target - (now = Now()) >= kMillisecond) {
       Sleep(machine, target);
       Gather(machine);
+      if (InputEndsLaying()) {
+        pacing_.Hurry();
+        return;
+      }
     }
   }
   pacing_.PutDone(Now());
