@@ -47,7 +47,7 @@ menus="$2"
 seconds="${3:-30}"
 runs="${4:-15}"
 kestran="$build/app/kestran"
-for tool in Xvfb dbus-daemon xdotool c++ sdl2-config pkg-config pulseaudio pactl dmenu rofi jgmenu; do
+for tool in Xvfb dbus-daemon xdotool c++ sdl2-config pkg-config pulseaudio pactl pacat dmenu rofi jgmenu; do
   command -v "$tool" >/dev/null || { echo "window_costs: $tool is missing" >&2; exit 1; }
 done
 [ -x "$kestran" ] || { echo "window_costs: no $kestran (build first)" >&2; exit 1; }
@@ -233,36 +233,118 @@ figure "peak memory (VmHWM), window" "$(median "${host_peak[@]}" | awk "$mib")" 
   "$(median "${minimal_peak[@]}" | awk "$mib")" -
 
 # --- The sound after the notice's bell ----------------------------------------------------
-# The notice rings the bell as the window first shows. From then on, every
-# tenth of a second for ten seconds: how many streams the sound server
-# plays (the shell's is the only one), and the sink's state.
-sound_samples() {
-  local elapsed
+# The notice rings the bell as the window first shows; the audio device opens
+# for it, so the sound server's new stream marks the bell's start (0.15 s of
+# bell). Two watches for ten seconds: `pactl subscribe`'s events, each stamped
+# as it arrives (the streams' new and remove, and at each change of the sink
+# its state, asked at once), and a poll every tenth of a second of the
+# streams and the sink's state. Once on the machine as it is, once with a
+# busy loop on every core beside it.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+stamp_events() {  # KEEPER: pactl subscribe's lines, stamped, until it ends
+  local keeper=$1
+  while IFS= read -r line; do
+    case "$line" in
+      *"'new' on sink-input"*)
+        echo "$(now_us) $line"
+        # The shell's stream is there: the sink was awake for it.
+        [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
+        keeper="" ;;
+      *"on sink-input"*) echo "$(now_us) $line" ;;
+      *"'change' on sink #"*)
+        echo "$(now_us) sink $(pactl list sinks short 2>/dev/null | awk '$2 == "bench" { print $NF }')" ;;
+    esac
+  done
+}
+sound_samples() {  # polled: microseconds, streams, the sink's state
+  local start
+  start=$(now_us)
   while :; do
-    elapsed=$(( $(now_ms) - shown_ms ))
-    echo "$elapsed $(pactl list sink-inputs short 2>/dev/null | wc -l) \
+    echo "$(now_us) $(pactl list sink-inputs short 2>/dev/null | wc -l) \
 $(pactl list sinks short 2>/dev/null | awk '$2 == "bench" { print $NF }')"
-    [ "$elapsed" -ge 10000 ] && break
+    [ $(( $(now_us) - start )) -ge 10000000 ] && break
     sleep 0.1
   done
 }
+# One session watched: sound_session SUFFIX; its figures (seconds after the
+# bell's end) in let_go, suspended, polled_let_go, polled_suspended.
+#
+# The null sink, idle or suspended, renders in blocks of up to two seconds
+# and takes a new stream's data only at its next block: the shell's audio
+# thread then waits 1.5 to 2 s after its first 12 ms before the rest of the
+# bell goes (its callbacks' times show it), which no listener of a real
+# sink meets. So a stream of silence keeps the sink awake until the
+# shell's stream appears, as where something has just played, and stops
+# then: the bell's end is then its stream's start and 0.15 s, and the sink
+# is left to suspend by itself after the shell's stream has gone.
+sound_session() {
+  local events=$work/sound-events$1 samples=$work/sound-samples$1 subscriber stamper sampler keeper
+  pacat --raw --format=s16le --channels=1 --rate=44100 --latency-msec=20 -d bench </dev/zero 2>/dev/null &
+  keeper=$!
+  pids+=("$keeper")
+  for _ in $(seq 50); do
+    [ "$(pactl list sinks short 2>/dev/null | awk '$2 == "bench" { print $NF }')" = RUNNING ] && break
+    sleep 0.1
+  done
+  rm -f "$work/pactl-events"
+  mkfifo "$work/pactl-events"
+  stdbuf -oL pactl subscribe >"$work/pactl-events" 2>/dev/null &
+  subscriber=$!
+  pids+=("$subscriber")
+  stamp_events "$keeper" <"$work/pactl-events" >"$events" &
+  stamper=$!
+  sleep 0.5
+  launch_shell
+  sound_samples >"$samples" &
+  sampler=$!
+  use_a_little
+  wait "$sampler"
+  kill "$subscriber" "$keeper" 2>/dev/null || true
+  wait "$stamper" 2>/dev/null || true
+  # The bell's start: the shell's stream's creation; its end 0.15 s later.
+  local bell_end stream
+  bell_end=$(awk '/new. on sink-input/ { printf "%.0f\n", $1 + 150000; exit }' "$events")
+  stream=$(awk '/new. on sink-input/ { print $NF; exit }' "$events")
+  if [ -z "$bell_end" ]; then
+    echo "window_costs: the shell's bell never reached the sound server" >&2
+    let_go=">10"; suspended=">10"; polled_let_go=">10"; polled_suspended=">10"
+  else
+    read -r let_go suspended < <(awk -v end="$bell_end" -v stream="$stream" '
+      function s(us) { return us == "" ? ">10" : sprintf("%.2f", (us - end) / 1e6) }
+      /remove. on sink-input/ && $NF == stream { removed = $1 }
+      $2 == "sink" && $3 == "SUSPENDED" && since == "" { since = $1 }
+      $2 == "sink" && $3 != "SUSPENDED" { since = "" }
+      END { print s(removed), s(since) }' "$events")
+    read -r polled_let_go polled_suspended < <(awk -v end="$bell_end" '
+      function s(us) { return us == "" ? ">10" : sprintf("%.2f", (us - end) / 1e6) }
+      $2 > 0 { streamed = 1; ended = "" }
+      $2 == 0 && streamed && ended == "" { ended = $1 }
+      $3 == "SUSPENDED" && since == "" { since = $1 }
+      $3 != "SUSPENDED" { since = "" }
+      END { print s(ended), s(since) }' "$samples")
+  fi
+  kill "$shell" 2>/dev/null || true
+  wait "$shell" 2>/dev/null || true
+}
+sound_session ""
+figure "audio device let go, after the bell's end" "$let_go" s - 2
+figure "sink suspended, after the bell's end" "$suspended" s - 10
+figure "audio device let go, polled every 0.1 s" "$polled_let_go" s - -
+figure "sink suspended, polled every 0.1 s" "$polled_suspended" s - -
+# A busy loop on every core, for the whole session.
+loaders=()
+for _ in $(seq "$(nproc)"); do
+  sh -c 'while :; do :; done' &
+  loaders+=("$!")
+  pids+=("$!")
+done
+sound_session "-loaded"
+kill "${loaders[@]}" 2>/dev/null || true
+figure "audio device let go, after the bell's end, loaded" "$let_go" s - 2
+figure "sink suspended, after the bell's end, loaded" "$suspended" s - 10
+figure "audio device let go, loaded, polled" "$polled_let_go" s - -
 launch_shell
-sound_samples >"$work/sound-samples" &
-sampler=$!
 use_a_little
-wait "$sampler"
-# The time the stream ended for good, and the time the sink was suspended
-# for good (">10" when either was still not so after ten seconds).
-read -r let_go suspended streamed < <(awk '
-  $2 > 0 { streamed = 1; ended = "" }
-  $2 == 0 && streamed && ended == "" { ended = $1 }
-  $3 == "SUSPENDED" && since == "" { since = $1 }
-  $3 != "SUSPENDED" { since = "" }
-  function s(ms) { return ms == "" ? ">10" : sprintf("%.2f", ms / 1000) }
-  END { print s(ended), s(since), streamed ? "yes" : "no" }' "$work/sound-samples")
-[ "$streamed" = yes ] || echo "window_costs: the shell's bell never reached the sound server" >&2
-figure "audio device let go, after the bell" "$let_go" s - 2
-figure "sink suspended, after the bell" "$suspended" s - 10
 
 # --- Idle on the desktop and in the saver, beside the sound server --------------------
 measure "idle CPU" desktop 0.1 2

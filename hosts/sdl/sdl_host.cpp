@@ -304,8 +304,13 @@ void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
 }
 
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
-  const std::int64_t left = deadlineNs - Now();
+  const std::int64_t now = Now();
+  std::int64_t left = deadlineNs - now;
   if (left <= 0) return;
+  // Once the sound has run out, the host wakes when its silence lets the
+  // audio device go, not up to a look's interval later.
+  const std::int64_t closeDue = speaker_.CloseDueNs();
+  if (closeDue >= 0) left = std::min(left, std::max<std::int64_t>(closeDue - now, kMillisecond));
   const int longest = speaker_.DeviceOpen() ? kAudioLookMs : kLongestSleepMs;
   const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, longest));
   if (UsesTerminalKeys(machine)) {
@@ -399,6 +404,12 @@ void SdlHost::ImagePut(pc::Machine& machine) {
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws. A key or a click finishes the laying.
   Gather(machine);
+  // A laying that runs behind its pace (a loaded machine) never sleeps: the
+  // audio device is still looked at on time, so that the silence lets it go.
+  if (speaker_.DeviceOpen() && now - lastAudioLookNs_ >= kAudioLookMs * kMillisecond) {
+    speaker_.Play(now);
+    lastAudioLookNs_ = now;
+  }
   if (InputEndsLaying()) {
     pacing_.Hurry();
     return;
@@ -412,6 +423,7 @@ void SdlHost::ImagePut(pc::Machine& machine) {
     // A drawing that takes a while (a wallpaper pattern) still sounds what
     // the shell sounded, and lets the audio device go after the silence.
     speaker_.Play(now);
+    lastAudioLookNs_ = now;
     while (target - (now = Now()) >= kMillisecond) {
       Sleep(machine, target);
       Gather(machine);

@@ -103,6 +103,7 @@ class SdlHost : public pc::HostPort {
   std::optional<DisplayLossWatch> displayLossWatch_;
   bool afterFirstFrameDone_ = false;
   PutPacing pacing_;
+  std::int64_t lastAudioLookNs_ = 0;
 
   // Input.
   bool quit_ = false;
