@@ -266,8 +266,12 @@ $(pactl list sinks short 2>/dev/null | awk '$2 == "bench" { print $NF }')"
     sleep 0.1
   done
 }
-# One session watched: sound_session SUFFIX; its figures (seconds after the
-# bell's end) in let_go, suspended, polled_let_go, polled_suspended.
+# One session watched: sound_session SUFFIX [poll|no-poll]; its figures
+# (seconds after the bell's end) in let_go, suspended, polled_let_go,
+# polled_suspended. The polls (two clients of the sound server every tenth of
+# a second) load the server: on a busy machine they alone held the bell's
+# stream back by a second, so the loaded session is watched by the events
+# alone.
 #
 # The null sink, idle or suspended, renders in blocks of up to two seconds
 # and takes a new stream's data only at its next block: the shell's audio
@@ -295,10 +299,16 @@ sound_session() {
   stamper=$!
   sleep 0.5
   launch_shell
-  sound_samples >"$samples" &
-  sampler=$!
-  use_a_little
-  wait "$sampler"
+  if [ "${2:-poll}" = poll ]; then
+    sound_samples >"$samples" &
+    sampler=$!
+    use_a_little
+    wait "$sampler"
+  else
+    : >"$samples"
+    use_a_little
+    sleep 6
+  fi
   kill "$subscriber" "$keeper" 2>/dev/null || true
   wait "$stamper" 2>/dev/null || true
   # The bell's start: the shell's stream's creation; its end 0.15 s later.
@@ -338,11 +348,10 @@ for _ in $(seq "$(nproc)"); do
   loaders+=("$!")
   pids+=("$!")
 done
-sound_session "-loaded"
+sound_session "-loaded" no-poll
 kill "${loaders[@]}" 2>/dev/null || true
 figure "audio device let go, after the bell's end, loaded" "$let_go" s - 2
 figure "sink suspended, after the bell's end, loaded" "$suspended" s - 10
-figure "audio device let go, loaded, polled" "$polled_let_go" s - -
 launch_shell
 use_a_little
 
