@@ -146,6 +146,8 @@ void RunKestran(ShellState& state, std::string_view commandTail, StartNotice not
   // The frame, the wallpaper and the first page.
   DrawFrame(state);
   ChooseStartWallpaper(state);
+  // The first desktop's wallpaper is seen being laid.
+  PaceNextLaying(state);
   DrawPage(state);
   // The mouse speed, then the main loop, which never returns.
   if (state.mousePresent != kFalse) MouseSetSpeed(state, state.mouseSpeed);
