@@ -87,6 +87,11 @@ std::uint8_t Vga::Combine(int plane, std::uint8_t value) const {
 }
 
 void Vga::Write(std::uint16_t offset, std::uint8_t data) {
+  Store(offset, data);
+  Touch(offset, offset);
+}
+
+void Vga::Store(std::uint16_t offset, std::uint8_t data) {
   const int writeMode = graphics_[kMode] & 3;
   std::uint8_t bitMask = graphics_[kBitMask];
   const std::uint8_t rotated = RotateRight(data, graphics_[kDataRotate] & 7);
@@ -111,7 +116,6 @@ void Vga::Write(std::uint16_t offset, std::uint8_t data) {
     }
     planes_[plane][offset] = result;
   }
-  Touch(offset, offset);
 }
 
 void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
@@ -120,14 +124,24 @@ void Vga::WriteRun(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
 
 void Vga::WriteBlock(const VideoBlock& block) {
   for (int r = 0; r < block.rows; ++r) {
+    const int rowStart = block.offset + r * block.stride;
     for (int c = 0; c < block.width; ++c) {
-      const auto at = static_cast<std::uint16_t>(block.offset + r * block.stride + c);
+      const auto at = static_cast<std::uint16_t>(rowStart + c);
       if (block.masks != nullptr) {
         graphicsIndex_ = kBitMask;
         graphics_[kBitMask] = block.masks[r * block.maskStride + c];
       }
       if (block.readFirst) static_cast<void>(Read(at));
-      Write(at, block.data != nullptr ? block.data[r * block.dataStride + c] : block.value);
+      Store(at, block.data != nullptr ? block.data[r * block.dataStride + c] : block.value);
+    }
+    // The row's bytes changed (each on its own where the row runs round the
+    // end of the planes).
+    if (block.width <= 0) continue;
+    const int first = rowStart & (kPlaneSize - 1);
+    if (first + block.width <= kPlaneSize) {
+      Touch(first, first + block.width - 1);
+    } else {
+      for (int c = 0; c < block.width; ++c) Touch((first + c) & (kPlaneSize - 1), (first + c) & (kPlaneSize - 1));
     }
   }
 }

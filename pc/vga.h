@@ -101,6 +101,8 @@ class Vga {
 
  private:
   std::uint8_t Combine(int plane, std::uint8_t value) const;
+  // A processor write's effect on the planes, without marking the row changed.
+  void Store(std::uint16_t offset, std::uint8_t data);
   void SelectPlane(int plane);
 
   // On the heap: a machine on the stack stays small (the web page's stack is).
