@@ -136,17 +136,17 @@ std::vector<std::uint16_t> WordsForText(std::string_view utf8) {
   return words;
 }
 
-void KeyTranslator::AltChanged(bool wasHeld, std::vector<HostInput>& out) const {
-  if (AltHeld() != wasHeld) out.push_back(HostInput::Alt(AltHeld()));
+void KeyTranslator::AltChanged(bool wasHeld, std::vector<common::HostInput>& out) const {
+  if (AltHeld() != wasHeld) out.push_back(common::HostInput::Alt(AltHeld()));
 }
 
-void KeyTranslator::ReleaseAll(std::vector<HostInput>& out) {
+void KeyTranslator::ReleaseAll(std::vector<common::HostInput>& out) {
   const bool wasHeld = AltHeld();
   leftAlt_ = rightAlt_ = false;
   AltChanged(wasHeld, out);
 }
 
-void KeyTranslator::Axis(int axis, int value, std::vector<HostInput>& out) {
+void KeyTranslator::Axis(int axis, int value, std::vector<common::HostInput>& out) {
   int& state = axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX_ : stickY_;
   int now = state;
   if (value >= kStickPushed) {
@@ -161,10 +161,10 @@ void KeyTranslator::Axis(int axis, int value, std::vector<HostInput>& out) {
   if (now == 0) return;
   const std::string_view name = axis == SDL_CONTROLLER_AXIS_LEFTX ? (now > 0 ? "Right" : "Left")
                                                                   : (now > 0 ? "Down" : "Up");
-  if (const auto word = NamedWord(name, pc::KeyModifier::None)) out.push_back(HostInput::Key(*word));
+  if (const auto word = NamedWord(name, pc::KeyModifier::None)) out.push_back(common::HostInput::Key(*word));
 }
 
-void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& out) {
+void KeyTranslator::Translate(const SDL_Event& event, std::vector<common::HostInput>& out) {
   if (altGraphKey_ != 0) {
     // A character key with the right Alt alone: Alt+key, unless the layout
     // made another character of it (AltGr, as on European keyboards).
@@ -174,15 +174,15 @@ void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& ou
           words.size() == 1 && altGraphKey_ < 0x80 &&
           std::tolower(words[0] & 0xFF) == std::tolower(static_cast<int>(altGraphKey_));
       if (sameCharacter) {
-        if (altGraphWord_) out.push_back(HostInput::Key(*altGraphWord_));
+        if (altGraphWord_) out.push_back(common::HostInput::Key(*altGraphWord_));
       } else {
-        for (std::uint16_t word : words) out.push_back(HostInput::Key(word));
+        for (std::uint16_t word : words) out.push_back(common::HostInput::Key(word));
       }
       altGraphKey_ = 0;
       textTaken_ = true;
       return;
     }
-    if (altGraphWord_) out.push_back(HostInput::Key(*altGraphWord_));
+    if (altGraphWord_) out.push_back(common::HostInput::Key(*altGraphWord_));
     altGraphKey_ = 0;
   }
   switch (event.type) {
@@ -212,12 +212,12 @@ void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& ou
         return;
       }
       textTaken_ = handled;
-      if (word) out.push_back(HostInput::Key(*word));
+      if (word) out.push_back(common::HostInput::Key(*word));
       return;
     }
     case SDL_TEXTINPUT: {
       if (textTaken_) return;
-      for (std::uint16_t word : WordsForText(event.text.text)) out.push_back(HostInput::Key(word));
+      for (std::uint16_t word : WordsForText(event.text.text)) out.push_back(common::HostInput::Key(word));
       return;
     }
     case SDL_CONTROLLERBUTTONDOWN: {
@@ -234,7 +234,7 @@ void KeyTranslator::Translate(const SDL_Event& event, std::vector<HostInput>& ou
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: name = "PgDn"; break;
         default: return;
       }
-      if (const auto word = NamedWord(name, pc::KeyModifier::None)) out.push_back(HostInput::Key(*word));
+      if (const auto word = NamedWord(name, pc::KeyModifier::None)) out.push_back(common::HostInput::Key(*word));
       return;
     }
     case SDL_CONTROLLERAXISMOTION:

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/sdl/host_input.h"
+#include "hosts/common/host_input.h"
 
 namespace kestran::sdl {
 
@@ -35,14 +35,14 @@ class KeyTranslator {
  public:
   // Appends what the event means to the shell; events that are no keyboard
   // or gamepad input leave `out` alone.
-  void Translate(const SDL_Event& event, std::vector<HostInput>& out);
+  void Translate(const SDL_Event& event, std::vector<common::HostInput>& out);
   // The window lost the keyboard: no key is held any more.
-  void ReleaseAll(std::vector<HostInput>& out);
+  void ReleaseAll(std::vector<common::HostInput>& out);
   bool AltHeld() const { return leftAlt_ || rightAlt_; }
 
  private:
-  void AltChanged(bool wasHeld, std::vector<HostInput>& out) const;
-  void Axis(int axis, int value, std::vector<HostInput>& out);
+  void AltChanged(bool wasHeld, std::vector<common::HostInput>& out) const;
+  void Axis(int axis, int value, std::vector<common::HostInput>& out);
 
   bool leftAlt_ = false;
   bool rightAlt_ = false;

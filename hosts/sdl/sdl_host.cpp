@@ -31,25 +31,6 @@ constexpr int kLongestSleepMs = 1100;
 constexpr int kAudioLookMs = 250;
 // The window system is asked for events at most this often outside a wait.
 constexpr std::int64_t kPumpGapNs = 2 * kMillisecond;
-constexpr auto kTickNs = static_cast<std::int64_t>(kNanosecondsPerTick);
-// Ticks missed while the shell drew (a paced wallpaper) follow one per wait
-// up to this many; beyond them they are forgiven, so that a long Show Paper
-// does not bring the idle limit at once when the desktop comes back.
-constexpr std::uint64_t kMostTicksBehind = 18;
-
-pc::InputKind KindOf(const HostInput& input) {
-  switch (input.kind) {
-    case InputKind::MoveTo:
-    case InputKind::MoveBy:
-    case InputKind::Button:
-      return pc::InputKind::Mouse;
-    case InputKind::Key:
-    case InputKind::Alt:
-      break;
-  }
-  return pc::InputKind::Key;
-}
-
 std::string TrimmedLine(std::string_view text) {
   std::size_t length = text.size();
   while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
@@ -67,14 +48,20 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlHost::SdlHost(const WindowOptions& options, common::TapeRecorder* recorder, std::ostream* soundLog)
-    : options_(options), recorder_(recorder), presenter_(options), speaker_(soundLog) {
+    : RealTimeHost(!options.fast, common::InputQueue(options.machine.mouseDriver, recorder)),
+      options_(options),
+      recorder_(recorder),
+      presenter_(options),
+      speaker_(soundLog) {
   startNs_ = Now();
-  schedule_.Start(startNs_);
+  Schedule().Start(startNs_);
   terminalText_ = isatty(STDOUT_FILENO) != 0;
   terminalKeys_ = terminalText_ && isatty(STDIN_FILENO) != 0;
 }
 
 SdlHost::~SdlHost() = default;
+
+std::int64_t SdlHost::NowNs() const { return Now(); }
 
 std::int64_t SdlHost::Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -109,22 +96,6 @@ void SdlHost::AfterFirstFrame() {
 
 // --- Input ----------------------------------------------------------------
 
-void SdlHost::Push(const HostInput& input) {
-  if (!pending_.empty()) {
-    HostInput& last = pending_.back();
-    if (input.kind == InputKind::MoveTo && last.kind == InputKind::MoveTo) {
-      last = input;
-      return;
-    }
-    if (input.kind == InputKind::MoveBy && last.kind == InputKind::MoveBy) {
-      last.x += input.x;
-      last.y += input.y;
-      return;
-    }
-  }
-  pending_.push_back(input);
-}
-
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -144,7 +115,7 @@ void SdlHost::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           translated_.clear();
           keys_.ReleaseAll(translated_);
-          for (const HostInput& input : translated_) Push(input);
+          for (const common::HostInput& input : translated_) Input().Push(input);
           // A captured mouse is let go while the user works elsewhere.
           if (!presenter_.Fullscreen()) presenter_.ReleaseMouse();
           break;
@@ -154,10 +125,10 @@ void SdlHost::Handle(const SDL_Event& event) {
       return;
     case SDL_MOUSEMOTION:
       if (presenter_.RelativeMouse()) {
-        if (presenter_.MouseCaptured()) Push(HostInput::MoveBy(event.motion.xrel, event.motion.yrel));
+        if (presenter_.MouseCaptured()) Input().Push(common::HostInput::MoveBy(event.motion.xrel, event.motion.yrel));
       } else {
         const PicturePoint point = presenter_.PicturePointAt(event.motion.x, event.motion.y);
-        Push(HostInput::MoveTo(point.x, point.y));
+        Input().Push(common::HostInput::MoveTo(point.x, point.y));
       }
       return;
     case SDL_MOUSEBUTTONDOWN:
@@ -172,9 +143,9 @@ void SdlHost::Handle(const SDL_Event& event) {
       }
       if (!presenter_.RelativeMouse()) {
         const PicturePoint point = presenter_.PicturePointAt(event.button.x, event.button.y);
-        Push(HostInput::MoveTo(point.x, point.y));
+        Input().Push(common::HostInput::MoveTo(point.x, point.y));
       }
-      Push(HostInput::Button(button, down));
+      Input().Push(common::HostInput::Button(button, down));
       return;
     }
     case SDL_KEYDOWN:
@@ -192,7 +163,7 @@ void SdlHost::Handle(const SDL_Event& event) {
   if (gamepads_.Handle(event)) return;
   translated_.clear();
   keys_.Translate(event, translated_);
-  for (const HostInput& input : translated_) Push(input);
+  for (const common::HostInput& input : translated_) Input().Push(input);
 }
 
 void SdlHost::CloseAsked() {
@@ -204,14 +175,14 @@ void SdlHost::CloseAsked() {
   // the desktop that is EXIT, which asks for it (in an accessory it closes
   // the accessory first).
   static const std::uint16_t kEsc = pc::WordForKeyName("Esc").value_or(0x011B);
-  Push(HostInput::Key(kEsc));
+  Input().Push(common::HostInput::Key(kEsc));
 }
 
 void SdlHost::Gather(pc::Machine& machine) {
   if (UsesTerminalKeys(machine)) {
     std::vector<std::uint16_t> words;
     terminal_.Read(0, words);
-    for (std::uint16_t word : words) Push(HostInput::Key(word));
+    for (std::uint16_t word : words) Input().Push(common::HostInput::Key(word));
   } else {
     EnsureWindow();
     presenter_.RefreshIfStale();
@@ -230,80 +201,7 @@ void SdlHost::Gather(pc::Machine& machine) {
   common::StopIfSignalled();
 }
 
-bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
-  pc::MouseDriver& mouse = machine.Mouse();
-  if (recorder_ != nullptr) recorder_->Elapsed(machine.TicksSinceReady());
-  switch (input.kind) {
-    case InputKind::Key:
-      machine.Keyboard().KeyPressed(input.word);
-      if (recorder_ != nullptr) {
-        // A key typed at a password prompt is part of a password: never written.
-        if (machine.PasswordPromptOpen()) {
-          recorder_->PasswordKey();
-        } else {
-          recorder_->Key(input.word);
-        }
-      }
-      return true;
-    case InputKind::MoveTo:
-    case InputKind::MoveBy: {
-      const int x = mouse.X();
-      const int y = mouse.Y();
-      if (input.kind == InputKind::MoveTo) {
-        if (input.x == x && input.y == y) return false;
-        mouse.MoveTo(input.x, input.y);
-      } else {
-        mouse.MoveByMickeys(input.x, input.y);
-      }
-      if (mouse.X() == x && mouse.Y() == y) return false;
-      if (recorder_ != nullptr) recorder_->Move(mouse.X(), mouse.Y());
-      return true;
-    }
-    case InputKind::Button:
-      mouse.SetButton(input.button, input.down ? pc::ButtonState::Down : pc::ButtonState::Up);
-      if (recorder_ != nullptr) recorder_->Button(input.button, input.down);
-      return true;
-    case InputKind::Alt:
-      if (input.down) {
-        machine.Keyboard().AltPressed();
-      } else {
-        machine.Keyboard().AltReleased();
-      }
-      if (recorder_ != nullptr) recorder_->Alt(input.down);
-      return true;
-  }
-  return false;
-}
-
-bool SdlHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
-  if (point == pc::ReadyPoint::TimeWait) return false;
-  Gather(machine);
-  ShowHurriedLaying(machine);
-  while (!pending_.empty()) {
-    // Without a mouse driver nothing reads the mouse: the screen saver's
-    // looks would never take a pointer move or a button, which would hold
-    // back every key typed after it. It is dropped, and never recorded.
-    if (!options_.machine.mouseDriver && KindOf(pending_.front()) == pc::InputKind::Mouse) {
-      pending_.pop_front();
-      continue;
-    }
-    if (!pc::PointTakes(point, KindOf(pending_.front()))) return false;
-    const HostInput input = pending_.front();
-    pending_.pop_front();
-    // A move that changes nothing is no input; the next one may be.
-    if (Apply(machine, input)) return true;
-  }
-  return false;
-}
-
-// --- Time -------------------------------------------------------------------
-
-void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
-  machine.AdvanceTicks(ticks);
-  schedule_.TickGiven(ticks);
-}
-
-void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
+void SdlHost::SleepUntil(const pc::Machine& machine, std::int64_t deadlineNs) {
   const std::int64_t now = Now();
   std::int64_t left = deadlineNs - now;
   if (left <= 0) return;
@@ -316,7 +214,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   if (UsesTerminalKeys(machine)) {
     std::vector<std::uint16_t> words;
     terminal_.Read(ms, words);
-    for (std::uint16_t word : words) Push(HostInput::Key(word));
+    for (std::uint16_t word : words) Input().Push(common::HostInput::Key(word));
     return;
   }
   // With a gamepad connected SDL has to look at it often; so do we, but no
@@ -331,118 +229,47 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
   lastPumpNs_ = Now();
 }
 
-void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+void SdlHost::WaitBegins(pc::Machine& machine) {
+  (void)machine;
   common::StopIfSignalled();
-  ShowHurriedLaying(machine);
-  pacing_.Stop();
   graphicsLines_.clear();
-  if (kind == pc::WaitKind::Input) {
-    schedule_.Forgive(Now(), kMostTicksBehind);
-    // The shell shows nothing new for its quiet ticks unless input comes: the
-    // host sleeps until input or the last of them and gives the ticks due in
-    // one step (a text screen's cursor blinks, so there it wakes each tick).
-    const std::uint32_t quiet =
-        machine.VideoModeNumber() == pc::kGraphicsMode ? machine.QuietTicks() : 1;
-    for (;;) {
-      Gather(machine);
-      const std::int64_t now = Now();
-      const std::uint64_t due = schedule_.Behind(now);
-      // Input that came in is taken where the shell next looks or waits,
-      // after the ticks that passed before it.
-      if (!pending_.empty() && (due == 0 || quiet == 1)) return;
-      if (due > 0) {
-        GiveTick(machine, static_cast<std::uint32_t>(std::min<std::uint64_t>(due, quiet)));
-        return;
-      }
-      Settle(machine, now);
-      Sleep(machine, schedule_.DueNs(quiet));
-    }
-  }
-  // A tick wait looks at no input before its end: the host sleeps through the
-  // rest of it (events still gathered as they come) and gives its ticks in
-  // one step, when the last of them is due. Each of its ticks lasts at least
-  // a tick of real time even when the PC runs behind, so that what the shell
-  // shows for a few ticks is seen. A text screen's cursor blinks meanwhile,
-  // so there it wakes each tick.
-  const std::uint32_t ticks = machine.VideoModeNumber() == pc::kGraphicsMode ? machine.QuietTicks() : 1;
-  const std::int64_t deadline = std::max(schedule_.DueNs(ticks), lastTickWaitNs_ + ticks * kTickNs);
-  for (;;) {
-    Gather(machine);
-    const std::int64_t now = Now();
-    if (now >= deadline) {
-      GiveTick(machine, ticks);
-      lastTickWaitNs_ = now;
-      return;
-    }
-    Settle(machine, now);
-    Sleep(machine, deadline);
-  }
 }
 
-void SdlHost::ShowHurriedLaying(const pc::Machine& machine) {
-  // A laying finished at once for a key or a click is shown before the
-  // input acts.
-  if (!pacing_.Hurried()) return;
-  PresentIfChanged(machine, Now());
-  pacing_.Stop();
-}
-
-bool SdlHost::InputEndsLaying() const {
-  return std::any_of(pending_.begin(), pending_.end(), EndsPacedLaying);
-}
-
-void SdlHost::ImagePut(pc::Machine& machine) {
-  // Only a laying that the shell marks as the point is paced, and only
-  // until a key or a click comes.
-  if (options_.fast || machine.VideoModeNumber() != pc::kGraphicsMode || !machine.LayingPaced()) return;
-  if (pacing_.Hurried()) return;
+void SdlHost::PacedPut(pc::Machine& machine) {
+  (void)machine;
   // The first desktop may be drawn before the shell first waits (the notice's
   // key came from the terminal): it is seen being built too.
   EnsureWindow();
-  std::int64_t now = Now();
-  const std::int64_t target = pacing_.Put(now);
-  // Input that comes meanwhile waits for the shell's next look; time does
-  // not move while the shell draws. A key or a click finishes the laying.
-  Gather(machine);
+}
+
+void SdlHost::DuringPacedPut(pc::Machine& machine, std::int64_t nowNs) {
+  (void)machine;
   // A laying that runs behind its pace (a loaded machine) never sleeps: the
   // audio device is still looked at on time, so that the silence lets it go.
-  if (speaker_.DeviceOpen() && now - lastAudioLookNs_ >= kAudioLookMs * kMillisecond) {
-    speaker_.Play(now);
-    lastAudioLookNs_ = now;
+  if (speaker_.DeviceOpen() && nowNs - lastAudioLookNs_ >= kAudioLookMs * kMillisecond) {
+    speaker_.Play(nowNs);
+    lastAudioLookNs_ = nowNs;
   }
-  if (InputEndsLaying()) {
-    pacing_.Hurry();
-    return;
-  }
-  // The puts sleep to their pace once they are a frame ahead of it, and the
-  // picture is shown before each such sleep: about 60 times a second, as
-  // often as a sleep for each put would show it, without waking for each.
-  // A few puts alone (the screen saver's) are drawn and shown at the next wait.
-  if (target - now >= PutPacing::kFrameNs) {
-    PresentIfChanged(machine, now);
-    // A drawing that takes a while (a wallpaper pattern) still sounds what
-    // the shell sounded, and lets the audio device go after the silence.
-    speaker_.Play(now);
-    lastAudioLookNs_ = now;
-    while (target - (now = Now()) >= kMillisecond) {
-      Sleep(machine, target);
-      Gather(machine);
-      if (InputEndsLaying()) {
-        pacing_.Hurry();
-        return;
-      }
-    }
-  }
-  pacing_.PutDone(Now());
+}
+
+void SdlHost::PacedFrame(pc::Machine& machine, std::int64_t nowNs) {
+  PresentIfChanged(machine, nowNs);
+  // A drawing that takes a while (a wallpaper pattern) still sounds what
+  // the shell sounded, and lets the audio device go after the silence.
+  speaker_.Play(nowNs);
+  lastAudioLookNs_ = nowNs;
 }
 
 // --- Output -----------------------------------------------------------------
 
-void SdlHost::Settle(pc::Machine& machine, std::int64_t nowNs) {
+void SdlHost::Settle(pc::Machine& machine, pc::WaitKind kind, std::int64_t nowNs) {
+  (void)kind;
   PresentIfChanged(machine, nowNs);
   speaker_.Play(nowNs);
   if (presenter_.FramesPresented() > 0 && !afterFirstFrameDone_) AfterFirstFrame();
 }
+
+void SdlHost::Show(const pc::Machine& machine, std::int64_t nowNs) { PresentIfChanged(machine, nowNs); }
 
 void SdlHost::PresentIfChanged(const pc::Machine& machine, std::int64_t nowNs) {
   const bool blink = (nowNs - startNs_) / kBlinkNs % 2 == 0;
@@ -490,7 +317,7 @@ void SdlHost::SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) { spea
 void SdlHost::SpeakerStopped(pc::Machine& machine) { speaker_.Stopped(machine.Ticks()); }
 
 void SdlHost::Finish(pc::Machine& machine) {
-  if (recorder_ != nullptr) recorder_->Finish(machine.TicksSinceReady());
+  Input().RecordTicks(machine);
   // A message on the graphics screen (a sub-menu that cannot be opened)
   // would vanish with the window.
   if (machine.VideoModeNumber() == pc::kGraphicsMode) {

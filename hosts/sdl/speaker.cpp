@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "hosts/sdl/tick_schedule.h"
+#include "hosts/common/tick_schedule.h"
 #include "hosts/common/tone_generator.h"
 #include "pc/addresses.h"
 
@@ -22,7 +22,7 @@ void Speaker::Started(std::uint32_t tick, std::uint16_t divisor) {
 void Speaker::Stopped(std::uint32_t tick) {
   if (!toneStartTick_) return;
   const std::uint32_t length = tick >= *toneStartTick_ ? tick - *toneStartTick_ : tick + pc::kTicksPerDay - *toneStartTick_;
-  sounds_.push_back({Kind::Off, static_cast<double>(length) * kNanosecondsPerTick / 1e9});
+  sounds_.push_back({Kind::Off, static_cast<double>(length) * common::kNanosecondsPerTick / 1e9});
   if (soundLog_ != nullptr) {
     *soundLog_ << *toneStartTick_ << " " << std::lround(common::SpeakerFrequency(toneDivisor_)) << " " << length << "\n"
                << std::flush;

@@ -78,11 +78,11 @@ std::optional<char> CharacterOfKey(std::string_view key) {
   return static_cast<char>(*code);
 }
 
-void PageKeys::AltChanged(bool wasHeld, std::vector<sdl::HostInput>& out) const {
-  if (AltHeld() != wasHeld) out.push_back(sdl::HostInput::Alt(AltHeld()));
+void PageKeys::AltChanged(bool wasHeld, std::vector<common::HostInput>& out) const {
+  if (AltHeld() != wasHeld) out.push_back(common::HostInput::Alt(AltHeld()));
 }
 
-void PageKeys::Translate(const PageEvent& event, std::vector<sdl::HostInput>& out) {
+void PageKeys::Translate(const PageEvent& event, std::vector<common::HostInput>& out) {
   const bool wasHeld = AltHeld();
   switch (event.kind) {
     case PageEventKind::Blur:
@@ -114,7 +114,7 @@ void PageKeys::Translate(const PageEvent& event, std::vector<sdl::HostInput>& ou
   if (!keypad && (altGraph || (!event.alt && !event.ctrl)) && OnlyCodePoint(event.key)) {
     // A character that code page 437 lacks types nothing.
     if (const std::optional<char> character = CharacterOfKey(event.key)) {
-      if (const auto word = pc::WordForCharacter(*character)) out.push_back(sdl::HostInput::Key(*word));
+      if (const auto word = pc::WordForCharacter(*character)) out.push_back(common::HostInput::Key(*word));
     }
     return;
   }
@@ -127,7 +127,7 @@ void PageKeys::Translate(const PageEvent& event, std::vector<sdl::HostInput>& ou
                                    : event.shift ? pc::KeyModifier::Shift
                                                  : pc::KeyModifier::None;
   // The BIOS stores nothing for some combinations (Alt+Tab, Ctrl+1).
-  if (const std::uint16_t word = key->Word(modifier); word != 0) out.push_back(sdl::HostInput::Key(word));
+  if (const std::uint16_t word = key->Word(modifier); word != 0) out.push_back(common::HostInput::Key(word));
 }
 
 }  // namespace kestran::web

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/sdl/host_input.h"
+#include "hosts/common/host_input.h"
 #include "hosts/web/page_event.h"
 
 namespace kestran::web {
@@ -27,11 +27,11 @@ class PageKeys {
  public:
   // Appends what the event means to the shell (keys, Alt held or let go);
   // events that are no keyboard input leave `out` alone.
-  void Translate(const PageEvent& event, std::vector<sdl::HostInput>& out);
+  void Translate(const PageEvent& event, std::vector<common::HostInput>& out);
   bool AltHeld() const { return leftAlt_ || rightAlt_; }
 
  private:
-  void AltChanged(bool wasHeld, std::vector<sdl::HostInput>& out) const;
+  void AltChanged(bool wasHeld, std::vector<common::HostInput>& out) const;
 
   bool leftAlt_ = false;
   bool rightAlt_ = false;

@@ -26,11 +26,11 @@ PageEvent KeyDown(const char* code, const char* key, int modifiers = 0) {
 
 std::vector<std::uint16_t> Words(const PageEvent& event) {
   PageKeys keys;
-  std::vector<sdl::HostInput> out;
+  std::vector<common::HostInput> out;
   keys.Translate(event, out);
   std::vector<std::uint16_t> words;
-  for (const sdl::HostInput& input : out) {
-    EXPECT_EQ(input.kind, sdl::InputKind::Key);
+  for (const common::HostInput& input : out) {
+    EXPECT_EQ(input.kind, common::InputKind::Key);
     words.push_back(input.word);
   }
   return words;
@@ -82,7 +82,7 @@ TEST(PageKeys, GivesTheWordsOfAUsKeyboard) {
 
 TEST(PageKeys, HoldsAltFromEitherKeyUntilBothAreUpOrThePageLosesTheKeyboard) {
   PageKeys keys;
-  std::vector<sdl::HostInput> out;
+  std::vector<common::HostInput> out;
   auto event = [](PageEventKind kind, const char* code) {
     PageEvent e;
     e.kind = kind;
@@ -96,8 +96,8 @@ TEST(PageKeys, HoldsAltFromEitherKeyUntilBothAreUpOrThePageLosesTheKeyboard) {
   keys.Translate(event(PageEventKind::KeyDown, "AltLeft"), out);
   keys.Translate(event(PageEventKind::Blur, ""), out);
   keys.Translate(event(PageEventKind::KeyUp, "AltLeft"), out);
-  const std::vector<sdl::HostInput> expected = {sdl::HostInput::Alt(true), sdl::HostInput::Alt(false),
-                                                sdl::HostInput::Alt(true), sdl::HostInput::Alt(false)};
+  const std::vector<common::HostInput> expected = {common::HostInput::Alt(true), common::HostInput::Alt(false),
+                                                common::HostInput::Alt(true), common::HostInput::Alt(false)};
   EXPECT_EQ(out, expected);
 }
 

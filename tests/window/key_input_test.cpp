@@ -32,8 +32,8 @@ SDL_Event Text(const char* utf8) {
 
 // Presses a key the way SDL reports it: the key event, then the text the
 // host's keyboard layout makes of it (if any), then the release.
-std::vector<HostInput> Press(KeyTranslator& keys, SDL_Keycode key, Uint16 modifiers, const char* text) {
-  std::vector<HostInput> out;
+std::vector<common::HostInput> Press(KeyTranslator& keys, SDL_Keycode key, Uint16 modifiers, const char* text) {
+  std::vector<common::HostInput> out;
   keys.Translate(KeyEvent(SDL_KEYDOWN, key, modifiers), out);
   if (text != nullptr) keys.Translate(Text(text), out);
   keys.Translate(KeyEvent(SDL_KEYUP, key, modifiers), out);
@@ -56,8 +56,8 @@ TEST_P(KeyWordTest, StoresTheBiosWord) {
   const KeyCase& c = GetParam();
   KeyTranslator keys;
   std::vector<std::uint16_t> words;
-  for (const HostInput& input : Press(keys, c.key, c.modifiers, c.text)) {
-    ASSERT_EQ(input.kind, InputKind::Key) << c.what;
+  for (const common::HostInput& input : Press(keys, c.key, c.modifiers, c.text)) {
+    ASSERT_EQ(input.kind, common::InputKind::Key) << c.what;
     words.push_back(input.word);
   }
   EXPECT_EQ(words, c.words) << c.what;
@@ -109,14 +109,14 @@ TEST(KeyWordTest, ExtendedKeysReachTheShellWithCharacterZero) {
   // The grey cursor keys are stored with E0; the BIOS reports them with 0, so
   // the shell's KeyCode of Up is -72.
   KeyTranslator keys;
-  const std::vector<HostInput> up = Press(keys, SDLK_UP, KMOD_NONE, nullptr);
+  const std::vector<common::HostInput> up = Press(keys, SDLK_UP, KMOD_NONE, nullptr);
   ASSERT_EQ(up.size(), 1u);
   EXPECT_EQ(pc::StandardKeyWord(up[0].word), 0x4800);
 }
 
 TEST(KeyWordTest, HeldKeysRepeat) {
   KeyTranslator keys;
-  std::vector<HostInput> out;
+  std::vector<common::HostInput> out;
   SDL_Event repeat = KeyEvent(SDL_KEYDOWN, SDLK_DOWN);
   repeat.key.repeat = 1;
   keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_DOWN), out);
@@ -128,7 +128,7 @@ TEST(KeyWordTest, HeldKeysRepeat) {
 TEST(KeyWordTest, TextAfterAnAltLetterIsNotTypedLaterEither) {
   // Alt+C's text is dropped, but the next letter's text counts again.
   KeyTranslator keys;
-  std::vector<HostInput> out;
+  std::vector<common::HostInput> out;
   keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_c, KMOD_LALT), out);
   keys.Translate(Text("c"), out);
   keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_d, KMOD_NONE), out);
@@ -152,37 +152,37 @@ TEST(KeyWordTest, TheRightAltIsAltGrWhereTheLayoutMakesAnotherCharacter) {
   };
   for (const Case& c : cases) {
     KeyTranslator keys;
-    std::vector<HostInput> out;
+    std::vector<common::HostInput> out;
     keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_RALT, KMOD_RALT), out);
     out.clear();
     keys.Translate(KeyEvent(SDL_KEYDOWN, c.key, KMOD_RALT), out);
     if (c.text != nullptr) keys.Translate(Text(c.text), out);
     keys.Translate(KeyEvent(SDL_KEYUP, c.key, KMOD_RALT), out);
     std::vector<std::uint16_t> words;
-    for (const HostInput& input : out) words.push_back(input.word);
+    for (const common::HostInput& input : out) words.push_back(input.word);
     EXPECT_EQ(words, c.words) << (c.text != nullptr ? c.text : "(no text)");
   }
 }
 
 TEST(AltFlagTest, FollowsEitherAltKey) {
   KeyTranslator keys;
-  std::vector<HostInput> out;
+  std::vector<common::HostInput> out;
   keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), out);
   keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_RALT, KMOD_LALT | KMOD_RALT), out);
   keys.Translate(KeyEvent(SDL_KEYUP, SDLK_LALT, KMOD_RALT), out);
   EXPECT_TRUE(keys.AltHeld());
   keys.Translate(KeyEvent(SDL_KEYUP, SDLK_RALT), out);
   // Held from the first press until both keys are up; nothing in between.
-  EXPECT_EQ(out, (std::vector<HostInput>{HostInput::Alt(true), HostInput::Alt(false)}));
+  EXPECT_EQ(out, (std::vector<common::HostInput>{common::HostInput::Alt(true), common::HostInput::Alt(false)}));
 }
 
 TEST(AltFlagTest, IsLetGoWhenTheWindowLosesTheKeyboard) {
   KeyTranslator keys;
-  std::vector<HostInput> out;
+  std::vector<common::HostInput> out;
   keys.Translate(KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), out);
   keys.ReleaseAll(out);
   keys.ReleaseAll(out);
-  EXPECT_EQ(out, (std::vector<HostInput>{HostInput::Alt(true), HostInput::Alt(false)}));
+  EXPECT_EQ(out, (std::vector<common::HostInput>{common::HostInput::Alt(true), common::HostInput::Alt(false)}));
   EXPECT_FALSE(keys.AltHeld());
 }
 
@@ -201,15 +201,15 @@ SDL_Event Stick(Uint8 axis, Sint16 value) {
   return event;
 }
 
-std::vector<std::uint16_t> Words(const std::vector<HostInput>& inputs) {
+std::vector<std::uint16_t> Words(const std::vector<common::HostInput>& inputs) {
   std::vector<std::uint16_t> words;
-  for (const HostInput& input : inputs) words.push_back(input.word);
+  for (const common::HostInput& input : inputs) words.push_back(input.word);
   return words;
 }
 
 TEST(GamepadTest, ButtonsAreKeys) {
   KeyTranslator keys;
-  std::vector<HostInput> out;
+  std::vector<common::HostInput> out;
   for (Uint8 button : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
                        SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,
                        SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
@@ -222,7 +222,7 @@ TEST(GamepadTest, ButtonsAreKeys) {
 
 TEST(GamepadTest, TheStickSendsOneArrowPerPush) {
   KeyTranslator keys;
-  std::vector<HostInput> out;
+  std::vector<common::HostInput> out;
   // Pushed right, wobbling near the edge, back to the middle, pushed again.
   constexpr Sint16 kValues[] = {0, 20000, 30000, 15000, 20000, 1000, 25000};
   for (Sint16 value : kValues) {

@@ -1,6 +1,6 @@
-#include "hosts/sdl/put_pacing.h"
+#include "hosts/common/put_pacing.h"
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 std::int64_t PutPacing::Put(std::int64_t nowNs) {
   if (!running_ || nowNs - lastPutNs_ > kGapNs) {
@@ -12,4 +12,4 @@ std::int64_t PutPacing::Put(std::int64_t nowNs) {
   return startNs_ + count_ * kPutNs;
 }
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

@@ -1,10 +1,12 @@
 #pragma once
-// What the window host has taken from the user, in the order it happened,
-// before it is handed to the virtual PC: keys as BIOS key words, pointer
-// positions and motions, buttons and the Alt key.
+// What a real-time host (the window, the page) has taken from the user, in
+// the order it happened, before it is handed to the virtual PC: keys as BIOS
+// key words, pointer positions and motions, buttons and the Alt key.
 #include <cstdint>
 
-namespace kestran::sdl {
+#include "pc/host_port.h"
+
+namespace kestran::common {
 
 enum class InputKind {
   Key,     // word: a BIOS key word (scan code high, character low)
@@ -37,4 +39,18 @@ constexpr bool EndsPacedLaying(const HostInput& input) {
   return input.kind == InputKind::Key || (input.kind == InputKind::Button && input.down);
 }
 
-}  // namespace kestran::sdl
+// Which of the PC's kinds of input it is, for its input rule (pc::PointTakes).
+constexpr pc::InputKind KindOf(const HostInput& input) {
+  switch (input.kind) {
+    case InputKind::MoveTo:
+    case InputKind::MoveBy:
+    case InputKind::Button:
+      return pc::InputKind::Mouse;
+    case InputKind::Key:
+    case InputKind::Alt:
+      break;
+  }
+  return pc::InputKind::Key;
+}
+
+}  // namespace kestran::common

@@ -10,7 +10,7 @@
 
 #include "pc/addresses.h"
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 inline constexpr double kNanosecondsPerTick = 86400e9 / static_cast<double>(pc::kTicksPerDay);
 
@@ -48,4 +48,4 @@ class TickSchedule {
   std::uint64_t given_ = 0;
 };
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common

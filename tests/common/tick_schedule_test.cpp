@@ -1,12 +1,12 @@
 // When the window host's ticks fall due, and how far behind real time the
 // virtual PC may fall before missed ticks are forgiven.
-#include "hosts/sdl/tick_schedule.h"
+#include "hosts/common/tick_schedule.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace kestran::sdl {
+namespace kestran::common {
 namespace {
 
 std::int64_t AfterTicks(double ticks) { return static_cast<std::int64_t>(std::llround(ticks * kNanosecondsPerTick)); }
@@ -41,4 +41,4 @@ TEST(TickSchedule, MissedTicksBeyondTheAllowanceAreForgivenAndTheRestStayDue) {
 }
 
 }  // namespace
-}  // namespace kestran::sdl
+}  // namespace kestran::common

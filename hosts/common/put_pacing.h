@@ -7,7 +7,7 @@
 // a click finishes the laying at drawing speed (Hurry).
 #include <cstdint>
 
-namespace kestran::sdl {
+namespace kestran::common {
 
 class PutPacing {
  public:
@@ -39,4 +39,4 @@ class PutPacing {
   std::int64_t count_ = 0;
 };
 
-}  // namespace kestran::sdl
+}  // namespace kestran::common
