@@ -86,7 +86,8 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   return true;
 }
 
-StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
+StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice,
+                           const ComeBackState& back) {
   StartOutcome outcome;
   outcome.stopped = true;
   outcome.exitCode = 2;
@@ -140,6 +141,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
               << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
   }
   common::CatchEndingSignals();
+  session->State().comeBack = back;
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
@@ -168,13 +170,16 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   outcome.stopped = false;
   outcome.command = result.command;
   outcome.commandComplete = result.commandComplete;
+  outcome.launch = result.launch;
+  outcome.comeBack = result.comeBack;
   return outcome;
 }
 
 int RunHeadless(const HostOptions& options) {
   const StartOutcome outcome = StartHeadless(options, *options.tapePath, StartNotice::Show);
   if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
-    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+    return HandOff(LaunchOf(outcome.command, outcome.launch), options.handoff, options.handoffFile,
+                   HandoffHost::Headless);
   }
   return outcome.exitCode;
 }
