@@ -220,3 +220,21 @@ TEST_F(MenuCommands, ALinkIsFollowedOnlyInsideTheDrive) {
 
 }  // namespace
 }  // namespace kestran::testing
+
+namespace kestran::testing {
+namespace {
+
+TEST(MenuDescriptionGiven, KestranSaysSoAndHowToBuildTheMenu) {
+  TemporaryDirectory directory;
+  std::ofstream(directory.File("menu.toml")) << "# my menu\n[[icon]]\nicon = \"a.png\"\ncommand = \"ls\"\n";
+  std::ofstream(directory.File("steps.tape")) << "key Enter\n";
+  const ProgramOutcome outcome = RunProgram(directory.Path(), {"--headless", "--tape", "steps.tape", "menu.toml"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.errors.find("menu.toml is a menu's description, not a menu file; build the menu from it first: "
+                                "kestran-menu build menu.toml -o menu.MNU, then run kestran menu.MNU"),
+            std::string::npos)
+      << outcome.errors;
+}
+
+}  // namespace
+}  // namespace kestran::testing
