@@ -149,11 +149,11 @@ TEST_F(MenuCommands, WithNoTerminalToBeFoundNothingRuns) {
   const std::string path = "PATH=" + ShellQuoted(directory.File("empty").string()) + " TERMINAL=";
   ProgramOutcome outcome = Run({"--handoff", "exec"}, kLaunch, path);
   EXPECT_EQ(outcome.exitCode, 8);
-  EXPECT_NE(outcome.errors.find("needs a terminal, and none was found"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("no terminal window found ($TERMINAL, x-terminal-emulator, xterm) for \"touch ran\""), std::string::npos) << outcome.errors;
   std::ofstream(directory.File("second.tape")) << "key Esc\n";
   outcome = Run({"--loop", "--tape", "second.tape"}, kLaunch, path);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;  // the loop goes on to EXIT
-  EXPECT_NE(outcome.errors.find("needs a terminal, and none was found"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("no terminal window found ($TERMINAL, x-terminal-emulator, xterm) for \"touch ran\""), std::string::npos) << outcome.errors;
   EXPECT_FALSE(std::filesystem::exists(directory.File("ran")));
 }
 
