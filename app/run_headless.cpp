@@ -12,7 +12,8 @@
 
 namespace kestran::app {
 
-common::RunResult StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
+common::RunResult StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice,
+                                const ComeBackState& back) {
   // A start that cannot be made: exit code 2 and the reason. A step that
   // failed because an ending signal broke into a blocking call (a tape or a
   // sound log that is a FIFO, with --loop's later starts): the run ends for
@@ -68,6 +69,7 @@ common::RunResult StartHeadless(const HostOptions& options, const std::string& t
               << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
   }
   common::CatchEndingSignals();
+  session->State().comeBack = back;
   common::RunResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
@@ -95,7 +97,10 @@ common::RunResult StartHeadless(const HostOptions& options, const std::string& t
 
 int RunHeadless(const HostOptions& options) {
   const common::RunResult result = StartHeadless(options, *options.tapePath, StartNotice::Show);
-  if (result.Launched()) return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+  if (result.Launched()) {
+    return HandOff(LaunchOf(result.command, result.launch), options.handoff, options.handoffFile,
+                   HandoffHost::Headless);
+  }
   return result.exitCode;
 }
 

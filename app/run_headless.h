@@ -9,7 +9,9 @@
 namespace kestran::app {
 
 // One headless start with this tape; the notice is shown or skipped.
-common::RunResult StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice);
+// `back`: --loop's way back (enabled, startAt); none for a single run.
+common::RunResult StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice,
+                                const ComeBackState& back = {});
 
 // A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);

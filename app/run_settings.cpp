@@ -1,7 +1,9 @@
 #include "app/run_settings.h"
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/menu_argument.h"
@@ -60,8 +62,35 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
   return machine;
 }
 
+namespace {
+// A menu's TOML description given where the built menu file belongs: its
+// name ends in .toml, or it begins as a description does, and its size is
+// no whole number of records.
+bool IsMenuDescription(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size % 555 <= 1) return false;
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".toml") return true;
+  std::ifstream file(path, std::ios::binary);
+  std::string start(64, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && (start.compare(first, 8, "[[icon]]") == 0 || start[first] == '#');
+}
+}  // namespace
+
 bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason) {
   tail.clear();
+  if (!options.words.empty() && IsMenuDescription(options.words[0])) {
+    const std::string menu = std::filesystem::path(options.words[0]).stem().string() + ".MNU";
+    reason = options.words[0] + " is a menu's description, not a menu file; build the menu from it first: "
+             "kestran-menu build " + options.words[0] + " -o " + menu + ", then run kestran " + menu;
+    return false;
+  }
   std::vector<std::string> words = options.words;
   const pc::MachineOptions machine = MachineSettings(options);
   if (!ConvertHostMenuPath(machine, words, reason)) return false;

@@ -12,7 +12,7 @@
 
 namespace kestran::app {
 
-common::RunResult StartWindow(const HostOptions& options, StartNotice notice) {
+common::RunResult StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back) {
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
   window.machine = MachineSettings(options);
@@ -32,6 +32,7 @@ common::RunResult StartWindow(const HostOptions& options, StartNotice notice) {
   window.recordPath = options.recordPath;
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
+  window.comeBack = back;
   // The command tail's "/" starts the access password.
   window.closeAsksPassword = window.commandTail.find('/') != std::string::npos;
   window.standardOutputForCommand = options.handoff == HandoffMode::Print;
@@ -44,6 +45,7 @@ common::RunResult StartWindow(const HostOptions& options, StartNotice notice) {
 #else
   (void)notice;
   (void)options;
+  (void)back;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";
   common::RunResult failed;
   failed.exitCode = 2;
@@ -54,7 +56,9 @@ common::RunResult StartWindow(const HostOptions& options, StartNotice notice) {
 
 int RunWindow(const HostOptions& options) {
   const common::RunResult result = StartWindow(options, StartNotice::Show);
-  if (result.Launched()) return HandOff(result.command, options.handoff, options.handoffFile, HandoffHost::Window);
+  if (result.Launched()) {
+    return HandOff(LaunchOf(result.command, result.launch), options.handoff, options.handoffFile, HandoffHost::Window);
+  }
   return result.exitCode;
 }
 

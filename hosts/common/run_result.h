@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "state/launch_state.h"
+
 namespace kestran::pc {
 class Machine;
 }
@@ -22,6 +24,11 @@ struct RunResult {
   std::vector<std::uint16_t> keysLeft;
   std::string command;
   bool commandComplete = false;
+  // What the shell left besides (ShellState's): a command from the menu's
+  // command file (the keys then hold its key), and where a later start brings
+  // the user back.
+  LaunchState launch;
+  ComeBackState comeBack;
 
   // Why the host stopped the run without the shell ending it; nothing is
   // handed over then.

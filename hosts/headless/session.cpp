@@ -22,19 +22,22 @@ Session::Session(SessionOptions options) {
 }
 
 common::RunResult Session::RunCode(const std::function<void(ShellState&)>& code) {
-  return common::RunShellOnHost(*machine_, [&] { code(*state_); },
-                                [](const std::exception_ptr& stop, common::RunResult& result) {
+  common::RunResult result = common::RunShellOnHost(*machine_, [&] { code(*state_); },
+                                [](const std::exception_ptr& stop, common::RunResult& stopped) {
                                   try {
                                     std::rethrow_exception(stop);
                                   } catch (const TapeRanOut& ranOut) {
-                                    result.exitCode = common::kTapeRanOutExitCode;
-                                    result.tapeRanOut = true;
-                                    result.untakenStepLine = ranOut.untakenStepLine;
+                                    stopped.exitCode = common::kTapeRanOutExitCode;
+                                    stopped.tapeRanOut = true;
+                                    stopped.untakenStepLine = ranOut.untakenStepLine;
                                     return true;
                                   } catch (...) {
                                     return false;
                                   }
                                 });
+  result.launch = state_->launch;
+  result.comeBack = state_->comeBack;
+  return result;
 }
 
 common::RunResult Session::Run(std::string_view commandTail, StartNotice notice) {

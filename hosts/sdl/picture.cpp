@@ -171,11 +171,15 @@ void SurfacePainter::ClearBars(const PictureLayout& layout, SDL_Surface* surface
 
 void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout,
                                  std::uint8_t* out) const {
+  PaintBlocks(row, x0, x1, BlocksOf(layout), out);
+}
+
+void SurfacePainter::PaintBlocks(const std::uint8_t* row, int x0, int x1, const PictureBlocks& blocks,
+                                 std::uint8_t* out) const {
   const int count = x1 - x0;
-  const PictureBlocks& blocks = BlocksOf(layout);
   if (bytesPerPixel_ == 4 && blocks.scale == 1) {
     // The usual window: one 32-bit pixel for each picture pixel.
-    common::PaintPaletteRow(table_, row + (x0 - layout.left), count, out);
+    common::PaintPaletteRow(table_, row + (x0 - blocks.layout.left), count, out);
     return;
   }
   switch (bytesPerPixel_) {
@@ -315,9 +319,9 @@ std::vector<SDL_Rect> WindowPicture::Update(const pc::Machine& machine, bool bli
   std::vector<SDL_Rect> areas;
   int lastRow = 0;
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  const PictureBlocks& blocks = painter.BlocksOf(layout);
   auto repaint = [&](int y, const std::uint8_t* row, ColumnSpan columns) {
-    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), painter.BlocksOf(layout),
-                  surface);
+    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), blocks, surface);
   };
   ChangedRows(machine, blinkVisible, repaint);
   if (locked) SDL_UnlockSurface(surface);

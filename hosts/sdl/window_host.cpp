@@ -69,6 +69,7 @@ common::RunResult RunWindowProgram(const WindowOptions& options, const std::func
   pc::Machine machine(machineOptions);
   ShellState state;
   state.machine = &machine;
+  state.comeBack = options.comeBack;
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
     // The recorded tape and the sound log are written whole also when the
@@ -106,6 +107,10 @@ common::RunResult RunWindowProgram(const WindowOptions& options, const std::func
       result.exitCode = common::kOutputFailedExitCode;
       result.error = "cannot write " + output->Failure();
     }
+  }
+  if (!result.Stopped()) {
+    result.launch = state.launch;
+    result.comeBack = state.comeBack;
   }
   return result;
 }

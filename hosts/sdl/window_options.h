@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "state/launch_state.h"
 
 namespace kestran::sdl {
 
@@ -24,6 +25,9 @@ struct WindowOptions {
   bool standardOutputForCommand = false;
   // Where a warning goes (a --scale too large for the screen); none: unsaid.
   std::ostream* warnings = nullptr;
+  // --loop's way back: where the shell opens, and a sub-menu's fault waiting
+  // for a key (ShellState::comeBack's enabled and startAt).
+  ComeBackState comeBack{};
 };
 
 }  // namespace kestran::sdl

@@ -48,6 +48,7 @@ RunOutcome RunOnPage(Page& page, const RunSettings& settings, StartNotice notice
   machine.AttachHost(&host);
 
   RunOutcome outcome;
+  state.comeBack.startAt = settings.startAt;
   const std::string tail = settings.menu;
   outcome.end = common::RunShellOnHost(machine, [&] { RunKestran(state, tail, notice); },
                                        [&outcome](const std::exception_ptr& stop, common::RunResult&) {
@@ -61,9 +62,11 @@ RunOutcome RunOnPage(Page& page, const RunSettings& settings, StartNotice notice
                                          }
                                        });
   host.Finish(machine);
+  outcome.end.launch = state.launch;
+  outcome.end.comeBack = state.comeBack;
   const common::RunResult& end = outcome.end;
   if (end.Launched() && !outcome.restart) {
-    ShowLaunchedCommand(machine, end.command);
+    ShowLaunchedCommand(machine, LaunchedCommandText(end.command, state.launch));
     host.Present(machine);
     outcome.restart = WaitForKey(page);
   } else if (!outcome.restart) {

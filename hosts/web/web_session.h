@@ -21,6 +21,9 @@ struct RunSettings {
   StartClock clock;
   bool fast = false;
   std::ostream* recording = nullptr;
+  // Where the desktop opens (ShellState::comeBack.startAt): after a launch,
+  // the launched icon's menu, page and icon, as --loop comes back.
+  ReturnPoint startAt;
 };
 
 // The run's end (a launch: its command handed over, and shown), and whether
