@@ -28,7 +28,7 @@ constexpr std::size_t kPasswordLength = 4;
 // In the order a suggestion prefers them.
 const std::vector<std::string> kIconFieldOrder = {"icon",     "label",      "label1",     "label2",   "command",
                                                   "submenu",  "target",     "password",   "padding",  "image_raw",
-                                                  "label_raw", "target_raw", "password_raw"};
+                                                  "label_raw", "target_raw", "password_raw", "fit"};
 const std::set<std::string> kIconFields(kIconFieldOrder.begin(), kIconFieldOrder.end());
 const std::vector<std::string> kSettings = {"icon", "spare_byte"};
 
@@ -279,7 +279,7 @@ void BuildPassword(const toml::table& icon, IconRecord& record, char padding, Ic
 void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dither dither, IconRecord& record,
                 IconReport& report) {
   if (CountPresent(icon, {"icon", "image_raw"}) != 1) {
-    report.Error("icon", "give one picture: icon = \"FILE.png\" (or image_raw)");
+    report.Error("icon", "give one picture: icon = \"FILE.png\" (or any picture gdk-pixbuf reads, or image_raw)");
     return;
   }
   if (icon.contains("image_raw")) {
@@ -288,9 +288,14 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dith
   }
   auto file = StringField(icon, "icon", report);
   if (!file) return;
+  Fit fit = Fit::Contain;
+  if (auto value = StringField(icon, "fit", report); value && !ParseFit(*value, fit)) {
+    report.Error("fit", "must be \"contain\" (the aspect kept, the default) or \"fill\" (stretched to 32x32)");
+    return;
+  }
   const std::filesystem::path path = base / *file;
   bool scaled = false;
-  if (std::string reason = TileFromPng(path.string(), dither, record.image, scaled); !reason.empty()) {
+  if (std::string reason = TileFromPicture(path.string(), dither, fit, record.image, scaled); !reason.empty()) {
     report.Error("icon", path.string() + ": " + reason);
     return;
   }

@@ -3,7 +3,8 @@
 // stands for, in both directions.
 //
 //   [[icon]]                     one table per icon, in page order
-//   icon = "pictures/tools.png"  the picture, relative to the description
+//   icon = "pictures/tools.png"  the picture (any format gdk-pixbuf reads), relative to the description
+//   fit = "contain"              a picture not square: its aspect kept (the default), or "fill"
 //   label = "Tools sub-menu"     or label1 = "Tools" / label2 = "sub-menu"
 //   submenu = "TOOLS.MNU"        or command = "DIR" (target = either)
 //   password = "KEY"             up to 4 characters

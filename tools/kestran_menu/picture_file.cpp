@@ -1,0 +1,196 @@
+#include "tools/kestran_menu/picture_file.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "tools/kestran_menu/input_file.h"
+#include "tools/kestran_menu/tile_picture.h"
+
+namespace kestran::menu {
+
+namespace {
+
+constexpr int kSide = TileImage::kSide;
+// A raster larger than this is decoded at this size where its loader can
+// (JPEG), and averaged down from it: more would change no pixel of a tile.
+constexpr int kDecodeSide = 512;
+// Each write to the loader is small, so that a picture refused by its
+// header has decoded little.
+constexpr std::size_t kFeedBytes = 4096;
+
+struct LoadState {
+  Fit fit = Fit::Contain;
+  bool tooLarge = false;
+  int width = 0;
+  int height = 0;
+};
+
+// Where the loader knows the picture's size: refuse what is too large, and
+// ask a scalable picture (SVG) to be drawn at the tile's size, so that
+// librsvg draws its edges for 32 pixels rather than they be averaged.
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* state = static_cast<LoadState*>(data);
+  state->width = width;
+  state->height = height;
+  if (width <= 0 || height <= 0 || width > kLargestPictureSide || height > kLargestPictureSide) {
+    state->tooLarge = true;
+    gdk_pixbuf_loader_set_size(loader, 1, 1);
+    return;
+  }
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+  const bool scalable = format != nullptr && gdk_pixbuf_format_is_scalable(format);
+  const int side = scalable ? kSide : kDecodeSide;
+  if (!scalable && width <= side && height <= side) return;
+  if (scalable && state->fit == Fit::Fill) {
+    gdk_pixbuf_loader_set_size(loader, kSide, kSide);
+    return;
+  }
+  const double scale = std::min(static_cast<double>(side) / width, static_cast<double>(side) / height);
+  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(std::lround(width * scale))),
+                             std::max(1, static_cast<int>(std::lround(height * scale))));
+}
+
+// The pixbuf's pixels over black (an icon's pixels replace what lies
+// beneath it on the desktop).
+RgbPicture OverBlack(GdkPixbuf* pixbuf) {
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  RgbPicture picture{width, height, std::vector<Rgb>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
+  for (int y = 0; y < height; ++y) {
+    const guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const guint8* p = row + x * channels;
+      const int a = alpha ? p[3] : 255;
+      auto over = [a](int value) { return static_cast<std::uint8_t>((value * a + 127) / 255); };
+      picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = {
+          over(p[0]), over(p[1]), over(p[2])};
+    }
+  }
+  return picture;
+}
+
+bool IsPng(const std::string& bytes) { return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
+
+// The reason without the "PATH: " that ReadInput puts before it.
+std::string WithoutPath(const std::string& reason, const std::string& path) {
+  return reason.rfind(path + ": ", 0) == 0 ? reason.substr(path.size() + 2) : reason;
+}
+
+std::string Decode(const std::string& bytes, Fit fit, RgbPicture& picture) {
+  LoadState state;
+  state.fit = fit;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
+  GError* error = nullptr;
+  bool written = true;
+  for (std::size_t at = 0; at < bytes.size() && written && !state.tooLarge; at += kFeedBytes) {
+    const std::size_t length = std::min(kFeedBytes, bytes.size() - at);
+    written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), length, &error) != FALSE;
+  }
+  GError* closeError = nullptr;
+  const bool closed = gdk_pixbuf_loader_close(loader, written && !state.tooLarge ? &closeError : nullptr) != FALSE;
+  std::string reason;
+  if (state.tooLarge) {
+    reason = std::to_string(state.width) + "x" + std::to_string(state.height) + " pixels, more than " +
+             std::to_string(kLargestPictureSide) + " on a side: not read";
+  } else if (!written || !closed) {
+    const GError* shown = error != nullptr ? error : closeError;
+    reason = shown != nullptr ? std::string("not a picture that can be read: ") + shown->message
+                              : std::string("not a picture that can be read");
+  } else if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader); pixbuf == nullptr) {
+    reason = "not a picture that can be read";
+  } else {
+    picture = OverBlack(pixbuf);
+  }
+  if (error != nullptr) g_error_free(error);
+  if (closeError != nullptr) g_error_free(closeError);
+  g_object_unref(loader);
+  return reason;
+}
+
+}  // namespace
+
+bool ParseFit(std::string_view name, Fit& fit) {
+  if (name == "contain") fit = Fit::Contain;
+  else if (name == "fill") fit = Fit::Fill;
+  else return false;
+  return true;
+}
+
+RgbPicture ScaleArea(const RgbPicture& picture, int width, int height) {
+  RgbPicture scaled{width, height, std::vector<Rgb>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
+  const double stepX = static_cast<double>(picture.width) / width;
+  const double stepY = static_cast<double>(picture.height) / height;
+  for (int ty = 0; ty < height; ++ty) {
+    for (int tx = 0; tx < width; ++tx) {
+      // The source rectangle [x0, x1) x [y0, y1) that this pixel covers.
+      const double x0 = tx * stepX;
+      const double x1 = x0 + stepX;
+      const double y0 = ty * stepY;
+      const double y1 = y0 + stepY;
+      double sum[3] = {0, 0, 0};
+      double area = 0;
+      for (int sy = static_cast<int>(y0); sy < std::min(picture.height, static_cast<int>(y1 + 0.999999)); ++sy) {
+        const double coverY = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
+        if (coverY <= 0) continue;
+        for (int sx = static_cast<int>(x0); sx < std::min(picture.width, static_cast<int>(x1 + 0.999999)); ++sx) {
+          const double coverX = std::min<double>(sx + 1, x1) - std::max<double>(sx, x0);
+          if (coverX <= 0) continue;
+          const double weight = coverX * coverY;
+          const Rgb& p = picture.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(picture.width) +
+                                        static_cast<std::size_t>(sx)];
+          sum[0] += p.red * weight;
+          sum[1] += p.green * weight;
+          sum[2] += p.blue * weight;
+          area += weight;
+        }
+      }
+      auto channel = [area](double total) {
+        return static_cast<std::uint8_t>(std::clamp(area > 0 ? total / area + 0.5 : 0.0, 0.0, 255.0));
+      };
+      scaled.pixels[static_cast<std::size_t>(ty * width + tx)] = {channel(sum[0]), channel(sum[1]), channel(sum[2])};
+    }
+  }
+  return scaled;
+}
+
+RgbPicture FitToTile(const RgbPicture& picture, Fit fit) {
+  if (picture.width == kSide && picture.height == kSide) return picture;
+  if (fit == Fit::Fill || picture.width == picture.height) return ScaleArea(picture, kSide, kSide);
+  const double scale = std::min(static_cast<double>(kSide) / picture.width, static_cast<double>(kSide) / picture.height);
+  const int width = std::clamp(static_cast<int>(std::lround(picture.width * scale)), 1, kSide);
+  const int height = std::clamp(static_cast<int>(std::lround(picture.height * scale)), 1, kSide);
+  const RgbPicture inner = ScaleArea(picture, width, height);
+  RgbPicture tile{kSide, kSide, std::vector<Rgb>(static_cast<std::size_t>(kSide * kSide))};
+  const int left = (kSide - width) / 2;
+  const int top = (kSide - height) / 2;
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(inner.pixels.begin() + y * width, width, tile.pixels.begin() + (top + y) * kSide + left);
+  }
+  return tile;
+}
+
+std::string LoadTilePicture(const std::string& path, Fit fit, RgbPicture& tile, bool& scaled) {
+  std::string reason;
+  const std::optional<std::string> bytes =
+      ReadInput(path, {kLargestPictureFile, "larger than any picture worth reading for a 32x32 icon"}, reason);
+  if (!bytes) return WithoutPath(reason, path);
+  RgbPicture picture;
+  // PNG through libpng, as every menu before read its pictures, so that
+  // those menus build the same bytes.
+  if (IsPng(*bytes)) reason = ReadPng(path, picture);
+  else reason = Decode(*bytes, fit, picture);
+  if (!reason.empty()) return reason;
+  scaled = picture.width != kSide || picture.height != kSide;
+  tile = FitToTile(picture, fit);
+  return {};
+}
+
+}  // namespace kestran::menu
