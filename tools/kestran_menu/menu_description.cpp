@@ -276,8 +276,8 @@ void BuildPassword(const toml::table& icon, IconRecord& record, char padding, Ic
   Place(record.password.data(), kPasswordLength, *text, padding);
 }
 
-void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dither dither, IconRecord& record,
-                IconReport& report) {
+void BuildImage(const toml::table& icon, const std::filesystem::path& base, const BuildOptions& options,
+                IconRecord& record, IconReport& report) {
   if (CountPresent(icon, {"icon", "image_raw"}) != 1) {
     report.Error("icon", "give one picture: icon = \"FILE.png\" (or any picture gdk-pixbuf reads, or image_raw)");
     return;
@@ -288,6 +288,12 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dith
   }
   auto file = StringField(icon, "icon", report);
   if (!file) return;
+  if (options.tiles != nullptr) {
+    if (const auto made = options.tiles->find(*file); made != options.tiles->end()) {
+      record.image = made->second;
+      return;
+    }
+  }
   Fit fit = Fit::Contain;
   if (auto value = StringField(icon, "fit", report); value && !ParseFit(*value, fit)) {
     report.Error("fit", "must be \"contain\" (the aspect kept, the default) or \"fill\" (stretched to 32x32)");
@@ -295,7 +301,7 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dith
   }
   const std::filesystem::path path = base / *file;
   bool scaled = false;
-  if (std::string reason = TileFromPicture(path.string(), dither, fit, record.image, scaled); !reason.empty()) {
+  if (std::string reason = TileFromPicture(path.string(), options.dither, fit, record.image, scaled); !reason.empty()) {
     report.Error("icon", path.string() + ": " + reason);
     return;
   }
@@ -376,7 +382,7 @@ bool BuildFromText(std::string_view text, const std::string& path, const BuildOp
       else if (*value != "blanks") report.Error("padding", "must be \"blanks\" or \"nul\"");
     }
     IconRecord& record = file.records[i];
-    BuildImage(icon, base, options.dither, record, report);
+    BuildImage(icon, base, options, record, report);
     BuildLabel(icon, record, padding, report);
     BuildTarget(icon, record, padding, options, report);
     BuildPassword(icon, record, padding, report);

@@ -15,6 +15,7 @@
 // one byte after the last record.
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct BuildOptions {
   // The main menu's directory, where Kestran looks for the sub-menus the
   // icons name; each one missing there is warned of. Not looked for when unset.
   std::optional<std::filesystem::path> menuDirectory;
+  // Tiles already made, by the name an icon gives: taken instead of reading
+  // a picture of that name (the icons a command has converted itself).
+  const std::map<std::string, TileImage, std::less<>>* tiles = nullptr;
 };
 
 // No description is longer: dump writes at most about 1,250 bytes a record,
