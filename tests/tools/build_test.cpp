@@ -107,19 +107,98 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"LabelTooLong", "icon = \"icon.png\"\nlabel = \"twenty-one characters\"\n", "label"},
         Refusal{"LabelLineTooLong", "icon = \"icon.png\"\nlabel1 = \"eleven char\"\n", "label1"},
-        Refusal{"CommandWithADot", "icon = \"icon.png\"\ncommand = \"EDIT.COM\"\n", "sub-menu"},
         Refusal{"SubmenuWithoutADot", "icon = \"icon.png\"\nsubmenu = \"TOOLS\"\n", "submenu"},
-        Refusal{"TargetTooLong", "icon = \"icon.png\"\ncommand = \"sixteen-letters!\"\n", "command"},
         Refusal{"PasswordTooLong", "icon = \"icon.png\"\npassword = \"abcde\"\n", "password"},
         Refusal{"CharacterOutsideCodePage437", "icon = \"icon.png\"\nlabel = \"€uro\"\n", "code page 437"},
-        Refusal{"TrailingBlankInACommand", "icon = \"icon.png\"\ncommand = \"ls \"\n", "blank"},
         Refusal{"MissingPicture", "icon = \"nowhere.png\"\n", "nowhere.png"},
         Refusal{"NoPictureAtAll", "label = \"x\"\n", "icon"},
         Refusal{"PictureThatIsNoPng", "icon = \"menu.toml\"\n", "icon"},
         Refusal{"UnknownField", "icon = \"icon.png\"\nlable = \"x\"\n", "lable"},
         Refusal{"TwoTargets", "icon = \"icon.png\"\ncommand = \"A\"\nsubmenu = \"B.MNU\"\n", "target"},
-        Refusal{"RawFieldOfTheWrongLength", "icon = \"icon.png\"\npassword_raw = \"20\"\n", "password_raw"}),
+        Refusal{"RawFieldOfTheWrongLength", "icon = \"icon.png\"\npassword_raw = \"20\"\n", "password_raw"},
+        Refusal{"TerminalWithoutACommand", "icon = \"icon.png\"\nsubmenu = \"B.MNU\"\nterminal = true\n", "terminal"},
+        Refusal{"TerminalThatIsNoTruthValue", "icon = \"icon.png\"\ncommand = \"top\"\nterminal = \"yes\"\n", "terminal"},
+        Refusal{"ControlInACommand", "icon = \"icon.png\"\ncommand = \"echo a\\nrm b\"\n", "control"},
+        Refusal{"EmptyDirectory", "icon = \"icon.png\"\ncommand = \"ls\"\ndirectory = \"\"\n", "directory"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+// What the target cannot hold goes to OUT.CMD beside the menu; the target
+// holds the key of its record (the second icon here: ": K2").
+struct SideCommand {
+  const char* name;
+  std::string fields;      // the second icon's command fields, TOML
+  std::string fileLines;   // what OUT.CMD then holds after its first line
+};
+
+class CommandFileTest : public BuildTest, public ::testing::WithParamInterface<SideCommand> {};
+
+TEST_P(CommandFileTest, TheTargetHoldsTheKeyAndTheFileTheCommand) {
+  const SideCommand& side = GetParam();
+  ProgramOutcome outcome;
+  const auto records = Build("[[icon]]\nicon = \"icon.png\"\ncommand = \"DIR\"\n\n[[icon]]\nicon = \"icon.png\"\n" +
+                                 side.fields,
+                             outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(Text(records[0], 536, 15), "DIR            ");
+  EXPECT_EQ(Text(records[1], 536, 15), ": K2           ");
+  const std::vector<std::uint8_t> file = ReadBytes(directory.File("OUT.CMD"));
+  EXPECT_EQ(std::string(file.begin(), file.end()), "kestran-commands 1\n" + side.fileLines);
+}
+
+const std::string kThousand = "echo " + std::string(995, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandFileTest,
+    ::testing::Values(
+        SideCommand{"SixteenCharacters", "command = \"chromium --kiosk\"\n", "K2\tcommand\tchromium --kiosk\n"},
+        SideCommand{"Quotes", "command = 'xmessage \"Hello world\"'\n", "K2\tcommand\txmessage \"Hello world\"\n"},
+        SideCommand{"ADot", "command = \"mpv film.mkv\"\n", "K2\tcommand\tmpv film.mkv\n"},
+        SideCommand{"DollarAndSemicolon", "command = \"echo $HOME; ls -l\"\n", "K2\tcommand\techo $HOME; ls -l\n"},
+        SideCommand{"Utf8BeyondCodePage437", "command = \"echo 日本\"\n", "K2\tcommand\techo 日本\n"},
+        SideCommand{"AThousandCharacters", "command = \"" + kThousand + "\"\n", "K2\tcommand\t" + kThousand + "\n"},
+        SideCommand{"ABlankAtTheEnd", "command = \"ls \"\n", "K2\tcommand\tls \n"},
+        SideCommand{"AKeyAsACommand", "command = \": K9\"\n", "K2\tcommand\t: K9\n"},
+        SideCommand{"ShortInATerminal", "command = \"top\"\nterminal = true\n", "K2\tcommand\ttop\nK2\tterminal\ttrue\n"},
+        SideCommand{"ShortInADirectory", "command = \"ls\"\ndirectory = \"~/Films\"\n",
+                    "K2\tcommand\tls\nK2\tdirectory\t~/Films\n"}),
+    [](const ::testing::TestParamInfo<SideCommand>& param) { return std::string(param.param.name); });
+
+TEST_F(BuildTest, MenusWithoutSuchCommandsGetNoCommandFile) {
+  ProgramOutcome outcome;
+  Build("[[icon]]\nicon = \"icon.png\"\ncommand = \"fifteen-letters\"\nterminal = false\n", outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_FALSE(std::filesystem::exists(directory.File("OUT.CMD")));
+}
+
+TEST_F(BuildTest, ACommandFileNeedsAMenuFileBesideIt) {
+  WriteText(directory.File("menu.toml"), "[[icon]]\nicon = \"icon.png\"\ncommand = \"mpv a.mkv\"\n");
+  const ProgramOutcome piped = RunTool(directory.Path(), {"build", "menu.toml", "-o", "/dev/null"});
+  EXPECT_EQ(piped.exitCode, 1);
+  EXPECT_NE(piped.errors.find("command file"), std::string::npos) << piped.errors;
+  const ProgramOutcome itself = RunTool(directory.Path(), {"build", "menu.toml", "-o", "MENU.CMD"});
+  EXPECT_EQ(itself.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(directory.File("MENU.CMD")));
+}
+
+TEST_F(BuildTest, ACommandLongerThanTheFileKeepsIsRefused) {
+  ProgramOutcome outcome;
+  Build("[[icon]]\nicon = \"icon.png\"\ncommand = \"" + std::string(32769, 'x') + "\"\n", outcome);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errors.find("at most 32768"), std::string::npos);
+}
+
+TEST_F(BuildTest, AProgramNotOnPathIsWarnedOf) {
+  ProgramOutcome outcome;
+  Build("[[icon]]\nicon = \"icon.png\"\ncommand = \"no-such-program-here --x\"\n\n"
+        "[[icon]]\nicon = \"icon.png\"\ncommand = \"sh -c 'echo a.b'\"\n",
+        outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("icon 1, command: the program \"no-such-program-here\" is not on PATH"),
+            std::string::npos)
+      << outcome.errors;
+  EXPECT_EQ(outcome.errors.find("icon 2, command"), std::string::npos) << outcome.errors;
+}
 
 TEST_F(BuildTest, ADescriptionWithoutIconsIsRefused) {
   ProgramOutcome outcome;

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "desktop/menu_commands.h"
+
 #include "tools/kestran_menu/console.h"
 #include "tools/kestran_menu/output_set.h"
 #include "tools/kestran_menu/record_text.h"
@@ -112,6 +114,8 @@ int WritePlannedMenus(const std::vector<PlannedMenu>& menus, const std::map<std:
       continue;
     }
     outputs.Add(path, SerializeMenuFile(file));
+    // Commands a record cannot hold, in the menu's command file beside it.
+    if (!file.commands.empty()) outputs.Add(CommandFileName(path), WriteCommandFile(file.commands));
   }
   if (errors > 0) return Fail(console, "nothing written: " + std::to_string(errors) + " menu(s) could not be built");
   if (std::string failure = outputs.Commit(); !failure.empty()) return Fail(console, failure + "; nothing written");
