@@ -127,7 +127,7 @@ bool ReadEntry(const std::string& id, const std::string& path, Application& appl
 const std::vector<MainCategory>& MainCategories() {
   static const std::vector<MainCategory> categories = {
       {"AudioVideo", "Sound & Video", "AUDIOVID.MNU", "applications-multimedia"},
-      {"Development", "Programming", "DEVELOP.MNU", "applications-development"},
+      {"Development", "Dev Tools", "DEVELOP.MNU", "applications-development"},
       {"Education", "Education", "EDUCATE.MNU", "applications-science"},
       {"Game", "Games", "GAMES.MNU", "applications-games"},
       {"Graphics", "Graphics", "GRAPHICS.MNU", "applications-graphics"},
@@ -136,7 +136,7 @@ const std::vector<MainCategory>& MainCategories() {
       {"Science", "Science", "SCIENCE.MNU", "applications-science"},
       {"Settings", "Settings", "SETTINGS.MNU", "preferences-desktop"},
       {"System", "System", "SYSTEM.MNU", "applications-system"},
-      {"Utility", "Accessories", "UTILITY.MNU", "applications-utilities"},
+      {"Utility", "Utilities", "UTILITY.MNU", "applications-utilities"},
   };
   return categories;
 }

@@ -83,10 +83,38 @@ std::string WithoutPath(const std::string& reason, const std::string& path) {
   return reason.rfind(path + ": ", 0) == 0 ? reason.substr(path.size() + 2) : reason;
 }
 
-std::string Decode(const std::string& bytes, Fit fit, RgbPicture& picture) {
+// The loader for the format the file's extension names: guessing from the
+// bytes asks the session's MIME database, which a session may not list
+// (XDG_DATA_DIRS without /usr/share).
+GdkPixbufLoader* LoaderFor(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    gchar* extension = g_ascii_strdown(path.c_str() + dot + 1, -1);
+    GSList* formats = gdk_pixbuf_get_formats();
+    GdkPixbufLoader* loader = nullptr;
+    for (GSList* item = formats; item != nullptr && loader == nullptr; item = item->next) {
+      auto* format = static_cast<GdkPixbufFormat*>(item->data);
+      gchar** extensions = gdk_pixbuf_format_get_extensions(format);
+      for (gchar** known = extensions; *known != nullptr && loader == nullptr; ++known) {
+        if (std::strcmp(*known, extension) != 0) continue;
+        gchar* name = gdk_pixbuf_format_get_name(format);
+        loader = gdk_pixbuf_loader_new_with_type(name, nullptr);
+        g_free(name);
+      }
+      g_strfreev(extensions);
+    }
+    g_slist_free(formats);
+    g_free(extension);
+    if (loader != nullptr) return loader;
+  }
+  return gdk_pixbuf_loader_new();
+}
+
+std::string Decode(const std::string& path, const std::string& bytes, Fit fit, RgbPicture& picture) {
   LoadState state;
   state.fit = fit;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbufLoader* loader = LoaderFor(path);
   g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
   GError* error = nullptr;
   bool written = true;
@@ -186,7 +214,7 @@ std::string LoadTilePicture(const std::string& path, Fit fit, RgbPicture& tile, 
   // PNG through libpng, as every menu before read its pictures, so that
   // those menus build the same bytes.
   if (IsPng(*bytes)) reason = ReadPng(path, picture);
-  else reason = Decode(*bytes, fit, picture);
+  else reason = Decode(path, *bytes, fit, picture);
   if (!reason.empty()) return reason;
   scaled = picture.width != kSide || picture.height != kSide;
   tile = FitToTile(picture, fit);
