@@ -1,6 +1,12 @@
 #include "tools/kestran_menu/picture_file.h"
 
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <algorithm>
 #include <cmath>
@@ -78,9 +84,35 @@ RgbPicture OverBlack(GdkPixbuf* pixbuf) {
 
 bool IsPng(const std::string& bytes) { return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
 
-// The reason without the "PATH: " that ReadInput puts before it.
-std::string WithoutPath(const std::string& reason, const std::string& path) {
-  return reason.rfind(path + ": ", 0) == 0 ? reason.substr(path.size() + 2) : reason;
+// The bytes of a regular file of at most kLargestPictureFile bytes; opened
+// without waiting, so that a FIFO with no writer cannot hold the run.
+std::string ReadPicture(const std::string& path, std::string& bytes) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return std::strerror(errno);
+  struct stat info = {};
+  std::string reason;
+  if (fstat(descriptor, &info) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
+  } else if (static_cast<std::uintmax_t>(info.st_size) > kLargestPictureFile) {
+    reason = "larger than " + WithCommas(kLargestPictureFile) + " bytes, more than any picture worth reading for a 32x32 icon";
+  } else {
+    char chunk[65536];
+    while (bytes.size() <= kLargestPictureFile) {
+      const ssize_t got = read(descriptor, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        reason = std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (reason.empty() && bytes.size() > kLargestPictureFile) reason = "grew beyond " + WithCommas(kLargestPictureFile) + " bytes while read";
+  }
+  close(descriptor);
+  return reason;
 }
 
 // The loader for the format the file's extension names: guessing from the
@@ -206,15 +238,14 @@ RgbPicture FitToTile(const RgbPicture& picture, Fit fit) {
 }
 
 std::string LoadTilePicture(const std::string& path, Fit fit, RgbPicture& tile, bool& scaled) {
-  std::string reason;
-  const std::optional<std::string> bytes =
-      ReadInput(path, {kLargestPictureFile, "larger than any picture worth reading for a 32x32 icon"}, reason);
-  if (!bytes) return WithoutPath(reason, path);
+  std::string bytes;
+  std::string reason = ReadPicture(path, bytes);
+  if (!reason.empty()) return reason;
   RgbPicture picture;
   // PNG through libpng, as every menu before read its pictures, so that
   // those menus build the same bytes.
-  if (IsPng(*bytes)) reason = ReadPng(path, picture);
-  else reason = Decode(path, *bytes, fit, picture);
+  if (IsPng(bytes)) reason = ReadPng(path, picture);
+  else reason = Decode(path, bytes, fit, picture);
   if (!reason.empty()) return reason;
   scaled = picture.width != kSide || picture.height != kSide;
   tile = FitToTile(picture, fit);
