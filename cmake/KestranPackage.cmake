@@ -37,7 +37,8 @@ screen saver.
 It runs on a small virtual PC of its own, in an SDL2 window, full screen,
 on a bare Linux console, or headless on a tape of input steps for tests and
 screenshots. kestran-menu makes icon menu files and wallpaper files from
-TOML descriptions and PNG pictures, and takes them apart again;
-kestran-demo runs the demo desktop.")
+TOML descriptions and pictures, from the applications of the session or
+from a folder of files, and takes them apart again; kestran-demo runs the
+demo desktop, kestran-apps a desktop of the session's applications.")
 
 include(CPack)

@@ -170,6 +170,9 @@ int RunApps(const AppsSettings& settings, Console& console) {
     if (icon.empty()) return fallback;
     const std::optional<std::string> file = theme.Find(icon);
     if (!file) {
+      // The category and back icons are the desktop's own choice: a theme
+      // without them gets the plain icon without a word.
+      if (who.empty()) return fallback;
       Warn(console, who + "no icon \"" + icon + "\" in the theme " + themeName + " or those it inherits; the " +
                         (fallback == "plain" ? "plain" : "category's") + " icon instead");
       return fallback;
