@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "state/forbidden.h"
 
@@ -36,6 +37,23 @@ void PrintMessage(ShellState& state, const std::string& text) {
   CopyToStandardError(state, text);
 }
 
+// A host that starts the shell again (--loop) brings the user back to the
+// menu the failing sub-menu was chosen from; until a key, the message stays
+// on the screen, where a window would otherwise take it away at once.
+constexpr std::string_view kGoBackLine = "Press a key to go back.";
+
+void WaitToComeBack(ShellState& state, UsageCode code) {
+  const bool menuFault = code == UsageCode::InvalidIconFile || code == UsageCode::MenuFileNotFound;
+  if (!state.comeBack.enabled || !menuFault || state.text.mode != ScreenMode::Graphics) return;
+  PrintText(state, kGoBackLine, LineEnd::Yes);
+  CopyToConsole(state, std::string(kGoBackLine));
+  FlushKeyboard(state);
+  ReadKey(state);
+  state.comeBack.endedOnMenuFault = true;
+  state.comeBack.returnTo =
+      state.comeBack.cameFrom.menuPath == state.menuPath ? ReturnPoint{} : state.comeBack.cameFrom;
+}
+
 }  // namespace
 
 void ShowUsageAndExit(ShellState& state, UsageCode code) {
@@ -62,6 +80,7 @@ void ShowUsageAndExit(ShellState& state, UsageCode code) {
       CopyToStandardError(state, "ERROR! Invalid filename or disk full, " + state.menuPath);
       break;
   }
+  WaitToComeBack(state, code);
   state.machine->DosServices().Exit(kFatalExitCode);
 }
 

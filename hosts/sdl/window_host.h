@@ -28,6 +28,9 @@ struct WindowOptions {
   // The run ends at its first frame: for the start-up benchmark's own
   // program (bench/window/first_frame_kestran.cpp), never the product's.
   bool endAfterFirstFrame = false;
+  // --loop's way back: where the shell opens, and a sub-menu's fault waiting
+  // for a key (ShellState::comeBack's enabled and startAt).
+  ComeBackState comeBack{};
 };
 
 struct WindowResult {
@@ -37,6 +40,9 @@ struct WindowResult {
   bool windowClosed = false;  // the user closed the window: nothing is handed over
   int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP ended the run: nothing is handed over
   std::string error;    // set when the host itself could not run (exit code 2)
+  // What the shell left for the hand-off and the way back (ShellState's launch and comeBack).
+  LaunchState launch;
+  ComeBackState comeBack;
 };
 
 WindowResult RunWindowHost(const WindowOptions& options);

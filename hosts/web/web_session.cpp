@@ -65,7 +65,7 @@ RunOutcome RunOnPage(Page& page, const RunSettings& settings, StartNotice notice
   if (end.exited && end.exitCode == 0 && end.commandComplete) {
     outcome.launched = true;
     outcome.command = end.command;
-    ShowLaunchedCommand(machine, end.command);
+    ShowLaunchedCommand(machine, LaunchedCommandText(end.command, state.launch));
     host.Present(machine);
     outcome.restart = WaitForKey(page);
   } else if (!outcome.restart) {

@@ -216,16 +216,46 @@ TEST_F(Loop, TheCommandRunsAndTheShellStartsAgainWithoutTheNotice) {
   EXPECT_EQ(Count(outcome.errors, "exit status"), 1) << "a command that ends with 0 is not told about";
 }
 
-TEST_F(Loop, AFailingStartOrATapeThatRunsOutEndsIt) {
-  // A bad sub-menu ends the second start with its message; no third start.
-  ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Right\nkey Right\nkey Enter\n", "key Esc\n"});
-  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
-  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, "), std::string::npos) << outcome.output;
-  EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 1);
-
-  outcome = RunLoop({"key Enter\nkey Enter\n", "key Down\n"});
+TEST_F(Loop, ATapeThatRunsOutEndsIt) {
+  const ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Down\n"});
   EXPECT_EQ(outcome.exitCode, 3) << outcome.errors;
   EXPECT_NE(outcome.errors.find("tape ran out"), std::string::npos);
+}
+
+// The bad sub-menu's message stays until a key; then the menu it was chosen
+// from comes back with its icon highlighted (Left from slot 6 is slot 5's
+// failing command), and the loop goes on to EXIT.
+TEST_F(Loop, ABrokenSubMenuShowsItsMessageAndTheMenuItCameFromComesBack) {
+  const ProgramOutcome outcome =
+      RunLoop({"key Enter\nkey Right\nkey Right\nkey Enter\nkey Space\n", "key Left\nkey Enter\n", "key Esc\n"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, C:\\GONE.MNU"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("Press a key to go back."), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.errors.find("exit 7: exit status 7"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 0);
+}
+
+// After a command, the next start is on the sub-menu's second page with the
+// launched icon highlighted: Enter launches it again.
+TEST_F(Loop, TheWayBackIsTheSubMenusPageAndIcon) {
+  WriteMenuFile(directory.File("MAIN.MNU"), std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Sub", "SUB.MNU", ""})});
+  WriteNumberedMenu(directory.File("SUB.MNU"), 60);
+  const ProgramOutcome outcome =
+      RunLoop({"key Enter\nkey Enter\nkey PgDn\nkey Right\nkey Enter\n", "key Enter\n", "key Esc\n"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_EQ(Count(outcome.errors, "RUN58: exit status 127"), 2) << outcome.errors;
+}
+
+// Without --loop a bad sub-menu ends the run as it always has, at once.
+TEST_F(Loop, WithoutLoopABrokenSubMenuEndsTheRun) {
+  std::ofstream(directory.File("once.tape")) << "key Enter\nkey Right\nkey Right\nkey Enter\n";
+  const ProgramOutcome outcome = RunProgram(
+      directory.Path(), {"--clock", "2026-12-21 10:00:00", "--tape", "once.tape", "--drive",
+                         "C=" + directory.Path().string(), "C:\\MAIN"});
+  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
+  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, C:\\GONE.MNU"), std::string::npos);
+  EXPECT_EQ(outcome.output.find("Press a key"), std::string::npos) << outcome.output;
 }
 
 TEST_F(Loop, MoreThanOneTapeWithoutLoopIsRefused) {

@@ -70,7 +70,11 @@ padding = "nul"
 )", outcome);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(Text(records[0], 516, 20), std::string("Caf\x82 \xAB\0\0\0\0\x01\0\0\0\0\0\0\0\0\0", 20));
+  // The desktop's font shows codes up to 127: é and ½ take their plain
+  // forms, ☺ is code 1.
+  EXPECT_EQ(Text(records[0], 516, 20), std::string("Cafe  1/2 \x01\0\0\0\0\0\0\0\0\0", 20));
+  EXPECT_NE(outcome.errors.find("is written as \"Cafe  1/2 \" (é as e, ½ as  1/2 ;"), std::string::npos)
+      << outcome.errors;
   EXPECT_EQ(Text(records[0], 536, 15), std::string("ECHO\0\0\0\0\0\0\0\0\0\0\0", 15));
   EXPECT_EQ(Text(records[0], 551, 4), std::string(4, '\0'));
 }
@@ -109,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LabelLineTooLong", "icon = \"icon.png\"\nlabel1 = \"eleven char\"\n", "label1"},
         Refusal{"SubmenuWithoutADot", "icon = \"icon.png\"\nsubmenu = \"TOOLS\"\n", "submenu"},
         Refusal{"PasswordTooLong", "icon = \"icon.png\"\npassword = \"abcde\"\n", "password"},
-        Refusal{"CharacterOutsideCodePage437", "icon = \"icon.png\"\nlabel = \"€uro\"\n", "code page 437"},
+        Refusal{"CharacterOutsideCodePage437", "icon = \"icon.png\"\npassword = \"€\"\n", "code page 437"},
         Refusal{"MissingPicture", "icon = \"nowhere.png\"\n", "nowhere.png"},
         Refusal{"NoPictureAtAll", "label = \"x\"\n", "icon"},
         Refusal{"PictureThatIsNoPng", "icon = \"menu.toml\"\n", "icon"},
@@ -164,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "K2\tcommand\tls\nK2\tdirectory\t~/Films\n"}),
     [](const ::testing::TestParamInfo<SideCommand>& param) { return std::string(param.param.name); });
 
+TEST_F(BuildTest, LabelsTakeThePlainFormOfWhatTheDesktopCannotShow) {
+  struct Case {
+    const char* label;
+    const char* stored;  // 20 characters
+  };
+  for (const Case& label : std::vector<Case>{{"Café Straße", "Cafe      Strasse   "},
+                                             {"Ærø Ñandú", "AEro Nandu          "},
+                                             {"日本", "??                  "},
+                                             {"Plain", "Plain               "}}) {
+    SCOPED_TRACE(label.label);
+    ProgramOutcome outcome;
+    const auto records =
+        Build(std::string("[[icon]]\nicon = \"icon.png\"\nlabel = \"") + label.label + "\"\ncommand = \"ls\"\n", outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(Text(records[0], 516, 20), label.stored);
+    EXPECT_EQ(outcome.errors.find("is written as") == std::string::npos, std::string(label.label) == "Plain")
+        << outcome.errors;
+  }
+  // label_raw keeps any code, and dump gives such a label back raw.
+  ProgramOutcome outcome;
+  Build("[[icon]]\nicon = \"icon.png\"\nlabel_raw = \"4361668220202020202020202020202020202020\"\n"
+        "command = \"ls\"\n", outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  const ProgramOutcome dumped = RunTool(directory.Path(), {"dump", "OUT.MNU", "-o", "again.toml"});
+  ASSERT_EQ(dumped.exitCode, 0) << dumped.errors;
+  EXPECT_NE(ReadWholeFile(directory.File("again.toml")).find("label_raw = \"43616682"), std::string::npos);
+}
+
 TEST_F(BuildTest, MenusWithoutSuchCommandsGetNoCommandFile) {
   ProgramOutcome outcome;
   Build("[[icon]]\nicon = \"icon.png\"\ncommand = \"fifteen-letters\"\nterminal = false\n", outcome);
@@ -207,11 +239,25 @@ TEST_F(BuildTest, ADescriptionWithoutIconsIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(directory.File("OUT.MNU")));
 }
 
-TEST_F(BuildTest, BadTomlNamesTheLine) {
-  ProgramOutcome outcome;
-  Build("[[icon]]\nicon = \"icon.png\"\nlabel = \"unterminated\n", outcome);
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_NE(outcome.errors.find("menu.toml:3"), std::string::npos) << outcome.errors;
+TEST_F(BuildTest, BadTomlNamesTheLineInAPlainSentence) {
+  struct Case {
+    const char* line;  // the third line
+    const char* told;
+  };
+  for (const Case& bad : std::vector<Case>{
+           {"label = \"unterminated", "menu.toml:3: a text in double quotes must end on its line"},
+           {"label \"Tools\"", "menu.toml:3: a field's name and its value need an \"=\""},
+           {"label = Tools", "menu.toml:3: the value is none TOML knows"},
+           {"[[icon]", "menu.toml:3: a table's name needs its brackets closed"},
+           {"icon = \"again.png\"", "menu.toml:3: 'icon' is given a second time"},
+           {"command = \"a\" \"b\"", "menu.toml:3: only a comment (# ...) may follow a value"}}) {
+    SCOPED_TRACE(bad.line);
+    ProgramOutcome outcome;
+    Build(std::string("[[icon]]\nicon = \"icon.png\"\n") + bad.line + "\n", outcome);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errors.find(bad.told), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("Error while parsing"), std::string::npos) << outcome.errors;
+  }
 }
 
 TEST_F(BuildTest, UsageErrorsExitWithTwoAndHelpWithZero) {

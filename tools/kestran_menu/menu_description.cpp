@@ -76,6 +76,42 @@ std::string At(const std::string& source, const toml::source_region& region) {
   return source + ":" + std::to_string(region.begin.line) + ": ";
 }
 
+// The TOML reader's complaint as a plain sentence about the line.
+std::string PlainTomlError(std::string_view description) {
+  std::string_view what = description;
+  std::string_view context;
+  constexpr std::string_view kPrefix = "Error while parsing ";
+  if (what.starts_with(kPrefix)) {
+    what.remove_prefix(kPrefix.size());
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string_view::npos) {
+      context = what.substr(0, colon);
+      what.remove_prefix(colon + 2);
+    }
+  }
+  auto has = [&](std::string_view part) { return what.find(part) != std::string_view::npos; };
+  if (context == "string" && (has("control characters") || has("end-of-file"))) {
+    return "a text in double quotes must end on its line, and this one does not (a closing \" is missing)";
+  }
+  if (has("expected '='")) return "a field's name and its value need an \"=\" between them (label = \"Tools\")";
+  if (has("could not determine value type") || context == "boolean" || context == "value") {
+    return "the value is none TOML knows: write a text in double quotes, a number, true or false";
+  }
+  if (context == "table header" || context == "table array header") {
+    return "a table's name needs its brackets closed: write [[icon]]";
+  }
+  if (has("cannot redefine existing")) {
+    const std::size_t quote = what.find('\'');
+    const std::string name(quote == std::string_view::npos ? std::string_view("a field") : what.substr(quote));
+    return name + " is given a second time in this table";
+  }
+  if (has("expected a comment or whitespace")) {
+    return "only a comment (# ...) may follow a value on its line";
+  }
+  return "this line is not TOML as a description needs it (" +
+         (context.empty() ? std::string() : "in a " + std::string(context) + ": ") + std::string(what) + ")";
+}
+
 // Collects the messages about one icon, each naming its line, the icon and
 // the field.
 class IconReport {
@@ -149,14 +185,17 @@ int CountPresent(const toml::table& icon, std::initializer_list<const char*> key
   return count;
 }
 
-void WarnOfMissingGlyphs(const std::string& key, const std::string& text, IconReport& report) {
-  for (const char byte : text) {
-    if (static_cast<unsigned char>(byte) >= 128) {
-      report.Warning(key, "its characters beyond ASCII show as blanks on the desktop (the desktop's 8x8 font has "
-                          "codes 0 to 127 only)");
-      return;
-    }
+// A label's text as the desktop can show it, the user told of each change.
+std::string ShownLabel(const std::string& key, const std::string& utf8, IconReport& report) {
+  std::vector<std::string> replaced;
+  std::string plain = PlainLabel(utf8, replaced);
+  if (!replaced.empty()) {
+    std::string list;
+    for (const std::string& change : replaced) list += (list.empty() ? "" : ", ") + change;
+    report.Warning(key, "the desktop's 8x8 font has codes 0 to 127 only, so \"" + utf8 + "\" is written as \"" +
+                            plain + "\" (" + list + "; label_raw keeps any code)");
   }
+  return plain;
 }
 
 void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
@@ -171,9 +210,8 @@ void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconR
   std::string first;
   std::string second;
   if (auto label = StringField(icon, "label", report)) {
-    auto text = TextField("label", *label, kLabelLength, report);
+    auto text = TextField("label", ShownLabel("label", *label, report), kLabelLength, report);
     if (!text) return;
-    WarnOfMissingGlyphs("label", *text, report);
     LabelLines lines = WrapLabel(*text);
     if (lines.cut) {
       report.Warning("label", "\"" + *label + "\" has no blank where it could be split, so its lines are \"" +
@@ -185,9 +223,8 @@ void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconR
   } else {
     for (const char* key : {"label1", "label2"}) {
       if (auto line = StringField(icon, key, report)) {
-        auto text = TextField(key, *line, kLineLength, report);
+        auto text = TextField(key, ShownLabel(key, *line, report), kLineLength, report);
         if (!text) return;
-        WarnOfMissingGlyphs(key, *text, report);
         (std::string_view(key) == "label1" ? first : second) = *text;
       }
     }
@@ -449,7 +486,7 @@ bool BuildFromText(std::string_view text, const std::string& path, const BuildOp
   try {
     description = toml::parse(text, path);
   } catch (const toml::parse_error& error) {
-    diagnostics.errors.push_back(At(path, error.source()) + std::string(error.description()));
+    diagnostics.errors.push_back(At(path, error.source()) + PlainTomlError(error.description()));
     return false;
   }
   const std::filesystem::path base = std::filesystem::path(path).parent_path();
@@ -589,7 +626,9 @@ std::string DescribeMenu(const MenuFile& file, const std::vector<std::string>& i
     const Fields& fields = useNul ? nuls : blanks;
     if (useNul) out << "padding = \"nul\"\n";
     const std::string_view label = FieldText(record.label);
-    if (fields.first && fields.second) {
+    // A code of 128 and above would come back as its plain form: kept raw.
+    const bool plain = std::none_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) >= 128; });
+    if (plain && fields.first && fields.second) {
       if (!fields.first->empty()) out << "label1 = " << Quoted(*fields.first) << "\n";
       if (!fields.second->empty()) out << "label2 = " << Quoted(*fields.second) << "\n";
     } else {
