@@ -112,9 +112,10 @@ TEST_F(AppsTest, LabelsAreTwoLinesOfTenSplitAtABlank) {
       {"Spreadsheets", "Spreadshee ts"},
       {"LibreOffice Calc", "LibreOffic e Calc"},
       {"Visual  Studio   Code", "Visual Studio"},
-      {"Café Straße", "Caf\x82 Stra\xE1" "e"},
+      {"Café Straße", "Cafe Strasse"},
+      {"Ελληνικά", "????????"},
   };
-  for (int i = 0; i < 6; ++i) App("app" + std::to_string(i) + ".desktop", cases[i].name);
+  for (int i = 0; i < 7; ++i) App("app" + std::to_string(i) + ".desktop", cases[i].name);
   const ProgramOutcome outcome = Apps();
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
   std::vector<std::string> labels = Labels(Menu("MAIN.MNU"));

@@ -16,20 +16,15 @@ namespace {
 
 constexpr std::size_t kLine = 10;
 
-// The name in code page 437, a character it lacks as "?".
+// The name as the desktop's font can show it (é as e, ß as ss), its
+// control characters as "?".
 std::string PlainName(const std::string& utf8) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    std::size_t end = at + 1;
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
-    std::string problem;
-    const std::optional<std::string> character = ToCodePage437(utf8.substr(at, end - at), problem);
-    const bool control = character && character->size() == 1 && static_cast<unsigned char>((*character)[0]) < 32;
-    out += character && !control ? *character : std::string("?");
-    at = end;
+  std::vector<std::string> replaced;
+  std::string plain = PlainLabel(utf8, replaced);
+  for (char& c : plain) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
   }
-  return out;
+  return plain;
 }
 
 std::string Utf8(std::string_view codePage437) { return ReadableText(codePage437).value_or(""); }
