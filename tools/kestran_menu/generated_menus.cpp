@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <set>
 #include <sstream>
 
 #include "desktop/menu_commands.h"
@@ -93,6 +94,10 @@ int WritePlannedMenus(const std::vector<PlannedMenu>& menus, const std::map<std:
   OutputSet outputs(console.standardOutput);
   outputs.AddDirectory(directory);
   int errors = 0;
+  // A warning said of many icons alike (a program not on PATH for every
+  // file of a folder) is told once.
+  std::set<std::string> told;
+  std::size_t alike = 0;
   for (const PlannedMenu& menu : menus) {
     BuildOptions options;
     options.dither = Dither::None;
@@ -102,7 +107,14 @@ int WritePlannedMenus(const std::vector<PlannedMenu>& menus, const std::map<std:
     const std::string description = DescribePlannedMenu(menu);
     const std::string path = directory + "/" + menu.file;
     const bool built = BuildFromText(description, path, options, file, diagnostics);
-    for (const std::string& warning : diagnostics.warnings) Warn(console, warning);
+    for (const std::string& warning : diagnostics.warnings) {
+      const std::size_t field = warning.find("), ");
+      if (field != std::string::npos && !told.insert(warning.substr(field)).second) {
+        ++alike;
+        continue;
+      }
+      Warn(console, warning);
+    }
     for (const std::string& error : diagnostics.errors) Tell(console, error);
     if (!built) {
       ++errors;
@@ -112,6 +124,7 @@ int WritePlannedMenus(const std::vector<PlannedMenu>& menus, const std::map<std:
     // Commands a record cannot hold, in the menu's command file beside it.
     if (!file.commands.empty()) outputs.Add(CommandFileName(path), WriteCommandFile(file.commands));
   }
+  if (alike > 0) Warn(console, "and " + std::to_string(alike) + " more like those above, of other icons");
   if (errors > 0) return Fail(console, "nothing written: " + std::to_string(errors) + " menu(s) could not be built");
   if (std::string failure = outputs.Commit(); !failure.empty()) return Fail(console, failure + "; nothing written");
   return kDone;
