@@ -85,8 +85,8 @@ bool LookUpMenuCommand(ShellState& state, std::uint32_t record, MenuCommand& ent
 }
 
 void ShowCommandFileError(ShellState& state, const std::string& problem) {
-  std::string line = "ERROR! " + problem + "; nothing was run";
-  std::string errorLine = line + "\r\n";
+  std::string line = "ERROR! " + problem;
+  const std::string errorLine = line + "; nothing was run\r\n";
   if (line.size() > kStatusColumns) line.resize(kStatusColumns);
   line.resize(kStatusColumns, ' ');
   SetCursor(state, kGraphicsStatusRow, 1);

@@ -18,8 +18,9 @@ bool LookUpMenuCommand(ShellState& state, std::uint32_t record, MenuCommand& ent
 
 // Tells the user that an icon's command could not be found, and that nothing
 // was run: the problem across the status bar, white on black, after
-// "ERROR! "; a short tone; a pause of three seconds that a key ends (the key
-// stays in the buffer). The same line goes to DOS standard error. The caller
+// "ERROR! " (standard error also gets "; nothing was run"); a short tone; a
+// pause of three seconds that a key ends (the key
+// stays in the buffer). The caller
 // redraws the desktop.
 void ShowCommandFileError(ShellState& state, const std::string& problem);
 

@@ -118,7 +118,7 @@ std::string ParseCommandFile(std::string_view text, std::map<std::uint32_t, Menu
       if (value != "true") problem = "is not \"true\"";
       entry.terminal = true;
     } else {
-      return LineReason(lineNumber, "unknown field (command, directory and terminal are known)");
+      return LineReason(lineNumber, "unknown field");
     }
     if (!problem.empty()) return LineReason(lineNumber, std::string(field) + " " + problem);
     if ((fields & flag) != 0) return LineReason(lineNumber, "a second " + std::string(field) + " for K" +
