@@ -213,8 +213,14 @@ int RunApps(const AppsSettings& settings, Console& console) {
   };
   for (std::size_t c = 0; c <= categories.size(); ++c) {
     if (byCategory[c].empty() && all.size() > kMostOnMain) continue;
-    const std::string name = c < categories.size() ? categories[c].icon : "applications-other";
-    categoryTiles[c] = tileFor(name, "", "plain");
+    const std::string names = c < categories.size() ? categories[c].icon : "applications-other";
+    categoryTiles[c] = "plain";
+    for (std::size_t start = 0; start < names.size() && categoryTiles[c] == "plain";) {
+      std::size_t end = names.find(',', start);
+      if (end == std::string::npos) end = names.size();
+      categoryTiles[c] = tileFor(names.substr(start, end - start), "", "plain");
+      start = end + 1;
+    }
   }
 
   std::vector<PlannedMenu> menus(1);

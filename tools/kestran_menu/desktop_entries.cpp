@@ -126,7 +126,7 @@ bool ReadEntry(const std::string& id, const std::string& path, Application& appl
 
 const std::vector<MainCategory>& MainCategories() {
   static const std::vector<MainCategory> categories = {
-      {"AudioVideo", "Sound & Video", "AUDIOVID.MNU", "applications-multimedia"},
+      {"AudioVideo", "Sound & Video", "AUDIOVID.MNU", "applications-multimedia,multimedia-player,audio-x-generic"},
       {"Development", "Dev Tools", "DEVELOP.MNU", "applications-development"},
       {"Education", "Education", "EDUCATE.MNU", "applications-science"},
       {"Game", "Games", "GAMES.MNU", "applications-games"},
@@ -134,7 +134,7 @@ const std::vector<MainCategory>& MainCategories() {
       {"Network", "Internet", "NETWORK.MNU", "applications-internet"},
       {"Office", "Office", "OFFICE.MNU", "applications-office"},
       {"Science", "Science", "SCIENCE.MNU", "applications-science"},
-      {"Settings", "Settings", "SETTINGS.MNU", "preferences-desktop"},
+      {"Settings", "Settings", "SETTINGS.MNU", "preferences-desktop,preferences-system"},
       {"System", "System", "SYSTEM.MNU", "applications-system"},
       {"Utility", "Utilities", "UTILITY.MNU", "applications-utilities"},
   };

@@ -14,7 +14,7 @@ struct MainCategory {
   const char* name;     // as in Categories=
   const char* label;    // the category icon's label
   const char* menu;     // its sub-menu's file
-  const char* icon;     // its icon in the theme
+  const char* icon;     // its icon in the theme: names, the first found taken
 };
 const std::vector<MainCategory>& MainCategories();
 
