@@ -48,6 +48,7 @@ TEST_F(AppsTest, ShowsTheEntriesTheSessionShowsSortedWithTheirCommandsAndIcons) 
   // Broken: warned of by name.
   Entry(user, "broken.desktop", "this is no key file\n");
   Entry(user, "badexec.desktop", Application("Name=Bad\nExec=fake-app \"unclosed\n"));
+  Entry(user, "newline.desktop", Application("Name=Two lines\nExec=fake-app \"a\\nb\"\n"));
 
   const ProgramOutcome outcome = Apps("LANG=de_DE.UTF-8");
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
@@ -72,6 +73,7 @@ TEST_F(AppsTest, ShowsTheEntriesTheSessionShowsSortedWithTheirCommandsAndIcons) 
   EXPECT_THAT(outcome.errors, HasSubstr("broken.desktop: not a desktop entry that can be read"));
   EXPECT_THAT(outcome.errors, HasSubstr("badexec.desktop: Exec \"fake-app \"unclosed\" is not valid: a double quote is not closed"));
   EXPECT_THAT(outcome.errors, HasSubstr("missing.desktop: no icon \"no-such-icon\""));
+  EXPECT_THAT(outcome.errors, HasSubstr("newline.desktop: its command cannot be kept in a menu"));
   EXPECT_EQ(outcome.errors.find("Shadowed"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "desktop/menu_commands.h"
 #include "tools/kestran_menu/exec_line.h"
 
 namespace kestran::menu {
@@ -116,6 +117,17 @@ bool ReadEntry(const std::string& id, const std::string& path, Application& appl
       application.category = CategoryOf(g_desktop_app_info_get_categories(appInfo));
       application.command = ShellCommand(*words);
       g_object_unref(appInfo);
+      // What a menu's command file cannot hold (a line break, a command of
+      // more than 32 KiB) leaves the entry out rather than the whole menu.
+      if (std::string why = CommandValueProblem(application.command, kLongestMenuCommand); shown && !why.empty()) {
+        warnings.push_back(who + "its command cannot be kept in a menu: " + why + "; left out");
+        shown = false;
+      }
+      if (std::string why = CommandValueProblem(application.directory, kLongestMenuDirectory);
+          shown && !application.directory.empty() && !why.empty()) {
+        warnings.push_back(who + "its Path cannot be kept in a menu: " + why + "; left out");
+        shown = false;
+      }
     }
   }
   g_key_file_free(file);

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "desktop/menu_commands.h"
 #include "tools/kestran_menu/commands.h"
 #include "tools/kestran_menu/console.h"
 #include "tools/kestran_menu/exec_line.h"
@@ -84,10 +85,15 @@ class FolderMenus {
       if (!Matches(path)) continue;
       // A picture that belongs to a file beside it is that file's, not an icon.
       if (IsPicture(path) && Belongs(path, files)) continue;
+      const std::string command = Command(path);
+      if (std::string why = CommandValueProblem(command, kLongestMenuCommand); !why.empty()) {
+        Warn(console_, path.string() + ": its command cannot be kept in a menu: " + why + "; left out");
+        continue;
+      }
       const auto picture = pictures.find(path.stem().string());
       std::string tile = picture != pictures.end() && picture->second != path ? Picture(picture->second, ContentIcon(path))
                                                                                : ContentIcon(path);
-      menus_[index].icons.push_back({DisplayName(path.stem()), tile, Command(path), {}, false, {}});
+      menus_[index].icons.push_back({DisplayName(path.stem()), tile, command, {}, false, {}});
     }
     return menus_[index].icons.size() > before;
   }
