@@ -14,6 +14,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kestran_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# gdk-pixbuf's SVG loader, for the icon themes' SVG icons (a plugin, which
+# dpkg-shlibdeps cannot see).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-common")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The programs without their symbol tables (kestran 1.1 -> 0.96 MB; the
 # build of scripts/package has no debugging information, of which the usual
