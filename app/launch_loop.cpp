@@ -28,6 +28,7 @@ int RunLoop(const HostOptions& options) {
     }
     if (outcome.stopped) return outcome.exitCode;
     back.startAt = outcome.comeBack.returnTo;
+    back.startProblem.clear();
     // A sub-menu's fault was shown until a key: the loop goes on.
     if (outcome.comeBack.endedOnMenuFault) continue;
     if (outcome.exitCode != 0 || !outcome.commandComplete) return outcome.exitCode;
@@ -36,6 +37,7 @@ int RunLoop(const HostOptions& options) {
     std::string problem;
     if (!PlanLaunch(launch, InTerminal(), program, problem)) {
       std::cerr << "kestran: " << problem << "; nothing was run\n";
+      back.startProblem = ShownOnTheDesktop(problem);
       continue;
     }
     const CommandEnd end = RunCommandAndWait(program);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/handoff.h"
+#include "pc/code_page_437.h"
 
 namespace kestran::app {
 
@@ -86,6 +87,16 @@ std::string LaunchLine(const HostLaunch& launch) {
   return "(cd -- " + ShellQuoted(ExpandHome(launch.directory)) + " && " + launch.command + ")";
 }
 
+std::string ShownOnTheDesktop(std::string_view utf8) {
+  std::string shown;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> character = pc::NextCharacter(utf8, at);
+    const std::optional<std::uint8_t> code = character ? pc::CodePage437Of(*character) : std::nullopt;
+    shown.push_back(code && *code >= 32 ? static_cast<char>(*code) : '?');
+  }
+  return shown;
+}
+
 bool InTerminal() { return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0; }
 
 bool PlanLaunch(const HostLaunch& launch, bool inTerminal, LaunchProgram& program, std::string& problem) {
@@ -97,8 +108,7 @@ bool PlanLaunch(const HostLaunch& launch, bool inTerminal, LaunchProgram& progra
   if (launch.terminal && !inTerminal) {
     const std::optional<std::string> terminal = FindTerminal();
     if (!terminal) {
-      problem = "\"" + launch.command + "\" needs a terminal, and none was found ($TERMINAL, x-terminal-emulator, "
-                "xterm)";
+      problem = "no terminal window found ($TERMINAL, x-terminal-emulator, xterm) for \"" + launch.command + "\"";
       return false;
     }
     program.argv = {*terminal, "-e", "/bin/sh", "-c", std::string(kTerminalScript), "sh", launch.command};

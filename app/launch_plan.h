@@ -50,6 +50,10 @@ struct LaunchProgram {
 // directory that is not there, no terminal to be found); nothing is run then.
 bool PlanLaunch(const HostLaunch& launch, bool inTerminal, LaunchProgram& program, std::string& problem);
 
+// A problem as the desktop's status bar shows it: code page 437, each
+// character it lacks as "?".
+std::string ShownOnTheDesktop(std::string_view utf8);
+
 // The script the terminal window runs: the command ($1), then a prompt that
 // keeps the window until Enter, so that its output can be read.
 inline constexpr std::string_view kTerminalScript =

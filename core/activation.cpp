@@ -47,13 +47,7 @@ bool TakeMenuCommand(ShellState& state, const std::string& target, SlotId slot) 
   if (!LookUpMenuCommand(state, *record, entry, problem)) {
     MouseHide(state);
     ShowCommandFileError(state, problem);
-    DrawFrame(state);
-    DrawPage(state);
-    if (slot != state.selectedSlot && slot <= state.lastSlot) {
-      DrawIconLabel(state, state.selectedSlot, colour::kWhite, colour::kBlack);
-      state.selectedSlot = slot;
-      DrawIconLabel(state, state.selectedSlot, colour::kBlack, colour::kWhite);
-    }
+    RedrawDesktopAt(state, slot);
     return false;
   }
   state.launch = {true, entry.command, entry.directory, entry.terminal};
@@ -70,6 +64,17 @@ bool TakeMenuCommand(ShellState& state, const std::string& target, SlotId slot) 
   state.machine->DosServices().Exit(0);
 }
 }  // namespace
+
+void RedrawDesktopAt(ShellState& state, SlotId slot) {
+  MouseHide(state);
+  DrawFrame(state);
+  DrawPage(state);
+  if (slot != state.selectedSlot && slot <= state.lastSlot) {
+    DrawIconLabel(state, state.selectedSlot, colour::kWhite, colour::kBlack);
+    state.selectedSlot = slot;
+    DrawIconLabel(state, state.selectedSlot, colour::kBlack, colour::kWhite);
+  }
+}
 
 void ActivateSlot(ShellState& state, SlotId slot) {
   const auto index = static_cast<std::size_t>(slot - kFirstSlot);

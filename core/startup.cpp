@@ -4,7 +4,9 @@
 #include <string>
 
 #include "accessories/date_services.h"
+#include "core/activation.h"
 #include "core/main_loop.h"
+#include "desktop/command_file.h"
 #include "core/program.h"
 #include "platform/usage.h"
 #include "desktop/desktop_drawing.h"
@@ -173,6 +175,11 @@ void RunKestran(ShellState& state, std::string_view commandTail, StartNotice not
   ChooseStartWallpaper(state);
   DrawPage(state);
   if (returning) HighlightReturnSlot(state);
+  // What kept the last launch from running, told where the user looks.
+  if (!state.comeBack.startProblem.empty()) {
+    ShowLaunchProblem(state, state.comeBack.startProblem);
+    RedrawDesktopAt(state, state.selectedSlot);
+  }
   // The mouse speed, then the main loop, which never returns.
   if (state.mousePresent != kFalse) MouseSetSpeed(state, state.mouseSpeed);
   RunMainLoop(state);

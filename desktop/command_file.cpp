@@ -85,15 +85,19 @@ bool LookUpMenuCommand(ShellState& state, std::uint32_t record, MenuCommand& ent
 }
 
 void ShowCommandFileError(ShellState& state, const std::string& problem) {
+  const std::string errorLine = "ERROR! " + problem + "; nothing was run\r\n";
+  state.machine->DosServices().Write(
+      pc::kStandardErrorHandle,
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(errorLine.data()), errorLine.size()));
+  ShowLaunchProblem(state, problem);
+}
+
+void ShowLaunchProblem(ShellState& state, const std::string& problem) {
   std::string line = "ERROR! " + problem;
-  const std::string errorLine = line + "; nothing was run\r\n";
   if (line.size() > kStatusColumns) line.resize(kStatusColumns);
   line.resize(kStatusColumns, ' ');
   SetCursor(state, kGraphicsStatusRow, 1);
   PrintText(state, line, LineEnd::No);
-  state.machine->DosServices().Write(
-      pc::kStandardErrorHandle,
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(errorLine.data()), errorLine.size()));
   Tone(state, kErrorToneHertz, kErrorToneTicks);
   PauseSeconds(state, kErrorPauseSeconds);
 }

@@ -24,4 +24,7 @@ bool LookUpMenuCommand(ShellState& state, std::uint32_t record, MenuCommand& ent
 // redraws the desktop.
 void ShowCommandFileError(ShellState& state, const std::string& problem);
 
+// The same on the status bar alone, for a problem the host has told already.
+void ShowLaunchProblem(ShellState& state, const std::string& problem);
+
 }  // namespace kestran

@@ -28,6 +28,9 @@ struct LaunchState {
 struct ComeBackState {
   bool enabled = false;     // the host starts the shell again: a sub-menu's fault waits for a key
   ReturnPoint startAt;      // where start-up opens the desktop instead of the main menu's page 1
+  // What kept the last launch from running (code page 437), told on the
+  // status bar once the desktop is drawn; empty: nothing to tell.
+  std::string startProblem;
   // Filled in by the shell as it ends: where the next start should bring the
   // user (at a launch, the launched icon's place; after a sub-menu that could
   // not be opened, the menu it was chosen from), and whether it ended on a

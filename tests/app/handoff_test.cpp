@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -121,6 +122,35 @@ TEST(HandOffInTmux, TtyPutsTheCommandIntoTheTerminalForTheShellThatStartedKestra
   // bash read the command as typed at its prompt, and ran it.
   EXPECT_TRUE(tmux.WaitForLine("prompt$ echo HANDOFF-OK")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitForLine("HANDOFF-OK")) << tmux.Pane();
+}
+
+// A command of the menu's command file: typed into bash whole (in a subshell
+// for its directory, so that bash stays where it is), or run in place of
+// kestran in this terminal, which it needs (no terminal window is opened).
+TEST(HandOffInTmux, ACommandFileEntryIsHandedOverWholeInTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TemporaryDirectory directory;
+  std::filesystem::create_directory(directory.File("films dir"));
+  WriteMenuFile(directory.File("MAIN.MNU"), std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Long", ": K1", ""})});
+  std::ofstream(directory.File("MAIN.CMD"))
+      << "kestran-commands 1\nK1\tcommand\tprintf '%s\\n' \"LONG $((6*7))\" film.mkv; pwd\nK1\tdirectory\t"
+      << directory.File("films dir").string() << "\nK1\tterminal\ttrue\n";
+  Tmux tmux(directory.Path().string());
+  tmux.Type(KestranLine(directory, "exec") + "; echo EXIT\"-$?\"");
+  EXPECT_TRUE(tmux.WaitForLine("LONG 42")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("film.mkv")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine(directory.File("films dir").string())) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
+
+  tmux.Type("clear; " + KestranLine(directory, "tty") + "; echo TTY\"-$?\"");
+  ASSERT_TRUE(tmux.WaitForText("TTY-")) << tmux.Pane();
+  if (ReadWholeFile(directory.File("errors.txt")).find("TIOCSTI") != std::string::npos) {
+    GTEST_SKIP() << "the kernel refuses terminal injection";
+  }
+  EXPECT_TRUE(tmux.WaitForText("prompt$ (cd -- '" + directory.File("films dir").string() + "' && printf")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("LONG 42")) << tmux.Pane();
+  tmux.Type("pwd");
+  EXPECT_TRUE(tmux.WaitForLine(directory.Path().string())) << tmux.Pane();
 }
 
 // --- --loop in a terminal ------------------------------------------------------

@@ -16,6 +16,18 @@
 namespace kestran::testing {
 namespace {
 
+// A shell line run in `directory`, its output and errors collected.
+ProgramOutcome RunProgramLine(const std::filesystem::path& directory, const std::string& line) {
+  const std::string command = "cd " + ShellQuoted(directory.string()) + " && " + line +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  ProgramOutcome outcome;
+  if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  outcome.output = ReadWholeFile(directory / "stdout.txt");
+  outcome.errors = ReadWholeFile(directory / "stderr.txt");
+  return outcome;
+}
+
 const std::string kThousand = "printf '%s\\n' " + std::string(986, 'x');
 
 struct LongCommand {
@@ -116,30 +128,54 @@ TEST_F(MenuCommands, AMissingDirectoryIsToldAndNothingRuns) {
   }
 }
 
-// Standard input is no terminal here, as from the desktop's menu.
+// Standard input is no terminal here, as from the desktop's menu. PATH holds
+// the fake terminals alone (the host's own are not looked at); each notes
+// how it was started and runs what follows its -e.
 TEST_F(MenuCommands, ACommandThatNeedsATerminalRunsInATerminalWindow) {
   std::filesystem::create_directory(directory.File("bin"));
   const auto fake = [&](const std::string& name) {
-    std::ofstream(directory.File("bin/" + name)) << "#!/bin/sh\necho \"" << name
-                                                  << " $*\" > \"$(dirname \"$0\")/../opened\"\nshift\nexec \"$@\"\n";
+    std::ofstream(directory.File("bin/" + name)) << "#!/bin/sh\necho \"" << name << " $*\" > "
+                                                  << ShellQuoted(directory.File("opened").string())
+                                                  << "\nshift\nexec \"$@\"\n";
     std::filesystem::permissions(directory.File("bin/" + name), std::filesystem::perms::owner_all);
   };
-  fake("xterm");
-  fake("my-term");
   WriteCommand({"echo IN-THE-WINDOW", "", true});
-  const std::string path = "PATH=" + ShellQuoted(directory.File("bin").string() + ":/usr/bin:/bin");
-  ProgramOutcome outcome = Run({"--handoff", "exec"}, kLaunch, path);
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-  EXPECT_NE(outcome.output.find("IN-THE-WINDOW\n"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("Press Enter to close this window."), std::string::npos) << outcome.output;
-  EXPECT_TRUE(ReadWholeFile(directory.File("opened")).starts_with("xterm -e /bin/sh -c ")) << ReadWholeFile(directory.File("opened"));
-
-  // $TERMINAL first, under --loop too.
+  const std::string path = "PATH=" + ShellQuoted(directory.File("bin").string()) + " TERMINAL=";
+  struct Case {
+    const char* fake;         // added to bin/
+    std::string environment;  // in front of the PATH
+    const char* opened;       // the terminal that must run it
+  };
   std::ofstream(directory.File("second.tape")) << "key Esc\n";
-  outcome = Run({"--loop", "--tape", "second.tape"}, kLaunch, path + " TERMINAL=my-term");
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-  EXPECT_NE(outcome.output.find("IN-THE-WINDOW\n"), std::string::npos) << outcome.output;
-  EXPECT_TRUE(ReadWholeFile(directory.File("opened")).starts_with("my-term -e ")) << ReadWholeFile(directory.File("opened"));
+  for (const Case& terminal : std::vector<Case>{{"xterm", "", "xterm -e /bin/sh -c "},
+                                                {"x-terminal-emulator", "", "x-terminal-emulator -e /bin/sh -c "},
+                                                {"my-term", " TERMINAL=my-term", "my-term -e /bin/sh -c "}}) {
+    SCOPED_TRACE(terminal.fake);
+    fake(terminal.fake);
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--handoff", "exec"}, std::vector<std::string>{"--loop", "--tape", "second.tape"}}) {
+      std::filesystem::remove(directory.File("opened"));
+      const ProgramOutcome outcome = Run(mode, kLaunch, path + terminal.environment);
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+      EXPECT_NE(outcome.output.find("IN-THE-WINDOW\n"), std::string::npos) << outcome.output;
+      EXPECT_NE(outcome.output.find("Press Enter to close this window."), std::string::npos) << outcome.output;
+      EXPECT_TRUE(ReadWholeFile(directory.File("opened")).starts_with(terminal.opened))
+          << ReadWholeFile(directory.File("opened"));
+    }
+  }
+}
+
+// Where kestran has a terminal, the command runs in it, as any other.
+TEST_F(MenuCommands, InATerminalTheCommandRunsThere) {
+  if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) is not installed";
+  WriteCommand({"echo IN-THIS-TERMINAL", "", true});
+  std::ofstream(directory.File("steps.tape")) << kLaunch;
+  const std::string line = "PATH=/nowhere TERMINAL= " + ShellQuoted(KESTRAN_BINARY) +
+                           " --headless --tape steps.tape --clock '2024-12-20 10:00:00' --handoff exec MAIN";
+  const ProgramOutcome outcome =
+      RunProgramLine(directory.Path(), "/usr/bin/script -qec " + ShellQuoted(line) + " /dev/null");
+  EXPECT_NE(outcome.output.find("IN-THIS-TERMINAL"), std::string::npos) << outcome.output << outcome.errors;
+  EXPECT_EQ(outcome.output.find("Press Enter"), std::string::npos) << outcome.output;
 }
 
 TEST_F(MenuCommands, WithNoTerminalToBeFoundNothingRuns) {
@@ -149,11 +185,11 @@ TEST_F(MenuCommands, WithNoTerminalToBeFoundNothingRuns) {
   const std::string path = "PATH=" + ShellQuoted(directory.File("empty").string()) + " TERMINAL=";
   ProgramOutcome outcome = Run({"--handoff", "exec"}, kLaunch, path);
   EXPECT_EQ(outcome.exitCode, 8);
-  EXPECT_NE(outcome.errors.find("needs a terminal, and none was found"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("no terminal window found ($TERMINAL, x-terminal-emulator, xterm) for \"touch ran\""), std::string::npos) << outcome.errors;
   std::ofstream(directory.File("second.tape")) << "key Esc\n";
   outcome = Run({"--loop", "--tape", "second.tape"}, kLaunch, path);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;  // the loop goes on to EXIT
-  EXPECT_NE(outcome.errors.find("needs a terminal, and none was found"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("no terminal window found ($TERMINAL, x-terminal-emulator, xterm) for \"touch ran\""), std::string::npos) << outcome.errors;
   EXPECT_FALSE(std::filesystem::exists(directory.File("ran")));
 }
 
