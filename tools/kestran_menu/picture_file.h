@@ -1,6 +1,8 @@
 #pragma once
 // Pictures of every format gdk-pixbuf reads (PNG, JPEG, GIF, SVG through
 // librsvg, XPM, ICO, BMP, TIFF, ...), made 32x32 over black for a tile.
+// LoadTilePicture is picture_file.cpp's (the web page's builder has its own,
+// over the pictures the browser decoded); the fitting is tile_fit.cpp's.
 #include <string>
 
 #include "tools/kestran_menu/png_image.h"
