@@ -73,8 +73,8 @@ int FinishStandardOutput(int code, bool outputClosed) {
   return code == kDone ? kBadInput : code;
 }
 
-const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x4 Bayer), diffusion (Floyd-Steinberg) or icon (flat areas kept flat, diffusion only where the nearest colour is far)";
-const char* const kIconModeHelp = "how icons become the 16 colours: icon (the default), none, ordered or diffusion";
+const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x4 Bayer), diffusion (Floyd-Steinberg) or icon (flat areas kept flat)";
+const char* const kIconModeHelp = "The colour mode: icon (the default), none, ordered or diffusion";
 const std::vector<std::string> kModes = {"none", "ordered", "diffusion", "icon"};
 
 }  // namespace
@@ -152,10 +152,10 @@ int main(int argc, char** argv) {
   AppsSettings apps;
   CLI::App* appsCommand = app.add_subcommand("apps", "Make a desktop of the applications of your session");
   appsCommand->add_option("-o,--output", apps.output, "The folder of MAIN.MNU and its sub-menus")->type_name("DIR")->required();
-  appsCommand->add_option("--icon-theme", apps.iconTheme, "The icon theme (default: your GTK setting, else hicolor)")->type_name("NAME");
+  appsCommand->add_option("--icon-theme", apps.iconTheme, "The icon theme (default: your GTK one, else hicolor)")->type_name("NAME");
   appsCommand->add_option("--dither", apps.dither, kIconModeHelp)->type_name("HOW")->check(CLI::IsMember(kModes));
-  appsCommand->add_option("--cache", apps.cache, "Where converted icons are kept (default: $XDG_CACHE_HOME/kestran/icons; none: nowhere)")->type_name("DIR");
-  appsCommand->add_flag("--always", apps.always, "Build even when no entry, icon or setting has changed since the last run");
+  appsCommand->add_option("--cache", apps.cache, "Where converted icons are kept (default: ~/.cache/kestran/icons; none)")->type_name("DIR");
+  appsCommand->add_flag("--always", apps.always, "Build even when nothing has changed since the last run");
   appsCommand->add_flag("-v,--verbose", apps.verbose, "Say so when nothing has changed");
   appsCommand->footer(
       "The desktop entries of $XDG_DATA_HOME/applications and $XDG_DATA_DIRS/applications that your\n"
