@@ -82,6 +82,14 @@ RgbPicture OverBlack(GdkPixbuf* pixbuf) {
   return picture;
 }
 
+bool HasPngName(const std::string& path) {
+  if (path.size() < 4) return false;
+  gchar* extension = g_ascii_strdown(path.c_str() + path.size() - 4, -1);
+  const bool png = std::strcmp(extension, ".png") == 0;
+  g_free(extension);
+  return png;
+}
+
 bool IsPng(const std::string& bytes) { return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
 
 // The bytes of a regular file of at most kLargestPictureFile bytes; opened
@@ -183,8 +191,9 @@ std::string LoadTilePicture(const std::string& path, Fit fit, RgbPicture& tile, 
   if (!reason.empty()) return reason;
   RgbPicture picture;
   // PNG through libpng, as every menu before read its pictures, so that
-  // those menus build the same bytes.
-  if (IsPng(bytes)) reason = ReadPng(path, picture);
+  // those menus build the same bytes; a .png that is none gets libpng's word
+  // for it, as before (and as the web page's builder says).
+  if (IsPng(bytes) || HasPngName(path)) reason = ReadPng(path, picture);
   else reason = Decode(path, bytes, fit, picture);
   if (!reason.empty()) return reason;
   scaled = picture.width != kSide || picture.height != kSide;
