@@ -91,21 +91,19 @@ bool RemoveOldCommandFile(const std::string& file, std::string& reason) {
 int HandOff(const HostLaunch& launch, HandoffMode mode, const std::string& file, HandoffHost host) {
   const std::string line = LaunchLine(launch);
   std::string reason;
-  // A directory that is not there is told before anything is handed over.
+  if (mode == HandoffMode::Auto && host == HandoffHost::Headless) mode = HandoffMode::Print;
+  // A directory that is not there is told before anything is handed over;
+  // only a command run here may need a terminal window.
   LaunchProgram program;
-  if (!PlanLaunch(launch, mode == HandoffMode::Exec || mode == HandoffMode::Auto ? InTerminal() : true, program,
-                  reason)) {
+  const bool runsHere = mode == HandoffMode::Exec || mode == HandoffMode::Auto;
+  if (!PlanLaunch(launch, runsHere ? InTerminal() : true, program, reason)) {
     std::cerr << "kestran: " << reason << "; nothing was run\n";
     return kLaunchRefusedExitCode;
   }
   if (mode == HandoffMode::Auto) {
-    if (host == HandoffHost::Headless) {
-      mode = HandoffMode::Print;
-    } else {
-      // tty where the kernel lets us push the command into the terminal, else exec.
-      if ((!launch.terminal || InTerminal()) && PushIntoTerminal(line, reason)) return 0;
-      mode = HandoffMode::Exec;
-    }
+    // tty where the kernel lets us push the command into the terminal, else exec.
+    if (PushIntoTerminal(line, reason)) return 0;
+    mode = HandoffMode::Exec;
   }
   switch (mode) {
     case HandoffMode::Print:

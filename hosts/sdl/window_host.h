@@ -29,11 +29,11 @@ struct WindowOptions {
   // The run ends at its first frame: for the start-up benchmark's own
   // program (bench/window/first_frame_kestran.cpp), never the product's.
   bool endAfterFirstFrame = false;
+  // Where a warning goes (a --scale too large for the screen); none: unsaid.
+  std::ostream* warnings = nullptr;
   // --loop's way back: where the shell opens, and a sub-menu's fault waiting
   // for a key (ShellState::comeBack's enabled and startAt).
   ComeBackState comeBack{};
-  // Where a warning goes (a --scale too large for the screen); none: unsaid.
-  std::ostream* warnings = nullptr;
 };
 
 struct WindowResult {

@@ -153,6 +153,36 @@ TEST(HandOffInTmux, ACommandFileEntryIsHandedOverWholeInTheTerminal) {
   EXPECT_TRUE(tmux.WaitForLine(directory.Path().string())) << tmux.Pane();
 }
 
+// The long commands typed into bash by tty, each whole: quotes, dots, $, ;,
+// UTF-8 and a thousand characters.
+TEST(HandOffInTmux, TtyTypesLongCommandsWhole) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TemporaryDirectory directory;
+  WriteMenuFile(directory.File("MAIN.MNU"), std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Long", ": K1", ""})});
+  Tmux tmux(directory.Path().string());
+  struct Case {
+    std::string command;
+    std::string shown;  // a line of its output
+  };
+  const std::vector<Case> cases = {
+      {"printf '%s\\n' \"QUOTES Hello world\" 'it'\\''s'", "QUOTES Hello world"},
+      {"printf '%s\\n' DOTS-film.mkv", "DOTS-film.mkv"},
+      {"x=DOLLAR; printf '%s\\n' \"$x-$((6*7))\"", "DOLLAR-42"},
+      {"printf SEMI; printf 'COLONS\\n'", "SEMICOLONS"},
+      {"printf '%s\\n' 'UTF8 Grüße 日本'", "UTF8 Grüße 日本"},
+      {"printf '%s\\n' THOUSAND-OK; : " + std::string(970, 'x'), "THOUSAND-OK"}};
+  for (const Case& long_command : cases) {
+    SCOPED_TRACE(long_command.shown);
+    std::ofstream(directory.File("MAIN.CMD")) << "kestran-commands 1\nK1\tcommand\t" << long_command.command << "\n";
+    tmux.Type("clear; " + KestranLine(directory, "tty") + "; echo TTY\"-$?\"");
+    ASSERT_TRUE(tmux.WaitForText("TTY-")) << tmux.Pane();
+    if (ReadWholeFile(directory.File("errors.txt")).find("TIOCSTI") != std::string::npos) {
+      GTEST_SKIP() << "the kernel refuses terminal injection";
+    }
+    EXPECT_TRUE(tmux.WaitForLine(long_command.shown)) << tmux.Pane();
+  }
+}
+
 // --- --loop in a terminal ------------------------------------------------------
 // The launched command is the terminal's foreground job of its own: it reads
 // the terminal, Ctrl+C reaches it and not the loop, and Ctrl+Z stops the

@@ -186,6 +186,10 @@ TEST_F(MenuCommands, WithNoTerminalToBeFoundNothingRuns) {
   ProgramOutcome outcome = Run({"--handoff", "exec"}, kLaunch, path);
   EXPECT_EQ(outcome.exitCode, 8);
   EXPECT_NE(outcome.errors.find("no terminal window found ($TERMINAL, x-terminal-emulator, xterm) for \"touch ran\""), std::string::npos) << outcome.errors;
+  // Printed for another program to run, it needs no terminal here.
+  outcome = Run({"--handoff", "auto"}, kLaunch, path);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_TRUE(outcome.output.ends_with("\ntouch ran\n")) << outcome.output;
   std::ofstream(directory.File("second.tape")) << "key Esc\n";
   outcome = Run({"--loop", "--tape", "second.tape"}, kLaunch, path);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;  // the loop goes on to EXIT

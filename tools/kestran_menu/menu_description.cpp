@@ -274,6 +274,11 @@ std::optional<std::string> ProgramOf(std::string_view command) {
 // Whether the program a command starts can be found as /bin/sh would look
 // for it: a name with a "/" as it stands, any other on PATH.
 void CheckProgram(const std::string& key, std::string_view command, IconReport& report) {
+#ifdef __EMSCRIPTEN__
+  // A web page has no programs to look for: the menu runs elsewhere.
+  (void)key, (void)command, (void)report;
+  return;
+#endif
   const std::optional<std::string> program = ProgramOf(command);
   if (!program) return;
   auto runnable = [](const std::filesystem::path& path) {

@@ -85,11 +85,12 @@ namespace {
 
 // The character's plain ASCII form by iconv's transliteration, in the
 // C.UTF-8 locale (whose tables the environment's locale cannot change); "?"
-// where there is none.
-std::string Transliterated(std::string_view character) {
+// where it has none. Nothing where this iconv cannot transliterate at all
+// (the web's C library).
+std::optional<std::string> Transliterated(std::string_view character) {
   static const locale_t plainLocale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   const locale_t before = plainLocale != nullptr ? uselocale(plainLocale) : static_cast<locale_t>(nullptr);
-  std::string plain;
+  std::optional<std::string> plain;
   if (iconv_t converter = iconv_open("ASCII//TRANSLIT", "UTF-8"); converter != reinterpret_cast<iconv_t>(-1)) {
     std::string in(character);
     char out[32];
@@ -97,13 +98,13 @@ std::string Transliterated(std::string_view character) {
     std::size_t inLeft = in.size();
     char* outAt = out;
     std::size_t outLeft = sizeof out;
-    if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
-      plain.assign(out, static_cast<std::size_t>(outAt - out));
+    if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) && outAt != out) {
+      plain.emplace(out, static_cast<std::size_t>(outAt - out));
     }
     iconv_close(converter);
   }
   if (before != nullptr) uselocale(before);
-  return plain.empty() ? std::string("?") : plain;
+  return plain;
 }
 
 }  // namespace
@@ -119,10 +120,12 @@ std::string PlainLabel(std::string_view utf8, std::vector<std::string>& replaced
       out += text;  // shown as it is (or refused later as no UTF-8)
       continue;
     }
-    const std::string plain = Transliterated(text);
-    const std::string change = std::string(text) + " as " + plain;
+    const std::optional<std::string> plain = Transliterated(text);
+    // Without a plain form a code page 437 character stays, shown as a blank.
+    const std::string kept = plain ? *plain : code ? std::string(text) : std::string("?");
+    const std::string change = std::string(text) + (plain || !code ? " as " + kept : " shown as a blank");
     if (std::find(replaced.begin(), replaced.end(), change) == replaced.end()) replaced.push_back(change);
-    out += plain;
+    out += kept;
   }
   return out;
 }

@@ -20,8 +20,10 @@ std::optional<std::string> ReadableText(std::string_view codePage437);
 // A label as the desktop can show it: each character that code page 437
 // lacks or holds at 128 and above (the desktop's 8x8 font has codes 0 to 127
 // only) as its nearest plain form (iconv's transliteration to ASCII: é as e,
-// ß as ss, "?" where there is none). `replaced` lists what was changed, as
-// "é as e" each, for the warning.
+// ß as ss, "?" where there is none; where the C library cannot
+// transliterate, as on the web, a code page 437 character stays and shows
+// as a blank). `replaced` lists what was changed, as "é as e" each, for the
+// warning.
 std::string PlainLabel(std::string_view utf8, std::vector<std::string>& replaced);
 
 // Number of characters (code points) of valid UTF-8.
