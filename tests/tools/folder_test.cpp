@@ -64,6 +64,11 @@ TEST_F(FolderTest, TheSameBytesTwiceAndClearRefusals) {
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_THAT(none.errors, HasSubstr("no file there matches; nothing written"));
   EXPECT_FALSE(std::filesystem::exists(root.File("none")));
+  // A link back up the tree: the folder is shown once, and the run ends.
+  std::filesystem::create_directory_symlink(Games(), Games() + "/Episodes/Loop");
+  const ProgramOutcome looped = RunInSession(words);
+  EXPECT_EQ(looped.exitCode, 0) << looped.errors;
+  EXPECT_THAT(looped.errors, HasSubstr("Loop: lies inside itself (through a link); shown once"));
   const ProgramOutcome missing = RunInSession({"folder", root.File("nowhere").string(), "-o", Out(), "--command", "x {}"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_THAT(missing.errors, HasSubstr("not a folder"));

@@ -1,6 +1,7 @@
 // kestran-menu folder: one icon per matching file of a folder, its
 // sub-folders as sub-menus.
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,9 +46,27 @@ class FolderMenus {
     tiles_.emplace("plain", PlainIconTile());
   }
 
+  std::vector<PlannedMenu>& Menus() { return menus_; }
+  const std::map<std::string, TileImage, std::less<>>& Tiles() const { return tiles_; }
+
   // The menu of `folder`, with its sub-menus after it; false when it holds
   // nothing to show.
   bool Plan(const fs::path& folder, const std::string& file, const std::string& parent) {
+    // A folder inside itself (through a link) is shown once.
+    struct stat info = {};
+    if (stat(folder.c_str(), &info) != 0) return false;
+    const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+    if (!visiting_.insert(identity).second) {
+      Warn(console_, folder.string() + ": lies inside itself (through a link); shown once");
+      return false;
+    }
+    const bool planned = PlanFolder(folder, file, parent);
+    visiting_.erase(identity);
+    return planned;
+  }
+
+ private:
+  bool PlanFolder(const fs::path& folder, const std::string& file, const std::string& parent) {
     std::error_code error;
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
@@ -98,10 +117,6 @@ class FolderMenus {
     return menus_[index].icons.size() > before;
   }
 
-  std::vector<PlannedMenu>& Menus() { return menus_; }
-  const std::map<std::string, TileImage, std::less<>>& Tiles() const { return tiles_; }
-
- private:
   bool Matches(const fs::path& path) const {
     if (settings_.match.empty()) return true;
     const std::string name = path.filename().string();
@@ -174,6 +189,7 @@ class FolderMenus {
     return tile;
   }
 
+  std::set<std::pair<dev_t, ino_t>> visiting_;
   const FolderSettings& settings_;
   Console& console_;
   const IconTheme& theme_;

@@ -58,14 +58,17 @@ std::string KeyString(GKeyFile* file, const char* group, const char* key) {
   return text;
 }
 
+// A size of a theme's folder: a theme's file is outside input, and the
+// distances multiply sizes by scales, so each is kept to what an icon can be.
 int KeyInteger(GKeyFile* file, const char* group, const char* key, int fallback) {
+  constexpr int kLargest = 65536;
   GError* error = nullptr;
   const int value = g_key_file_get_integer(file, group, key, &error);
   if (error != nullptr) {
     g_error_free(error);
-    return fallback;
+    return std::clamp(fallback, 0, kLargest);
   }
-  return value;
+  return std::clamp(value, 0, kLargest);
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -161,7 +164,7 @@ void IconTheme::Load(const std::string& name, std::vector<std::string>& chain, s
     Directory directory;
     directory.path = path;
     directory.size = KeyInteger(index, path.c_str(), "Size", 0);
-    directory.scale = KeyInteger(index, path.c_str(), "Scale", 1);
+    directory.scale = std::clamp(KeyInteger(index, path.c_str(), "Scale", 1), 1, 16);
     const std::string kind = KeyString(index, path.c_str(), "Type");
     if (kind == "Fixed") directory.kind = Directory::Kind::Fixed;
     else if (kind == "Scalable") directory.kind = Directory::Kind::Scalable;
