@@ -4,6 +4,7 @@
 // the mouse, sound and real time.
 #include <functional>
 #include <optional>
+#include <iosfwd>
 #include <string>
 
 #include "pc/machine.h"
@@ -15,7 +16,7 @@ struct WindowOptions {
   pc::MachineOptions machine{};
   std::string commandTail;
   bool fullscreen = false;
-  int scale = 0;  // 0: the largest whole number that fits the screen
+  int scale = 0;  // 0: the picture's fit to the screen's work area (hosts/common/picture_fit.h)
   bool captureMouse = false;
   bool fast = false;
   std::optional<std::string> recordPath;
@@ -28,6 +29,11 @@ struct WindowOptions {
   // The run ends at its first frame: for the start-up benchmark's own
   // program (bench/window/first_frame_kestran.cpp), never the product's.
   bool endAfterFirstFrame = false;
+  // Where a warning goes (a --scale too large for the screen); none: unsaid.
+  std::ostream* warnings = nullptr;
+  // --loop's way back: where the shell opens, and a sub-menu's fault waiting
+  // for a key (ShellState::comeBack's enabled and startAt).
+  ComeBackState comeBack{};
 };
 
 struct WindowResult {
@@ -37,6 +43,9 @@ struct WindowResult {
   bool windowClosed = false;  // the user closed the window: nothing is handed over
   int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP ended the run: nothing is handed over
   std::string error;    // set when the host itself could not run (exit code 2)
+  // What the shell left for the hand-off and the way back (ShellState's launch and comeBack).
+  LaunchState launch;
+  ComeBackState comeBack;
 };
 
 WindowResult RunWindowHost(const WindowOptions& options);
