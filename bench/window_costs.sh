@@ -226,6 +226,12 @@ for _ in $(seq "$memory_runs"); do
   kill "$minimal_PID"
   wait "$minimal_PID" 2>/dev/null || true
   start_on_desktop --scale 1
+  # At rest: the notice's bell over and its audio device let go (the audio
+  # threads gone), however late a loaded sound server played it.
+  for _ in $(seq 100); do
+    [ "$(ls /proc/"$shell"/task | wc -l)" = 1 ] && break
+    sleep 0.1
+  done
   host_dirty+=($(rollup "$shell" Private_Dirty))
   host_pss+=($(rollup "$shell" Pss))
   host_peak+=($(peak "$shell"))
@@ -281,7 +287,7 @@ $(pactl list sinks short 2>/dev/null | awk '$2 == "bench" { print $NF }')"
 #
 # The null sink, idle or suspended, renders in blocks of up to two seconds
 # and takes a new stream's data only at its next block: the shell's audio
-# thread then waits 1.5 to 2 s after its first 12 ms before the rest of the
+# thread then waits 1.5 to 2 s after its first 23 ms before the rest of the
 # bell goes (its callbacks' times show it), which no listener of a real
 # sink meets. So a stream of silence keeps the sink awake until the
 # shell's stream appears, as where something has just played, and stops
