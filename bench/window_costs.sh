@@ -415,7 +415,10 @@ steps="$work/answer-steps"
 answers() {  # OUTPUT STEPS PROGRAM [ARGUMENTS...]: the watcher's answer lines
   local output=$1 steps=$2
   shift 2
-  "$work/first_frame_watch" --answers "$steps" --ignore 8,464,65,16 "$@" </dev/null >"$output" 2>>"$work/watch.log" || {
+  # The status bar's rows are no answer: the clock redraws there every second,
+  # and the window names a changed row whole (the page number changes in the
+  # same drawing as the page it numbers).
+  "$work/first_frame_watch" --answers "$steps" --ignore 0,464,640,16 "$@" </dev/null >"$output" 2>>"$work/watch.log" || {
     echo "window_costs: the answers of $1 could not be timed: $(tail -n 5 "$work/watch.log")" >&2
     exit 1
   }
