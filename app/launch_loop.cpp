@@ -22,11 +22,12 @@ int RunLoop(const HostOptions& options) {
     }
     if (outcome.stopped || outcome.exitCode != 0 || !outcome.commandComplete) return outcome.exitCode;
     const CommandEnd end = RunCommandAndWait(outcome.command);
+    // A signal that came while the command ran ends the loop as it would a
+    // start; the command's status then is only the signal passed on to it.
+    if (end.endingSignal != 0) return common::ExitStatusForSignal(end.endingSignal);
     if (end.status != 0) {
       std::cerr << "kestran: " << HostCommand(outcome.command) << ": exit status " << end.status << "\n";
     }
-    // A signal that came while the command ran ends the loop as it would a start.
-    if (end.endingSignal != 0) return common::ExitStatusForSignal(end.endingSignal);
   }
 }
 

@@ -16,12 +16,13 @@ namespace {
 constexpr const char* kDescription =
     "Kestran: a graphical menu shell. Opens the icon menu file MENU (\".MNU\" is added when the name has no\n"
     "\".\"; a host path such as demo/main.mnu works too) on a 640x480 16-colour desktop. /PASSWORD is the\n"
-    "DOS-access password (10 characters at most) that guards EXIT and the screen saver; it is visible to\n"
-    "other users in the process list, so prefer --password-file or the KESTRAN_PASSWORD environment variable\n"
-    "(taken out of the environment at start, so no launched command sees it). Give it in one of the three\n"
-    "places only, and only one the password prompt can take back: at most 10 characters of code page 437\n"
-    "(UTF-8 is turned into it), no control character and no blank (but the one run of blanks Backspace\n"
-    "leaves after ten typed characters, ending at the ninth); anything else is refused with exit code 2.";
+    "DOS-access password that guards EXIT and the screen saver; it is visible to other users in the process\n"
+    "list, so prefer --password-file or the KESTRAN_PASSWORD environment variable (taken out of the\n"
+    "environment at start, so no launched command sees it). Give it in one of the three places only. Its\n"
+    "first 10 characters count, as at DOS (a longer one is told in one line on standard error), and they\n"
+    "must be ones the password prompt can take back: code page 437 (UTF-8 is turned into it), no control\n"
+    "character and no blank (but the one run of blanks Backspace leaves after ten typed characters, ending\n"
+    "at the ninth); anything else is refused with exit code 2.";
 
 constexpr const char* kFooter =
     "Tape steps (one a line, '#' starts a comment): key NAME | type TEXT | move X Y | press B [X Y] |\n"
@@ -120,9 +121,9 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_option("--handoff", handoff,
                  "how a launched command reaches the host: tty pushes it into the terminal's input (exit 7,\n"
                  "nothing run, where it cannot), exec runs /bin/sh -c COMMAND in place of kestran, print writes\n"
-                 "it alone to standard output, file:PATH writes it to PATH (replaced whole, never written\n"
+                 "it alone to standard output (the text screen goes to standard error), file:PATH writes it to PATH (replaced whole, never written\n"
                  "through a link; a run that launches nothing removes an older one); auto is tty where\n"
-                 "possible, else exec (headless: print)")
+                 "possible, else exec (headless: print, the text screen on standard output before it)")
       ->type_name("auto|tty|exec|print|file:PATH");
   cli.add_option("--sound-log", options.soundLogPath, "write one line per tone or bell to FILE")->type_name("FILE");
   cli.add_option("--password-file", options.passwordFile,

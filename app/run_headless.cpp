@@ -81,7 +81,9 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
     if (!tail.empty()) tail += ' ';
     tail += word;
   }
-  if (!AddPassword(options, tail, reason)) return false;
+  bool cut = false;
+  if (!AddPassword(options, tail, reason, &cut)) return false;
+  if (cut) WarnPasswordCut();
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
 }
@@ -123,11 +125,14 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   settings.tape = std::move(tapeText);
   settings.machine = MachineSettings(options);
   settings.host.shotsDirectory = options.shotsDirectory;
-  settings.host.textOutput = &std::cout;
+  // --handoff print keeps standard output for the command alone, as the
+  // window host does: the text screen goes to standard error.
+  const bool outputForCommand = options.handoff == HandoffMode::Print;
+  settings.host.textOutput = outputForCommand ? &std::cerr : &std::cout;
   settings.host.errors = &std::cerr;
   // A fatal message reaches standard error too where standard output is not
   // a terminal (a supervisor's log, or a pipe that takes the command alone).
-  if (isatty(STDOUT_FILENO) == 0) settings.host.fatalMessages = &std::cerr;
+  if (isatty(STDOUT_FILENO) == 0 && !outputForCommand) settings.host.fatalMessages = &std::cerr;
   settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {
@@ -142,7 +147,13 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   common::CatchEndingSignals();
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
+  // A write that an ending signal broke into (a FIFO read slowly) ends the
+  // run for the signal.
   if (options.soundLogPath && !soundLog.Commit()) {
+    if (const int signalNumber = common::EndingSignal(); signalNumber != 0 && soundLog.Interrupted()) {
+      outcome.exitCode = common::ExitStatusForSignal(signalNumber);
+      return outcome;
+    }
     std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
     outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;

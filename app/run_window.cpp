@@ -7,6 +7,7 @@
 
 #ifdef KESTRAN_HAVE_SDL
 #include "hosts/common/ending_signals.h"
+#include "hosts/sdl/display_connection.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
@@ -39,6 +40,14 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   common::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
+  if (result.windowFailed && notice == StartNotice::Skip) {
+    // A later start of --loop: the window opened before, so the display
+    // went away while the command ran.
+    std::cerr << "kestran: the display went away while the command ran: " << result.error << "\n";
+    outcome.exitCode = sdl::kDisplayLostExitCode;
+    outcome.stopped = true;
+    return outcome;
+  }
   if (!result.error.empty()) {
     std::cerr << "kestran: " << result.error << "\n";
     outcome.stopped = true;

@@ -155,6 +155,9 @@ void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
   pc::RenderScreen(machine, frame);
   const std::string path = (std::filesystem::path(options_.shotsDirectory) / (name + ".png")).string();
   const std::string failure = WritePng(path, frame);
+  // A write that an ending signal broke into (a FIFO read slowly) is no
+  // failure of the shot: the run ends for the signal, without a message.
+  if (!failure.empty()) common::StopIfSignalled();
   if (!failure.empty()) {
     // One line for the first failure; the run goes on and ends non-zero.
     if (!shotFailed_ && options_.errors != nullptr) {

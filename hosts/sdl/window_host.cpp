@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 
 #include "core/program.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/stall_watch.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/video_driver.h"
 #include "pc/program_run.h"
@@ -71,16 +73,32 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   pc::ProgramEnd end;
   ShellState state;
   state.machine = &machine;
+  // The recorded tape and the sound log are written whole once, also when
+  // the display goes away under the run, or stops answering when an ending
+  // signal comes (then from the stall watch's thread, while this one is held
+  // in a call to the display).
+  std::mutex keeping;
+  SdlHost* running = nullptr;
+  bool finished = false;
+  auto finishHost = [&] {
+    if (running != nullptr && !finished) running->Finish(machine);
+    finished = true;
+  };
+  auto keepRecords = [&] {
+    const std::lock_guard<std::mutex> lock(keeping);
+    finishHost();
+    for (common::OutputFile* output : {&tape, &soundLog}) {
+      if (output->IsOpen()) output->Commit();
+    }
+  };
+  StallWatch watch(keepRecords);
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
-    // The recorded tape and the sound log are written whole also when the
-    // display goes away under the run.
-    host.OnDisplayLost([&] {
-      host.Finish(machine);
-      for (common::OutputFile* output : {&tape, &soundLog}) {
-        if (output->IsOpen()) output->Commit();
-      }
-    });
+    {
+      const std::lock_guard<std::mutex> lock(keeping);
+      running = &host;
+    }
+    host.OnDisplayLost(keepRecords);
     machine.AttachHost(&host);
     end = pc::RunProgram(machine, [&] { program(state); });
     result.exitCode = end.exitCode;
@@ -94,18 +112,29 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
         result.exitCode = common::ExitStatusForSignal(ended.signalNumber);
       } catch (const WindowFailed& failure) {
         result.exitCode = 2;
+        result.windowFailed = true;
         result.error = "cannot open the window (" + failure.reason +
                        "); where there is no display, run with --headless --tape FILE";
       }
     }
-    host.Finish(machine);
+    {
+      const std::lock_guard<std::mutex> lock(keeping);
+      finishHost();
+      running = nullptr;
+    }
     machine.AttachHost(nullptr);
   }
   SDL_Quit();
   // The recorded tape and the sound log are kept up to the end, also when a
   // signal or the window's close button ended the run.
+  const std::lock_guard<std::mutex> lock(keeping);
   for (common::OutputFile* output : {&tape, &soundLog}) {
-    if (output->IsOpen() && !output->Commit() && result.error.empty()) {
+    if (!output->IsOpen() || output->Commit() || !result.error.empty()) continue;
+    if (const int signalNumber = common::EndingSignal(); signalNumber != 0 && output->Interrupted()) {
+      // A write that an ending signal broke into ends the run for the signal.
+      result.signalNumber = signalNumber;
+      result.exitCode = common::ExitStatusForSignal(signalNumber);
+    } else if (result.signalNumber == 0) {
       result.exitCode = common::kOutputFailedExitCode;
       result.error = "cannot write " + output->Failure();
     }
