@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "hosts/common/output_file.h"
+#include "hosts/common/terminal_text.h"
 #include "pc/code_page_437.h"
 
 namespace kestran::app {
@@ -72,7 +73,7 @@ bool RemoveOldCommandFile(const std::string& file, std::string& reason) {
                                                  S_ISREG(target.st_mode));
   if (!regular) return true;  // a device, a pipe, a directory: a launch writes into it or fails
   if (unlink(file.c_str()) != 0 && errno != ENOENT) {
-    reason = "cannot remove the old command file " + file + ": " + std::strerror(errno);
+    reason = "cannot remove the old command file " + common::HostTextShown(file) + ": " + std::strerror(errno);
     return false;
   }
   return true;

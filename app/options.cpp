@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/help_text.h"
+#include "hosts/common/terminal_text.h"
 #include "pc/addresses.h"
 
 namespace kestran::app {
@@ -151,7 +152,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
     std::cout << cli.version() << "\n";
     return {std::nullopt, 0};
   } catch (const CLI::ParseError& error) {
-    std::cerr << "kestran: " << error.what() << " (see kestran --help)\n";
+    // Its message quotes the word given: shown as every host message shows one.
+    std::cerr << "kestran: " << common::HostTextShown(error.what(), 1024) << " (see kestran --help)\n";
     return {std::nullopt, 2};
   }
 
@@ -161,18 +163,18 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   };
   for (const std::string& text : drives) {
     DriveMapping mapping;
-    if (!ParseDriveMapping(text, mapping)) return fail("--drive takes L=DIR, such as C=/home/me/menus: " + text);
+    if (!ParseDriveMapping(text, mapping)) return fail("--drive takes L=DIR, such as C=/home/me/menus: " + common::HostTextShown(text));
     options.drives.push_back(mapping);
   }
   if (!clock.empty()) {
     pc::DosDate date;
     if (!ParseClock(clock, date, options.clockTicks)) {
-      return fail("--clock takes 'YYYY-MM-DD HH:MM:SS' between 1980 and 2099: " + clock);
+      return fail("--clock takes 'YYYY-MM-DD HH:MM:SS' between 1980 and 2099: " + common::HostTextShown(clock));
     }
     options.clockDate = date;
   }
   const auto display = pc::DisplayHardware::Named(options.displayName);
-  if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + options.displayName);
+  if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + common::HostTextShown(options.displayName));
   options.display = *display;
   if (scale->count() > 0 && (options.scale < 1 || options.scale > 16)) {
     return fail("--scale takes a whole number from 1 to 16");
@@ -189,7 +191,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
     options.handoff = HandoffMode::File;
     options.handoffFile = handoff.substr(5);
   } else {
-    return fail("--handoff takes auto, tty, exec, print or file:PATH: " + handoff);
+    return fail("--handoff takes auto, tty, exec, print or file:PATH: " + common::HostTextShown(handoff));
   }
   if (!options.tapePaths.empty()) options.tapePath = options.tapePaths.front();
   if (options.tapePaths.size() > 1 && !options.loop) return fail("--tape is given once, or once for each start with --loop");

@@ -8,6 +8,7 @@
 
 #include "app/input_files.h"
 #include "app/typed_back_password.h"
+#include "hosts/common/terminal_text.h"
 
 extern char** environ;
 
@@ -52,7 +53,7 @@ bool ReadPasswordFileOnce(HostOptions& options, std::string& reason) {
   std::string why;
   bool cut = false;
   if (!ReadPasswordFile(*options.passwordFile, password, why, &cut)) {
-    reason = "the password file " + *options.passwordFile + ": " + why;
+    reason = "the password file " + common::HostTextShown(*options.passwordFile) + ": " + why;
     return false;
   }
   if (cut) WarnPasswordCut();
@@ -99,7 +100,7 @@ bool AddPassword(const HostOptions& options, std::string& tail, std::string& rea
     if (options.passwordFromFile) {
       password = *options.passwordFromFile;
     } else if (!ReadPasswordFile(*options.passwordFile, password, why, cut)) {
-      reason = "the password file " + *options.passwordFile + ": " + why;
+      reason = "the password file " + common::HostTextShown(*options.passwordFile) + ": " + why;
       return false;
     }
     tail += " /" + password;

@@ -12,6 +12,7 @@
 #include "app/password_sources.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
+#include "hosts/common/terminal_text.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
@@ -31,7 +32,7 @@ bool CheckDrives(const HostOptions& options, std::string& reason) {
   for (const DriveMapping& drive : options.drives) {
     std::string why;
     if (!IsDirectory(drive.directory, why)) {
-      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": " + why;
+      reason = std::string("--drive ") + drive.letter + "=" + common::HostTextShown(drive.directory) + ": " + why;
       return false;
     }
   }
@@ -74,7 +75,7 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   if (!ConvertHostMenuPath(machine, words, reason)) return false;
   if (!words.empty() && machine.currentDrive != 'C') {
     std::cerr << "kestran: the working directory is outside drive C: or deeper than DOS's 63 characters; it is drive "
-              << machine.currentDrive << ": for this run, where " << words[0].substr(0, words[0].find('/'))
+              << machine.currentDrive << ": for this run, where " << common::HostTextShown(words[0].substr(0, words[0].find('/')))
               << " is looked for\n";
   }
   for (const std::string& word : words) {
@@ -106,10 +107,10 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   std::string tapeText;
   std::string why;
   if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
-    return fail("cannot read the tape " + tapePath + ": " + why + " (see kestran --help)");
+    return fail("cannot read the tape " + common::HostTextShown(tapePath) + ": " + why + " (see kestran --help)");
   }
   if (!IsDirectory(options.shotsDirectory, why)) {
-    return fail("--shots " + options.shotsDirectory + ": " + why + " (see kestran --help)");
+    return fail("--shots " + common::HostTextShown(options.shotsDirectory) + ": " + why + " (see kestran --help)");
   }
   std::string reason;
   if (!CheckDrives(options, reason)) return fail(reason);
@@ -138,10 +139,10 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    return fail("tape " + tapePath + ": " + bad.what());
+    return fail("tape " + common::HostTextShown(tapePath) + ": " + bad.what());
   }
   if (const int line = session->SkippedMouseStepLine(); line != 0) {
-    std::cerr << "kestran: tape " << tapePath << " line " << line
+    std::cerr << "kestran: tape " << common::HostTextShown(tapePath) << " line " << line
               << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
   }
   common::CatchEndingSignals();
@@ -168,7 +169,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   }
   outcome.exitCode = result.exitCode;
   if (result.untakenStepLine != 0) {
-    std::cerr << "kestran: tape " << tapePath << " line " << result.untakenStepLine
+    std::cerr << "kestran: tape " << common::HostTextShown(tapePath) << " line " << result.untakenStepLine
               << ": the shell never took this step in an hour of virtual time\n";
     return outcome;
   }

@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
+#include "hosts/common/terminal_text.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/stall_watch.h"
 #include "hosts/sdl/tape_recorder.h"
@@ -113,7 +114,8 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
       } catch (const WindowFailed& failure) {
         result.exitCode = 2;
         result.windowFailed = true;
-        result.error = "cannot open the window (" + failure.reason +
+        // SDL's reason may quote what the environment named (SDL_VIDEODRIVER, DISPLAY).
+        result.error = "cannot open the window (" + common::HostTextShown(failure.reason, 1024) +
                        "); where there is no display, run with --headless --tape FILE";
       }
     }
