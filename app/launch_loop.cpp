@@ -18,7 +18,7 @@ int RunLoop(const HostOptions& options) {
       if (start >= options.tapePaths.size()) return 0;
       outcome = StartHeadless(options, options.tapePaths[start], notice);
     } else {
-      outcome = StartWindow(options, notice);
+      outcome = StartWindow(options, notice, start);
     }
     if (outcome.stopped || outcome.exitCode != 0 || !outcome.commandComplete) return outcome.exitCode;
     const CommandEnd end = RunCommandAndWait(outcome.command);

@@ -140,7 +140,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_flag("--fast", options.fast, "window host: draw wallpaper patterns at full speed");
   cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape (mode 0600); passwords are\n"
                  "left out: no key typed at a password prompt and no DOS-access password is\n"
-                 "written, a comment marks where a password was typed, to be added by hand")
+                 "written, a comment marks where a password was typed, to be added by hand; with --loop the\n"
+                 "second start is recorded into TAPE.2, the third into TAPE.3, and so on")
       ->type_name("TAPE");
 
   try {

@@ -13,7 +13,11 @@
 
 namespace kestran::app {
 
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
+std::string RecordingForStart(const std::string& recordPath, std::size_t start) {
+  return start == 0 ? recordPath : recordPath + "." + std::to_string(start + 1);
+}
+
+StartOutcome StartWindow(const HostOptions& options, StartNotice notice, std::size_t start) {
   StartOutcome outcome;
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
@@ -29,7 +33,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.scale = options.scale;
   window.captureMouse = options.captureMouse;
   window.fast = options.fast;
-  window.recordPath = options.recordPath;
+  if (options.recordPath) window.recordPath = RecordingForStart(*options.recordPath, start);
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
   // The command tail's "/" starts the access password.
@@ -58,6 +62,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   outcome.commandComplete = result.commandComplete;
 #else
   (void)notice;
+  (void)start;
   (void)options;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";
   outcome.exitCode = 2;
