@@ -6,6 +6,8 @@
 (function () {
   const kind = { keyDown: 0, keyUp: 1, pointerMove: 2, pointerButton: 3, blur: 4, shot: 5, restart: 6 };
   const demoDrive = "/drive";
+  // PAPER.ICN's largest: 32,767 records and a spare byte (a menu's is smaller).
+  const largestFile = 32767 * 555 + 1;
   const ownDrive = "/own";
   const store = "/store";
   const params = new URLSearchParams(location.search);
@@ -86,7 +88,9 @@
   }
 
   // --- Files ----------------------------------------------------------------
-  let drive = params.get("drive") || demoDrive;
+  // The drive is the demo's or the user's own files, never a folder an
+  // address names (?drive=/ would show the page's whole file system).
+  let drive = demoDrive;
   function fileSystem() { return window.Module && Module.FS; }
   function keepPaper(path) {
     // Only the demo's choice is kept: the user's own files go with the page.
@@ -101,6 +105,19 @@
     const FS = fileSystem();
     if (!FS || files.length === 0) return;
     const chosen = Array.from(files);
+    // A name is one file's name in the drive's folder: never a path (../MAIN.MNU
+    // would land outside it), never more bytes than the largest menu file or
+    // PAPER.ICN of use, which would only sit in memory.
+    for (const file of chosen) {
+      if (!/^[^/\\\u0000-\u001f\u007f]+$/.test(file.name) || file.name === "." || file.name === "..") {
+        showStatus("A dropped file's name cannot be used: " + JSON.stringify(file.name).slice(0, 80));
+        return;
+      }
+      if (file.size > largestFile) {
+        showStatus(file.name.slice(0, 80) + " is larger than any menu file or PAPER.ICN (" + largestFile + " bytes)");
+        return;
+      }
+    }
     const menus = chosen.filter((file) => /\.mnu$/i.test(file.name));
     if (menus.length === 0 && !chosen.some((file) => /^paper\.icn$/i.test(file.name))) {
       showStatus("Drop a menu file (.MNU), its sub-menus and PAPER.ICN.");

@@ -215,10 +215,13 @@ TEST_F(HostileBytes, TheMenuToolsMessagesAboutADescriptionStayShortAndShowNoCont
     hostile.push_back(escaped);
   }
   hostile.push_back("icon.png\\u0000x");
-  hostile.push_back(std::string(50u << 20, 'L'));
+  const std::string huge(50u << 20, 'L');
   const std::vector<std::string> fields = {"icon", "label", "label1", "command", "submenu", "password", "target"};
   for (const std::string& field : fields) {
-    for (const std::string& value : hostile) {
+    std::vector<std::string> values = hostile;
+    // The 50 MB once as a picture's name and once as the label, which each message about the icon names.
+    if (field == "icon" || field == "label") values.push_back(huge);
+    for (const std::string& value : values) {
       std::string description = "[[icon]]\n";
       if (field != "icon") description += "icon = \"icon.png\"\n";
       description += field + " = \"" + value + "\"\n";
