@@ -51,7 +51,7 @@ int WriteCommandFile(const std::string& command, const std::string& file) {
     out.Stream() << command << "\n";
     if (out.Commit()) return 0;
   }
-  std::cerr << "kestran: cannot write the command to " << out.Failure() << "\n";
+  std::cerr << "kestran: cannot write the command to " << common::HostTextShown(out.Failure(), 1024) << "\n";
   return common::kOutputFailedExitCode;
 }
 

@@ -119,7 +119,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   // With --loop each start writes the sound log anew.
   common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
-    return fail("cannot write the sound log " + soundLog.Failure());
+    return fail("cannot write the sound log " + common::HostTextShown(soundLog.Failure(), 1024));
   }
 
   headless::SessionOptions settings;
@@ -155,7 +155,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
       outcome.exitCode = common::ExitStatusForSignal(signalNumber);
       return outcome;
     }
-    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
+    std::cerr << "kestran: cannot write the sound log " << common::HostTextShown(soundLog.Failure(), 1024) << "\n";
     outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;
   }

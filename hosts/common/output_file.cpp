@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "hosts/common/ending_signals.h"
-#include "hosts/common/terminal_text.h"
 
 namespace kestran::common {
 
@@ -73,7 +72,7 @@ OutputFile::OutputFile() = default;
 OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::Fail(const std::string& reason) {
-  if (failure_.empty()) failure_ = HostTextShown(path_) + ": " + reason;
+  if (failure_.empty()) failure_ = path_ + ": " + reason;
 }
 
 bool OutputFile::Open(const std::string& path, OutputAccess access) {

@@ -161,7 +161,7 @@ void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
   if (!failure.empty()) {
     // One line for the first failure; the run goes on and ends non-zero.
     if (!shotFailed_ && options_.errors != nullptr) {
-      *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+      *options_.errors << "kestran: shot " << name << ": " << common::HostTextShown(failure, 1024) << "\n";
     }
     shotFailed_ = true;
     return;

@@ -53,7 +53,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
     // Only its owner may read what the user did (the commands launched).
     if (!tape.Open(*options.recordPath, common::OutputAccess::OwnerOnly)) {
       result.exitCode = 2;
-      result.error = "cannot write the tape " + tape.Failure();
+      result.error = "cannot write the tape " + common::HostTextShown(tape.Failure(), 1024);
       return result;
     }
     // The recorded run starts on a tick that --clock can name, so that the
@@ -66,7 +66,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
     result.exitCode = 2;
-    result.error = "cannot write the sound log " + soundLog.Failure();
+    result.error = "cannot write the sound log " + common::HostTextShown(soundLog.Failure(), 1024);
     return result;
   }
 
@@ -138,7 +138,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
       result.exitCode = common::ExitStatusForSignal(signalNumber);
     } else if (result.signalNumber == 0) {
       result.exitCode = common::kOutputFailedExitCode;
-      result.error = "cannot write " + output->Failure();
+      result.error = "cannot write " + common::HostTextShown(output->Failure(), 1024);
     }
   }
   if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {
