@@ -31,6 +31,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, std::si
   }
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
+  window.warnings = &std::cerr;
   window.captureMouse = options.captureMouse;
   window.fast = options.fast;
   if (options.recordPath) window.recordPath = RecordingForStart(*options.recordPath, start);
