@@ -186,7 +186,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
     options.scale = 0;
   } else if (scale.empty() || scale.size() > 2 || scale.find_first_not_of("0123456789") != std::string::npos ||
              std::stoi(scale) < 1 || std::stoi(scale) > 16) {
-    return fail("--scale takes fit or a whole number from 1 to 16: " + scale);
+    return fail("--scale takes fit or a whole number from 1 to 16: " + common::HostTextShown(scale));
   } else {
     options.scale = std::stoi(scale);
   }
