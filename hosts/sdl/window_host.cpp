@@ -92,7 +92,16 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
       if (output->IsOpen()) output->Commit();
     }
   };
-  StallWatch watch(keepRecords);
+  // The run's wait for window events ends at once on an ending signal: SDL
+  // takes an event pushed from another thread, while the host is whole.
+  auto wakeRun = [&] {
+    const std::lock_guard<std::mutex> lock(keeping);
+    if (running == nullptr) return;
+    SDL_Event wake = {};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  };
+  StallWatch watch(wakeRun, keepRecords);
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
     {
