@@ -17,7 +17,7 @@ std::string RecordingForStart(const std::string& recordPath, std::size_t start) 
   return start == 0 ? recordPath : recordPath + "." + std::to_string(start + 1);
 }
 
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice, std::size_t start) {
+StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back, std::size_t start) {
   StartOutcome outcome;
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
@@ -37,6 +37,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, std::si
   if (options.recordPath) window.recordPath = RecordingForStart(*options.recordPath, start);
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
+  window.comeBack = back;
   // The command tail's "/" starts the access password.
   window.closeAsksPassword = window.commandTail.find('/') != std::string::npos;
   window.standardOutputForCommand = options.handoff == HandoffMode::Print;
@@ -61,10 +62,13 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, std::si
   outcome.stopped = result.windowClosed;
   outcome.command = result.command;
   outcome.commandComplete = result.commandComplete;
+  outcome.launch = result.launch;
+  outcome.comeBack = result.comeBack;
 #else
   (void)notice;
   (void)start;
   (void)options;
+  (void)back;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";
   outcome.exitCode = 2;
   outcome.stopped = true;
@@ -75,7 +79,8 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, std::si
 int RunWindow(const HostOptions& options) {
   const StartOutcome outcome = StartWindow(options, StartNotice::Show);
   if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
-    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Window);
+    return HandOff(LaunchOf(outcome.command, outcome.launch), options.handoff, options.handoffFile,
+                   HandoffHost::Window);
   }
   return outcome.exitCode;
 }

@@ -74,6 +74,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   pc::ProgramEnd end;
   ShellState state;
   state.machine = &machine;
+  state.comeBack = options.comeBack;
   // The recorded tape and the sound log are written whole once, also when
   // the display goes away under the run, or stops answering when an ending
   // signal comes (then from the stall watch's thread, while this one is held
@@ -153,6 +154,8 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {
     result.command = end.command;
     result.commandComplete = end.commandComplete;
+    result.launch = state.launch;
+    result.comeBack = state.comeBack;
   }
   return result;
 }
