@@ -160,8 +160,9 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   settings.host.textOutput = outputForCommand ? &std::cerr : &std::cout;
   settings.host.errors = &std::cerr;
   // A fatal message reaches standard error too where standard output is not
-  // a terminal (a supervisor's log, or a pipe that takes the command alone).
-  if (isatty(STDOUT_FILENO) == 0 && !outputForCommand) settings.host.fatalMessages = &std::cerr;
+  // a terminal (a supervisor's log, or a pipe that takes the command alone);
+  // one the text screen already wrote there is not written twice.
+  if (isatty(STDOUT_FILENO) == 0 || outputForCommand) settings.host.fatalMessages = &std::cerr;
   settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {
