@@ -468,8 +468,15 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, cons
     report.Error("icon", ValueShown(*file) + " holds a NUL character, which no file name can");
     return;
   }
-  if (std::string reason = TileFromPicture(path.string(), options.dither, fit, record.image, scaled); !reason.empty()) {
-    report.Error("icon", path.string() + ": " + reason);
+  if (options.tiles != nullptr) {
+    if (const auto made = options.tiles->find(*file); made != options.tiles->end()) {
+      record.image = made->second;
+      return;
+    }
+  }
+  Fit fit = Fit::Contain;
+  if (auto value = StringField(icon, "fit", report); value && !ParseFit(*value, fit)) {
+    report.Error("fit", "must be \"contain\" (the aspect kept, the default) or \"fill\" (stretched to 32x32)");
     return;
   }
   const std::filesystem::path path = base / *file;
