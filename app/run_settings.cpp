@@ -8,6 +8,7 @@
 
 #include "app/menu_argument.h"
 #include "app/password_sources.h"
+#include "hosts/common/terminal_text.h"
 
 namespace kestran::app {
 
@@ -26,7 +27,7 @@ bool CheckDrives(const HostOptions& options, std::string& reason) {
   for (const DriveMapping& drive : options.drives) {
     std::string why;
     if (!IsDirectory(drive.directory, why)) {
-      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": " + why;
+      reason = std::string("--drive ") + drive.letter + "=" + common::HostTextShown(drive.directory) + ": " + why;
       return false;
     }
   }
@@ -96,14 +97,16 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   if (!ConvertHostMenuPath(machine, words, reason)) return false;
   if (!words.empty() && machine.currentDrive != 'C') {
     std::cerr << "kestran: the working directory is outside drive C: or deeper than DOS's 63 characters; it is drive "
-              << machine.currentDrive << ": for this run, where " << words[0].substr(0, words[0].find('/'))
+              << machine.currentDrive << ": for this run, where " << common::HostTextShown(words[0].substr(0, words[0].find('/')))
               << " is looked for\n";
   }
   for (const std::string& word : words) {
     if (!tail.empty()) tail += ' ';
     tail += word;
   }
-  if (!AddPassword(options, tail, reason)) return false;
+  bool cut = false;
+  if (!AddPassword(options, tail, reason, &cut)) return false;
+  if (cut) WarnPasswordCut();
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
 }

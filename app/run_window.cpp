@@ -7,12 +7,18 @@
 
 #ifdef KESTRAN_HAVE_SDL
 #include "hosts/common/ending_signals.h"
+#include "hosts/sdl/display_connection.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
 namespace kestran::app {
 
-common::RunResult StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back) {
+std::string RecordingForStart(const std::string& recordPath, std::size_t start) {
+  return start == 0 ? recordPath : recordPath + "." + std::to_string(start + 1);
+}
+
+common::RunResult StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back,
+                              std::size_t start) {
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
   window.machine = MachineSettings(options);
@@ -29,7 +35,7 @@ common::RunResult StartWindow(const HostOptions& options, StartNotice notice, co
   window.warnings = &std::cerr;
   window.captureMouse = options.captureMouse;
   window.fast = options.fast;
-  window.recordPath = options.recordPath;
+  if (options.recordPath) window.recordPath = RecordingForStart(*options.recordPath, start);
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
   window.comeBack = back;
@@ -39,11 +45,19 @@ common::RunResult StartWindow(const HostOptions& options, StartNotice notice, co
   // The window (and full screen) goes with the run: while a launched
   // command runs under --loop, none is shown.
   common::CatchEndingSignals();
-  const common::RunResult result = sdl::RunWindowHost(window);
+  common::RunResult result = sdl::RunWindowHost(window);
+  if (result.windowFailed && notice == StartNotice::Skip) {
+    // A later start of --loop: the window opened before, so the display
+    // went away while the command ran.
+    std::cerr << "kestran: the display went away while the command ran: " << result.error << "\n";
+    result.exitCode = sdl::kDisplayLostExitCode;
+    return result;
+  }
   if (!result.error.empty()) std::cerr << "kestran: " << result.error << "\n";
   return result;
 #else
   (void)notice;
+  (void)start;
   (void)options;
   (void)back;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";

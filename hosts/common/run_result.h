@@ -37,6 +37,7 @@ struct RunResult {
   bool windowClosed = false;  // the user closed the window
   int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP
   std::string error;          // the host could not run, or stopped for a fault of its own
+  bool windowFailed = false;  // of those, the window could not be opened
 
   bool Stopped() const { return tapeRanOut || windowClosed || signalNumber != 0 || !error.empty(); }
   // The shell ended by itself with 0 and left a whole command: a launch.
