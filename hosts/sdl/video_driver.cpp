@@ -2,15 +2,13 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 namespace kestran::sdl {
 
@@ -18,28 +16,27 @@ namespace {
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
-DeviceLook LookAtDevices(const std::filesystem::path& directory, std::string_view prefix, int openFlags) {
+DeviceLook LookAtDevices(const std::filesystem::path& directory, const char* prefix, int openFlags) {
   DeviceLook look;
-  std::vector<std::filesystem::path> paths;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->path().filename().string().starts_with(prefix)) paths.push_back(entry->path());
-  }
-  std::sort(paths.begin(), paths.end());
-  for (const std::filesystem::path& path : paths) {
-    ++look.found;
-    if (look.usable) continue;  // one is enough
-    const int descriptor = ::open(path.c_str(), openFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor >= 0) {
-      ::close(descriptor);
-      look.usable = true;
-    } else if (look.firstPath.empty()) {
-      look.firstPath = path.string();
-      look.firstRefusal = std::strerror(errno);
+  const std::string pattern = (directory / prefix).string() + "*";
+  glob_t found{};
+  if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {  // sorted
+    for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+      const char* path = found.gl_pathv[i];
+      ++look.found;
+      if (look.usable) continue;  // one is enough
+      const int descriptor = ::open(path, openFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (descriptor >= 0) {
+        ::close(descriptor);
+        look.usable = true;
+      } else if (look.firstPath.empty()) {
+        look.firstPath = path;
+        look.firstRefusal = std::strerror(errno);
+      }
     }
+    if (look.firstPath.empty() && found.gl_pathc > 0) look.firstPath = found.gl_pathv[0];
   }
-  if (look.firstPath.empty() && !paths.empty()) look.firstPath = paths.front().string();
+  ::globfree(&found);
   return look;
 }
 
