@@ -92,6 +92,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   std::vector<std::string> drives;
   std::string clock;
   std::string handoff = "auto";
+  std::string scale = "fit";
   cli.add_option("MENU", options.words, "MENU [/PASSWORD]: the shell's command line, as typed at DOS")->type_name("");
   cli.add_option("--drive", drives,
                  "DOS drive L: is host directory DIR (default C=/; the current drive is C:, its current\n"
@@ -131,9 +132,13 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
                  "prompt can take back)")
       ->type_name("FILE");
   cli.add_flag("--fullscreen", options.fullscreen, "window host: full screen, pointed at as a window (F11 toggles it)");
-  CLI::Option* scale =
-      cli.add_option("--scale", options.scale, "window host: whole-number scale of the 640x480 picture, 1 to 16")
-          ->type_name("N");
+  cli.add_option("--scale", scale,
+                 "window host: fit (the default) opens the window as large as the screen's work area\n"
+                 "holds, full screen fills the screen: the largest 4:3 picture, at a whole scale when\n"
+                 "that is at least 80 % of its height, else at the exact fit with evenly spread pixels;\n"
+                 "N (1 to 16) opens the window at that whole scale, kept with a warning where it does\n"
+                 "not fit the screen")
+      ->type_name("fit|N");
   cli.add_flag("--capture-mouse", options.captureMouse, "window host: capture the mouse, moved by mickeys");
   cli.add_flag("--fast", options.fast, "window host: draw wallpaper patterns at full speed");
   cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape (mode 0600); passwords are\n"
@@ -173,8 +178,13 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   const auto display = pc::DisplayHardware::Named(options.displayName);
   if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + options.displayName);
   options.display = *display;
-  if (scale->count() > 0 && (options.scale < 1 || options.scale > 16)) {
-    return fail("--scale takes a whole number from 1 to 16");
+  if (scale == "fit") {
+    options.scale = 0;
+  } else if (scale.empty() || scale.size() > 2 || scale.find_first_not_of("0123456789") != std::string::npos ||
+             std::stoi(scale) < 1 || std::stoi(scale) > 16) {
+    return fail("--scale takes fit or a whole number from 1 to 16: " + scale);
+  } else {
+    options.scale = std::stoi(scale);
   }
   if (handoff == "auto") {
     options.handoff = HandoffMode::Auto;

@@ -42,7 +42,7 @@ struct HostOptions {
   std::optional<std::string> passwordFromEnvironment;
   // The window host.
   bool fullscreen = false;
-  int scale = 0;  // 0: the largest whole number that fits
+  int scale = 0;  // 0 (--scale fit): the picture's fit to the screen; else a whole scale
   bool captureMouse = false;
   bool fast = false;
   std::optional<std::string> recordPath;

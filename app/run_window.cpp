@@ -26,6 +26,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   }
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
+  window.warnings = &std::cerr;
   window.captureMouse = options.captureMouse;
   window.fast = options.fast;
   window.recordPath = options.recordPath;

@@ -45,7 +45,7 @@ struct FrameRig {
   pc::Machine machine;
   sdl::WindowPicture picture;
   sdl::SurfacePainter painter;
-  sdl::PictureLayout layout = sdl::LayoutFor(sdl::kPictureWidth, sdl::kPictureHeight);
+  sdl::PictureLayout layout = common::FitPicture(sdl::kPictureWidth, sdl::kPictureHeight);
   SDL_Surface* surface = nullptr;
 };
 
@@ -58,18 +58,20 @@ void BM_FrameFull(benchmark::State& s) {
 }
 BENCHMARK(BM_FrameFull)->Unit(benchmark::kMicrosecond);
 
-// A full screen of 1920x1080 (scale 2, bars left and right), not a figure of the table.
-void BM_FrameFullScale2(benchmark::State& s) {
+// A whole frame full screen, not figures of the table: 1920x1080 (scale 2,
+// bars left and right), 1366x768 and 1280x800 (the exact fits, 1.6x and 1.67x).
+void BM_FrameFullScreen(benchmark::State& s) {
   FrameRig rig;
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
-  const sdl::PictureLayout layout = sdl::LayoutFor(screen->w, screen->h);
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(s.range(0)), static_cast<int>(s.range(1)),
+                                                       32, SDL_PIXELFORMAT_ARGB8888);
+  const sdl::PictureLayout layout = common::FitPicture(screen->w, screen->h);
   for (auto _ : s) {
     rig.picture.Repaint(rig.machine, true, rig.painter, layout, screen);
     benchmark::DoNotOptimize(screen->pixels);
   }
   SDL_FreeSurface(screen);
 }
-BENCHMARK(BM_FrameFullScale2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFullScreen)->Args({1920, 1080})->Args({1366, 768})->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 void BM_FrameFullFloor(benchmark::State& s) {
   std::vector<std::uint32_t> from(640u * 480u, 0x00AA00AAu), to(640u * 480u);

@@ -15,7 +15,10 @@ function sizes() {
   const rows = [];
   let gzipTotal = 0;
   let brotliTotal = 0;
-  for (const name of ["index.html", "kestran-page.js", "kestran.js", "kestran.wasm", "kestran.data"]) {
+  // Every file the page serves: the ones it loads at once, and those it
+  // loads later (the menu builder) or that the browser asks for (the icons,
+  // the manifest, the service worker), which its offline copy keeps too.
+  for (const name of fs.readdirSync(webDirectory).sort()) {
     const bytes = fs.readFileSync(path.join(webDirectory, name));
     const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
     const brotli = zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;

@@ -23,8 +23,6 @@ constexpr std::string_view kArrow[] = {
 static_assert(std::size(kArrow) == kPointerRows);
 constexpr std::uint8_t kOutline = 0;
 constexpr std::uint8_t kInside = 15;
-// Room for the window's frame and the desktop's panels around a new window.
-constexpr int kScreenMargin = 64;
 
 // Eight bytes as one word.
 std::uint64_t Word(const std::uint8_t* at) {
@@ -75,11 +73,11 @@ struct WindowRun {
   int x0 = 0;
   int x1 = 0;
 };
-bool WindowRunOf(int y, const PictureLayout& layout, const SDL_Surface* surface, WindowRun& run) {
-  run.x0 = std::max(0, layout.left);
-  run.x1 = std::min(surface->w, layout.left + kPictureWidth * layout.scale);
-  run.first = std::max(0, layout.top + y * layout.scale);
-  run.last = std::min(surface->h, layout.top + (y + 1) * layout.scale);
+bool WindowRunOf(int y, const PictureBlocks& blocks, const SDL_Surface* surface, WindowRun& run) {
+  run.x0 = std::max(0, blocks.columns[0]);
+  run.x1 = std::min(surface->w, blocks.columns[kPictureWidth]);
+  run.first = std::max(0, blocks.rows[static_cast<std::size_t>(y)]);
+  run.last = std::min(surface->h, blocks.rows[static_cast<std::size_t>(y) + 1]);
   return run.x0 < run.x1 && run.first < run.last;
 }
 
@@ -89,9 +87,9 @@ constexpr int kRowGap = 8;
 // The window columns of picture row y written: they join the last area when
 // that ended less than kRowGap picture rows above, else they start one of their own.
 void AddChangedRow(std::vector<SDL_Rect>& areas, int& lastRow, int y, const ColumnSpan& columns,
-                   const PictureLayout& layout, const SDL_Surface* surface) {
+                   const PictureBlocks& blocks, const SDL_Surface* surface) {
   WindowRun run;
-  if (columns.left >= columns.right || !WindowRunOf(y, layout, surface, run)) return;
+  if (columns.left >= columns.right || !WindowRunOf(y, blocks, surface, run)) return;
   if (!areas.empty() && y - lastRow <= kRowGap) {
     SDL_Rect& last = areas.back();
     const int left = std::min(last.x, columns.left);
@@ -105,17 +103,16 @@ void AddChangedRow(std::vector<SDL_Rect>& areas, int& lastRow, int y, const Colu
   lastRow = y;
 }
 
-// One window row of `count` pixels from the picture's `from`-th window
-// pixel on: each picture pixel `scale` times, clipped at both ends; a pixel's
-// bytes are the first kBytes of its 32-bit value as it lies in memory.
+// One window row of `count` pixels from window column x0 on: each picture
+// pixel over its block's columns, clipped at both ends; a pixel's bytes are
+// the first kBytes of its 32-bit value as it lies in memory.
 template <std::size_t kBytes>
-void PaintScaledRow(const std::array<std::uint32_t, 16>& colours, const std::uint8_t* source, int from, int count,
-                    int scale, std::uint8_t* out) {
-  int sx = from / scale;
-  int repeat = scale - from % scale;
-  for (int left = count; left > 0; ++sx, repeat = scale) {
+void PaintScaledRow(const std::array<std::uint32_t, 16>& colours, const std::uint8_t* source, int x0, int count,
+                    const PictureBlocks& blocks, std::uint8_t* out) {
+  const int end = x0 + count;
+  for (int sx = blocks.ColumnAt(x0), x = x0; x < end; ++sx) {
     const std::uint32_t colour = colours[source[sx] & 15];
-    for (int k = std::min(repeat, left); k > 0; --k, --left) {
+    for (const int blockEnd = std::min(end, blocks.columns[static_cast<std::size_t>(sx) + 1]); x < blockEnd; ++x) {
       std::memcpy(out, &colour, kBytes);
       out += kBytes;
     }
@@ -123,50 +120,39 @@ void PaintScaledRow(const std::array<std::uint32_t, 16>& colours, const std::uin
 }
 
 // The same for 32-bit pixels: the picture pixels through the palette's fastest
-// way first, then each repeated; at scale 2 (a 1080p screen) two at one store.
-void PaintScaledRow32(const PaletteTable& table, const std::uint8_t* source, int from, int count, int scale,
-                      std::uint8_t* out) {
+// way first, then each over its block; at scale 2 (a 1080p screen) two at one store.
+void PaintScaledRow32(const PaletteTable& table, const std::uint8_t* source, int x0, int count,
+                      const PictureBlocks& blocks, std::uint8_t* out) {
   std::array<std::uint32_t, kPictureWidth> picture;
-  const int first = from / scale;
-  const int pixels = (from + count - 1) / scale - first + 1;
+  const int first = blocks.ColumnAt(x0);
+  const int pixels = blocks.ColumnAt(x0 + count - 1) - first + 1;
   PaintPaletteRow(table, source + first, pixels, reinterpret_cast<std::uint8_t*>(picture.data()));
-  int sx = 0;
-  int repeat = scale - from % scale;
-  int left = count;
-  if (scale == 2 && repeat == 2) {
-    for (; left >= 2; left -= 2, ++sx, out += 8) {
-      const std::uint32_t both[2] = {picture[static_cast<std::size_t>(sx)], picture[static_cast<std::size_t>(sx)]};
+  const int end = x0 + count;
+  int x = x0;
+  std::size_t sx = 0;
+  if (blocks.scale == 2 && (x0 - blocks.layout.left) % 2 == 0) {
+    for (; x + 2 <= end; x += 2, ++sx, out += 8) {
+      const std::uint32_t both[2] = {picture[sx], picture[sx]};
       std::memcpy(out, both, 8);
     }
   }
-  for (; left > 0; ++sx, repeat = scale) {
-    for (int k = std::min(repeat, left); k > 0; --k, --left, out += 4) {
-      std::memcpy(out, &picture[static_cast<std::size_t>(sx)], 4);
-    }
+  for (; x < end; ++sx) {
+    const int blockEnd = std::min(end, blocks.columns[static_cast<std::size_t>(first) + sx + 1]);
+    for (; x < blockEnd; ++x, out += 4) std::memcpy(out, &picture[sx], 4);
   }
 }
 }  // namespace
 
-PictureLayout LayoutFor(int pixelWidth, int pixelHeight) {
-  PictureLayout layout;
-  layout.scale = std::max(1, std::min(pixelWidth / kPictureWidth, pixelHeight / kPictureHeight));
-  layout.left = std::max(0, (pixelWidth - kPictureWidth * layout.scale) / 2);
-  layout.top = std::max(0, (pixelHeight - kPictureHeight * layout.scale) / 2);
-  return layout;
-}
-
-int WindowScaleFor(int usableWidth, int usableHeight) {
-  return std::max(1, std::min((usableWidth - kScreenMargin) / kPictureWidth,
-                              (usableHeight - kScreenMargin) / kPictureHeight));
+PictureBlocks::PictureBlocks(const PictureLayout& fit) : layout(fit), scale(common::WholeScaleOf(fit)) {
+  for (int x = 0; x <= kPictureWidth; ++x) columns[static_cast<std::size_t>(x)] = common::PictureColumnStart(fit, x);
+  for (int y = 0; y <= kPictureHeight; ++y) rows[static_cast<std::size_t>(y)] = common::PictureRowStart(fit, y);
 }
 
 PicturePoint PicturePointOf(const PictureLayout& layout, double pixelsPerUnitX, double pixelsPerUnitY, int windowX,
                             int windowY) {
-  const double pixelX = windowX * pixelsPerUnitX;
-  const double pixelY = windowY * pixelsPerUnitY;
-  const auto x = static_cast<int>(std::floor((pixelX - layout.left) / layout.scale));
-  const auto y = static_cast<int>(std::floor((pixelY - layout.top) / layout.scale));
-  return {std::clamp(x, 0, kPictureWidth - 1), std::clamp(y, 0, kPictureHeight - 1)};
+  const auto pixelX = static_cast<std::int64_t>(std::floor(windowX * pixelsPerUnitX));
+  const auto pixelY = static_cast<std::int64_t>(std::floor(windowY * pixelsPerUnitY));
+  return common::PicturePixelAt(layout, pixelX, pixelY);
 }
 
 PointerSpot PointerOf(const pc::Machine& machine) {
@@ -223,9 +209,14 @@ void SurfacePainter::UseFormat(const SDL_PixelFormat* format) {
 
 void SurfacePainter::Clear(SDL_Surface* surface) const { SDL_FillRect(surface, nullptr, black_); }
 
+const PictureBlocks& SurfacePainter::BlocksOf(const PictureLayout& layout) const {
+  if (!(blocks_.layout == layout)) blocks_ = PictureBlocks(layout);
+  return blocks_;
+}
+
 void SurfacePainter::ClearBars(const PictureLayout& layout, SDL_Surface* surface) const {
-  const int right = layout.left + kPictureWidth * layout.scale;
-  const int bottom = layout.top + kPictureHeight * layout.scale;
+  const int right = layout.left + layout.width;
+  const int bottom = layout.top + layout.height;
   const SDL_Rect bars[] = {{0, 0, surface->w, layout.top},
                            {0, bottom, surface->w, surface->h - bottom},
                            {0, layout.top, layout.left, bottom - layout.top},
@@ -237,25 +228,25 @@ void SurfacePainter::ClearBars(const PictureLayout& layout, SDL_Surface* surface
 
 void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout,
                                  std::uint8_t* out) const {
-  const int from = x0 - layout.left;
   const int count = x1 - x0;
-  if (bytesPerPixel_ == 4 && layout.scale == 1) {
+  const PictureBlocks& blocks = BlocksOf(layout);
+  if (bytesPerPixel_ == 4 && blocks.scale == 1) {
     // The usual window: one 32-bit pixel for each picture pixel.
-    PaintPaletteRow(table_, row + from, count, out);
+    PaintPaletteRow(table_, row + (x0 - layout.left), count, out);
     return;
   }
   switch (bytesPerPixel_) {
-    case 4: PaintScaledRow32(table_, row, from, count, layout.scale, out); break;
-    case 3: PaintScaledRow<3>(table_.colours, row, from, count, layout.scale, out); break;
-    case 2: PaintScaledRow<2>(table_.colours, row, from, count, layout.scale, out); break;
-    default: PaintScaledRow<1>(table_.colours, row, from, count, layout.scale, out); break;
+    case 4: PaintScaledRow32(table_, row, x0, count, blocks, out); break;
+    case 3: PaintScaledRow<3>(table_.colours, row, x0, count, blocks, out); break;
+    case 2: PaintScaledRow<2>(table_.colours, row, x0, count, blocks, out); break;
+    default: PaintScaledRow<1>(table_.colours, row, x0, count, blocks, out); break;
   }
 }
 
 void SurfacePainter::PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout,
                               SDL_Surface* surface) const {
   WindowRun run;
-  if (!WindowRunOf(y, layout, surface, run)) return;
+  if (!WindowRunOf(y, BlocksOf(layout), surface, run)) return;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const auto offset = static_cast<std::size_t>(run.x0) * static_cast<std::size_t>(bytesPerPixel_);
   std::uint8_t* first = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
@@ -270,9 +261,10 @@ void SurfacePainter::PaintRow(const std::uint8_t* row, int y, const PictureLayou
 ColumnSpan SurfacePainter::RepaintRow(const std::uint8_t* row, int y, ColumnSpan columns, const PictureLayout& layout,
                                       SDL_Surface* surface) {
   WindowRun run;
-  if (!WindowRunOf(y, layout, surface, run)) return {};
-  run.x0 = std::max(run.x0, layout.left + columns.left * layout.scale);
-  run.x1 = std::min(run.x1, layout.left + columns.right * layout.scale);
+  const PictureBlocks& blocks = BlocksOf(layout);
+  if (!WindowRunOf(y, blocks, surface, run)) return {};
+  run.x0 = std::max(run.x0, blocks.columns[static_cast<std::size_t>(std::clamp(columns.left, 0, kPictureWidth))]);
+  run.x1 = std::min(run.x1, blocks.columns[static_cast<std::size_t>(std::clamp(columns.right, 0, kPictureWidth))]);
   if (run.x0 >= run.x1) return {};
   const auto pixelBytes = static_cast<std::size_t>(bytesPerPixel_);
   const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * pixelBytes;
@@ -400,7 +392,8 @@ std::vector<SDL_Rect> WindowPicture::Update(const pc::Machine& machine, bool bli
   int lastRow = 0;
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
   auto repaint = [&](int y, const std::uint8_t* row, ColumnSpan columns) {
-    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), layout, surface);
+    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), painter.BlocksOf(layout),
+                  surface);
   };
   ChangedRows(machine, blinkVisible, repaint);
   if (locked) SDL_UnlockSurface(surface);

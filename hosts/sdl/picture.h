@@ -1,14 +1,16 @@
 #pragma once
 // The picture the window shows: the PC's screen as 640x480 palette indices
 // (the 640x400 text screen centred in it) made a row at a time, the mouse
-// driver's pointer drawn over it, scaled by a whole number into the window's
-// pixels with the 4:3 shape kept and black bars around it.
+// driver's pointer drawn over it, scaled into the window's pixels by the
+// picture's fit (hosts/common/picture_fit.h: a whole scale or the exact fit
+// of evenly spread blocks, the 4:3 shape kept) with black bars around it.
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/picture_fit.h"
 #include "hosts/sdl/palette_rows.h"
 
 namespace kestran::pc {
@@ -17,29 +19,29 @@ class Machine;
 
 namespace kestran::sdl {
 
-inline constexpr int kPictureWidth = 640;
-inline constexpr int kPictureHeight = 480;
+inline constexpr int kPictureWidth = common::kPictureWidth;
+inline constexpr int kPictureHeight = common::kPictureHeight;
 
-struct PictureLayout {
-  int scale = 1;
-  int left = 0;  // where the picture's pixel (0, 0) lies in the window's pixels
-  int top = 0;
+// Where the picture lies in the window's pixels and how large it is.
+using PictureLayout = common::PictureFit;
+
+// The window's pixels where each picture column and row begins (the last
+// entries one past the picture's right and bottom edges).
+struct PictureBlocks {
+  PictureBlocks() : PictureBlocks(PictureLayout{}) {}
+  explicit PictureBlocks(const PictureLayout& layout);
+  PictureLayout layout;
+  int scale = 1;  // the whole scale, 0 at an exact fit of two block sizes
+  std::array<int, kPictureWidth + 1> columns{};
+  std::array<int, kPictureHeight + 1> rows{};
+  // The picture column that window column x (inside the picture) shows.
+  int ColumnAt(int x) const { return common::PicturePixelAt(layout, x, layout.top).x; }
 };
-
-// The largest whole-number scale at which the picture fits the pixels (at
-// least 1: a smaller window shows the picture's top-left part), centred.
-PictureLayout LayoutFor(int pixelWidth, int pixelHeight);
-
-// The scale of a new window that fits the usable part of the screen.
-int WindowScaleFor(int usableWidth, int usableHeight);
 
 // A point in the window (in the window's own coordinates, which a HiDPI
-// screen may count in larger units than pixels) to the picture's pixel,
-// kept inside the picture.
-struct PicturePoint {
-  int x = 0;
-  int y = 0;
-};
+// screen may count in larger units than pixels) to the picture's pixel
+// whose block holds it, kept inside the picture.
+using PicturePoint = common::PicturePixel;
 PicturePoint PicturePointOf(const PictureLayout& layout, double pixelsPerUnitX, double pixelsPerUnitY, int windowX,
                             int windowY);
 
@@ -79,6 +81,8 @@ class SurfacePainter {
   void UseFormat(const SDL_PixelFormat* format);
   // Fills the whole surface with black.
   void Clear(SDL_Surface* surface) const;
+  // The blocks of a layout (kept for the last layout asked about).
+  const PictureBlocks& BlocksOf(const PictureLayout& layout) const;
   // Fills the bars around the picture with black.
   void ClearBars(const PictureLayout& layout, SDL_Surface* surface) const;
   // Paints picture row y (kPictureWidth indices) into each window row it
@@ -97,6 +101,7 @@ class SurfacePainter {
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
   std::vector<std::uint8_t> scratch_;  // one window row, painted to be compared
+  mutable PictureBlocks blocks_;
 };
 
 // Something to call with each row made: the row's number y, its palette

@@ -4,6 +4,7 @@
 // the mouse, sound and real time.
 #include <functional>
 #include <optional>
+#include <iosfwd>
 #include <string>
 
 #include "pc/machine.h"
@@ -15,7 +16,7 @@ struct WindowOptions {
   pc::MachineOptions machine{};
   std::string commandTail;
   bool fullscreen = false;
-  int scale = 0;  // 0: the largest whole number that fits the screen
+  int scale = 0;  // 0: the picture's fit to the screen's work area (hosts/common/picture_fit.h)
   bool captureMouse = false;
   bool fast = false;
   std::optional<std::string> recordPath;
@@ -28,6 +29,8 @@ struct WindowOptions {
   // The run ends at its first frame: for the start-up benchmark's own
   // program (bench/window/first_frame_kestran.cpp), never the product's.
   bool endAfterFirstFrame = false;
+  // Where a warning goes (a --scale too large for the screen); none: unsaid.
+  std::ostream* warnings = nullptr;
 };
 
 struct WindowResult {

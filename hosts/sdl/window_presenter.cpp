@@ -1,5 +1,7 @@
 #include "hosts/sdl/window_presenter.h"
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "hosts/common/emblem.h"
@@ -10,6 +12,26 @@
 namespace kestran::sdl {
 
 namespace {
+
+// Room kept in the work area for a new window's frame: its borders and title bar.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
+// A --scale too large for the screen is said once a run of the program, not once a window.
+bool scaleWarned = false;
+
+void WarnScaleTooLarge(std::ostream& out, int scale, const SDL_Rect& usable, int roomWidth, int roomHeight) {
+  if (scaleWarned) return;
+  scaleWarned = true;
+  out << "kestran: --scale " << scale << " (a " << kPictureWidth * scale << "x" << kPictureHeight * scale
+      << " window) does not fit the screen's " << usable.w << "x" << usable.h << " work area; ";
+  const int fits = common::LargestWholeScale(roomWidth, roomHeight);
+  if (fits > 0) {
+    out << "--scale " << fits << " fits it, and --scale fit (the default) fills it\n";
+  } else {
+    out << "no scale fits it, and --scale fit (the default) shows the picture's top-left part\n";
+  }
+}
 
 void SetHint(const char* name, const char* value) {
   // Default priority: the user's environment still decides.
@@ -62,6 +84,8 @@ void WindowPresenter::Open() {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   int width = kPictureWidth;
   int height = kPictureHeight;
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
   if (options_.fullscreen || bareConsole) {
     // The whole screen from the start, also where no window manager makes
     // the window full screen.
@@ -72,13 +96,29 @@ void WindowPresenter::Open() {
       height = bounds.h;
     }
   } else {
-    int scale = options_.scale;
+    // The work area: the screen without the desktop's panels.
     SDL_Rect usable{};
-    if (scale <= 0) scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? WindowScaleFor(usable.w, usable.h) : 1;
-    width *= scale;
-    height *= scale;
+    const bool knowsScreen = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const int roomWidth = usable.w - kFrameWidth;
+    const int roomHeight = usable.h - kFrameHeight;
+    if (options_.scale > 0) {
+      width *= options_.scale;
+      height *= options_.scale;
+      if (knowsScreen && (width > roomWidth || height > roomHeight)) {
+        if (options_.warnings != nullptr) {
+          WarnScaleTooLarge(*options_.warnings, options_.scale, usable, roomWidth, roomHeight);
+        }
+        // Kept as asked, its title bar on the screen rather than centred above it.
+        x = usable.x + std::max(0, (usable.w - width) / 2);
+        y = usable.y;
+      }
+    } else if (knowsScreen) {
+      const common::PictureFit fit = common::FitPicture(roomWidth, roomHeight);
+      width = fit.width;
+      height = fit.height;
+    }
   }
-  window_ = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  window_ = SDL_CreateWindow("Kestran", x, y, width, height, flags);
   if (window_ == nullptr) throw WindowFailed{SDL_GetError()};
   SetEmblemAsIcon(window_);
   fullscreen_ = options_.fullscreen || bareConsole;
@@ -102,7 +142,7 @@ void WindowPresenter::RefreshSurface() {
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw WindowFailed{SDL_GetError()};
   painter_.UseFormat(surface_->format);
-  layout_ = LayoutFor(surface_->w, surface_->h);
+  layout_ = common::FitPicture(surface_->w, surface_->h);
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);

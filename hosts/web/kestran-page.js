@@ -1,7 +1,9 @@
 // The page around Kestran: the canvas and the pointer over it, the keyboard
 // and the mouse as events for the web host (hosts/web/page_link.cpp), sound
 // through WebAudio, the user's own menu files, and the wallpaper choice kept
-// in the browser's storage (IndexedDB) for the next visit.
+// in the browser's storage (IndexedDB) for the next visit. Touch and the
+// on-screen keys are page-touch.js's, a menu built from its description
+// page-menu.js's; they reach the host through window.kestranPage.
 "use strict";
 (function () {
   const kind = { keyDown: 0, keyUp: 1, pointerMove: 2, pointerButton: 3, blur: 4, shot: 5, restart: 6 };
@@ -42,19 +44,28 @@
   let image = null;
   let pointerSprite = null;
   let pointerAt = null;
+  // Where the picture lies in the stage, in device pixels (left, top, width,
+  // height), by the rule the window host follows too (hosts/common/picture_fit.h,
+  // through page_fit.cpp); null until the module runs.
+  let placed = null;
+  let numbers = 0;  // the module's memory for those calls: six 32-bit numbers
+  let running = false;  // the module's functions can be called
   function fit() {
-    // A whole number of device pixels for each of the picture's, as large as fits.
+    if (!running) return;
+    if (!numbers) numbers = Module._malloc(24);
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min((stage.clientWidth * ratio) / 640, (stage.clientHeight * ratio) / 480)));
-    const width = (640 * scale) / ratio;
-    box.style.width = width + "px";
-    box.style.height = (480 * scale) / ratio + "px";
-    for (const canvas of [screen, pointer]) {
-      canvas.style.width = width + "px";
-      canvas.style.height = (canvas.height * scale) / ratio + "px";
-    }
+    const rect = stage.getBoundingClientRect();
+    Module._kestran_fit_picture(Math.floor(rect.width * ratio), Math.floor(rect.height * ratio), numbers);
+    placed = Array.from(Module.HEAP32.subarray(numbers >> 2, (numbers >> 2) + 4));
+    box.style.left = placed[0] / ratio + "px";
+    box.style.top = placed[1] / ratio + "px";
+    box.style.width = placed[2] / ratio + "px";
+    box.style.height = placed[3] / ratio + "px";
+    box.style.visibility = "visible";
+    kestran.fit = { left: placed[0], top: placed[1], width: placed[2], height: placed[3], ratio };
   }
   window.addEventListener("resize", fit);
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
 
   function drawPointer() {
     pointerContext.clearRect(0, 0, pointer.width, pointer.height);
@@ -97,13 +108,19 @@
       if (!error) kestran.paperSaves += 1;
     });
   }
+  // Files chosen or dropped: descriptions (.toml) are built into menu files
+  // first (page-menu.js), which then come here as files of their own.
   async function useFiles(files) {
     const FS = fileSystem();
     if (!FS || files.length === 0) return;
-    const chosen = Array.from(files);
+    let chosen = Array.from(files);
+    if (chosen.some((file) => /\.toml$/i.test(file.name)) && window.kestranMenuBuilder) {
+      chosen = await window.kestranMenuBuilder.build(chosen);
+      if (!chosen) return;
+    }
     const menus = chosen.filter((file) => /\.mnu$/i.test(file.name));
     if (menus.length === 0 && !chosen.some((file) => /^paper\.icn$/i.test(file.name))) {
-      showStatus("Drop a menu file (.MNU), its sub-menus and PAPER.ICN.");
+      showStatus("Drop a menu description (menu.toml) with its pictures, menu files (.MNU) or PAPER.ICN: see Help.");
       return;
     }
     if (menus.length > 0 && drive !== ownDrive) {
@@ -115,10 +132,12 @@
       }
     }
     const target = menus.length > 0 ? ownDrive : drive;
-    for (const file of chosen) FS.writeFile(target + "/" + file.name, new Uint8Array(await file.arrayBuffer()));
+    // Only the files the shell reads: the pictures and descriptions stay out of its drive.
+    const forDrive = chosen.filter((file) => /\.(mnu|icn)$/i.test(file.name));
+    for (const file of forDrive) FS.writeFile(target + "/" + file.name, new Uint8Array(await file.arrayBuffer()));
     let menu = "";
     if (menus.length > 0) {
-      const main = menus.find((file) => /^main\.mnu$/i.test(file.name)) || menus[0];
+      const main = menus.find((file) => file.main) || menus.find((file) => /^main\.mnu$/i.test(file.name)) || menus[0];
       menu = "C:\\" + main.name;
     }
     drive = target;
@@ -234,6 +253,8 @@
     return { differing, first };
   };
   kestran.useFiles = useFiles;
+  // What page-touch.js and page-menu.js use.
+  window.kestranPage = { post, kind, pictureSpot, tapAsKey, startAudio, showStatus, useFiles };
 
   // --- The page's input -----------------------------------------------------
   // Keys the browser keeps for itself: reload, full screen, its tools.
@@ -263,31 +284,63 @@
   });
   window.addEventListener("blur", () => post({ kind: kind.blur }));
 
+  // The picture pixel under a point of the page, by the same rule as the fit.
   function pictureSpot(event) {
-    const rect = screen.getBoundingClientRect();
-    const x = Math.floor(((event.clientX - rect.left) * screen.width) / rect.width);
-    const y = Math.floor(((event.clientY - rect.top) * screen.height) / rect.height);
-    return { x: Math.min(Math.max(x, 0), screen.width - 1), y: Math.min(Math.max(y, 0), screen.height - 1) };
+    if (!placed) return { x: 0, y: 0 };
+    const ratio = window.devicePixelRatio || 1;
+    const rect = stage.getBoundingClientRect();
+    Module.HEAP32.set(placed, numbers >> 2);
+    Module._kestran_picture_pixel_at(numbers, (event.clientX - rect.left) * ratio, (event.clientY - rect.top) * ratio,
+                                     numbers + 16);
+    const x = Module.HEAP32[(numbers >> 2) + 4];
+    const y = Module.HEAP32[(numbers >> 2) + 5];
+    // The text screens are smaller pictures in the same place.
+    if (screen.width === 640 && screen.height === 480) return { x, y };
+    return { x: Math.floor((x * screen.width) / 640), y: Math.floor((y * screen.height) / 480) };
+  }
+  // The start-up notice and the screens after a launch wait for a key: a
+  // click or a tap there is Enter.
+  function tapAsKey() {
+    if (kestran.mode !== "text") return false;
+    post({ kind: kind.keyDown, modifiers: 0, text: "Enter\nEnter" });
+    post({ kind: kind.keyUp, modifiers: 0, text: "Enter\nEnter" });
+    return true;
   }
   const buttons = { 0: 0, 2: 1, 1: 2 };
-  box.addEventListener("pointermove", (event) => post({ kind: kind.pointerMove, ...pictureSpot(event) }));
+  // Touch is page-touch.js's: a tap, a long press.
+  box.addEventListener("pointermove", (event) => {
+    if (event.pointerType !== "touch") post({ kind: kind.pointerMove, ...pictureSpot(event) });
+  });
+  let pressedAsKey = false;
   box.addEventListener("pointerdown", (event) => {
-    if (!(event.button in buttons)) return;
+    if (event.pointerType === "touch" || !(event.button in buttons)) return;
     event.preventDefault();
     startAudio();
     if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+    pressedAsKey = tapAsKey();
+    if (pressedAsKey) return;
     post({ kind: kind.pointerButton, ...pictureSpot(event), button: buttons[event.button], down: true });
   });
   box.addEventListener("pointerup", (event) => {
-    if (!(event.button in buttons)) return;
+    if (event.pointerType === "touch" || !(event.button in buttons)) return;
+    if (pressedAsKey) {
+      pressedAsKey = false;
+      return;
+    }
     post({ kind: kind.pointerButton, ...pictureSpot(event), button: buttons[event.button], down: false });
   });
   box.addEventListener("contextmenu", (event) => event.preventDefault());
-
-  document.getElementById("files").addEventListener("change", (event) => {
-    useFiles(event.target.files);
-    event.target.value = "";
+  // Beside the picture too, a waiting text screen takes a click or a tap as Enter.
+  stage.addEventListener("pointerdown", (event) => {
+    if (event.target === stage && tapAsKey()) event.preventDefault();
   });
+
+  for (const id of ["files", "folder"]) {
+    document.getElementById(id).addEventListener("change", (event) => {
+      useFiles(event.target.files);
+      event.target.value = "";
+    });
+  }
   // The page's buttons give the keyboard back to the shell once used.
   for (const control of document.querySelectorAll("#bar button, #bar input")) {
     control.addEventListener("click", () => control.blur());
@@ -317,10 +370,45 @@
     document.body.classList.add("dragging");
   });
   document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
-  document.addEventListener("drop", (event) => {
+  // A dropped folder comes with its files, each named by its path inside it.
+  async function droppedFiles(transfer) {
+    const entries = Array.from(transfer.items || []).map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
+    if (!entries.some((entry) => entry && entry.isDirectory)) return Array.from(transfer.files);
+    const files = [];
+    async function walk(entry, prefix) {
+      if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        files.push(new File([file], file.name));
+        files[files.length - 1].path = prefix + file.name;
+        return;
+      }
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (batch.length === 0) break;
+        for (const child of batch) await walk(child, prefix + entry.name + "/");
+      }
+    }
+    for (const entry of entries) {
+      if (!entry) continue;
+      // The dropped folder's own name is not part of the paths inside it.
+      if (entry.isDirectory) {
+        const reader = entry.createReader();
+        for (;;) {
+          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+          if (batch.length === 0) break;
+          for (const child of batch) await walk(child, "");
+        }
+      } else {
+        await walk(entry, "");
+      }
+    }
+    return files;
+  }
+  document.addEventListener("drop", async (event) => {
     event.preventDefault();
     document.body.classList.remove("dragging");
-    if (event.dataTransfer) useFiles(event.dataTransfer.files);
+    if (event.dataTransfer) useFiles(await droppedFiles(event.dataTransfer));
   });
 
   // --- The module -----------------------------------------------------------
@@ -337,6 +425,8 @@
       },
     ],
     onRuntimeInitialized() {
+      running = true;
+      fit();
       const FS = Module.FS;
       try {
         FS.writeFile(demoDrive + "/PAPER.ICN", FS.readFile(store + "/PAPER.ICN"));
@@ -347,7 +437,13 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   };
-  fit();
+  // After one visit the page opens offline too (service-worker.js).
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    // Each visit looks for a new build at once (it is fetched beside this
+    // one and opens at the next visit, once no page of this one is open).
+    navigator.serviceWorker.register("service-worker.js").then((registration) => registration.update())
+      .catch((error) => console.warn("no offline copy:", error.message));
+  }
   const program = document.createElement("script");
   program.src = "kestran.js";
   document.body.appendChild(program);

@@ -20,7 +20,7 @@ export const clockQuery = "clock=2026-12-21T10:00:00";
 
 const types = {
   ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
-  ".data": "application/octet-stream",
+  ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
 };
 
 // Serves the page at / and each extra folder at /NAME/; stops with the returned close().
@@ -64,13 +64,16 @@ function chromiumPath() {
 }
 
 // Headless Chromium with a profile of its own, no network but 127.0.0.1.
-export async function startBrowser() {
+// `device`: the window's size, device pixels to a CSS pixel and touch, as
+// Playwright's context options (viewport, deviceScaleFactor, hasTouch, isMobile).
+export async function startBrowser(device = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kestran-chromium-"));
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args, viewport: { width: 1300, height: 1040 }, acceptDownloads: true,
+    ...device,
   });
   return { context, close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
 }
@@ -85,11 +88,19 @@ export async function openPage(context, url) {
   return page;
 }
 
-// The page's client point at the middle of picture pixel (x, y).
+// The page's client point at the middle of picture pixel (x, y): the
+// middle of the device pixels its block covers (hosts/common/picture_fit).
 export async function pointAt(page, x, y) {
-  const box = await page.locator("#screen").boundingBox();
-  const size = await page.evaluate(() => [document.getElementById("screen").width, document.getElementById("screen").height]);
-  return { x: box.x + ((x + 0.5) * box.width) / size[0], y: box.y + ((y + 0.5) * box.height) / size[1] };
+  return page.evaluate(([px, py]) => {
+    const fit = window.kestran.fit;
+    const stage = document.getElementById("stage").getBoundingClientRect();
+    const start = (origin, size, count, n) => origin + Math.floor((n * size + count / 2 - 1) / count);
+    const left = start(fit.left, fit.width, 640, px);
+    const right = start(fit.left, fit.width, 640, px + 1);
+    const top = start(fit.top, fit.height, 480, py);
+    const bottom = start(fit.top, fit.height, 480, py + 1);
+    return { x: stage.left + (left + right) / 2 / fit.ratio, y: stage.top + (top + bottom) / 2 / fit.ratio };
+  }, [x, y]);
 }
 
 export async function click(page, button, x, y) {
@@ -117,9 +128,9 @@ export function demoCopy(paper) {
 // The headless host on the page's recorded tapes (one a start, as --loop
 // plays them), with the same clock and drive: its shots go to `shots`. The
 // last tape ends where the shell waits for input (exit code 3).
-export function replayHeadless(tapes, drive, shots) {
+export function replayHeadless(tapes, drive, shots, menu = "C:\\MAIN") {
   // The menu first: --tape takes every word after it.
-  const args = ["C:\\MAIN", "--headless", "--shots", shots, "--clock", clock, "--drive", `C=${drive}`];
+  const args = [menu, "--headless", "--shots", shots, "--clock", clock, "--drive", `C=${drive}`];
   if (tapes.length > 1) args.push("--loop");
   tapes.forEach((text, index) => {
     const tape = path.join(shots, `run-${index}.tape`);

@@ -193,6 +193,19 @@ TEST(ParseHostOptions, HandOffModes) {
   }
 }
 
+TEST(ParseHostOptions, ScaleIsFitOrAWholeNumber) {
+  struct Case {
+    const char* word;
+    int scale;
+  };
+  for (const Case& c : {Case{"fit", 0}, Case{"1", 1}, Case{"2", 2}, Case{"16", 16}}) {
+    const Parsed parsed = Parse({"--scale", c.word, "MAIN"});
+    ASSERT_TRUE(parsed.outcome.options.has_value()) << c.word << ": " << parsed.errors;
+    EXPECT_EQ(parsed.outcome.options->scale, c.scale) << c.word;
+  }
+  EXPECT_EQ(Parse({"MAIN"}).outcome.options->scale, 0) << "fit is the default";
+}
+
 TEST(ParseHostOptions, HelpAndVersionEndWithZero) {
   for (const char* word : {"--help", "--version"}) {
     const Parsed parsed = Parse({word});
@@ -234,6 +247,9 @@ TEST(ParseHostOptions, BadOptionsEndWithTwoAndOneLine) {
       {{"--drive", "1=/tmp"}, "1=/tmp"},
       {{"--scale", "17"}, "--scale"},
       {{"--scale", "0"}, "--scale"},
+      {{"--scale", ""}, "--scale"},
+      {{"--scale", "2x"}, "--scale"},
+      {{"--scale", "fill"}, "--scale"},
       {{"--tape"}, "--tape"},
   };
   for (const Case& c : cases) {

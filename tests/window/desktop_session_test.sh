@@ -69,7 +69,8 @@ if start_kestran --fast --drive "C=$work/drive" "$menu"; then
     fail "the window has no 32x32 icon: $(xprop -id "$window" _NET_WM_ICON | head -n1)"
   fi
   key Return
-  [ "$(size)" = "640x480" ] || fail "the window opens at $(size), not 640x480"
+  # The picture's fit to the work area less the frame's room (1008x720): 1.5x.
+  [ "$(size)" = "960x720" ] || fail "the window opens at $(size), not 960x720"
   key F11
   sleep 0.5
   if [ "$(size)" = "1024x768" ] && xprop -id "$window" _NET_WM_STATE | grep -q FULLSCREEN; then
@@ -79,16 +80,33 @@ if start_kestran --fast --drive "C=$work/drive" "$menu"; then
   fi
   key F11
   sleep 0.5
-  [ "$(size)" = "640x480" ] && echo "ok: F11 again makes it a window" || fail "after F11 twice the window is $(size)"
+  [ "$(size)" = "960x720" ] && echo "ok: F11 again makes it a window" || fail "after F11 twice the window is $(size)"
   stop_kestran
 fi
 
+# --- --scale 2 does not fit 1024x768: kept as asked, with one line that
+# names the scale that fits; its title bar stays on the screen.
+if start_kestran --fast --scale 2 --drive "C=$work/drive" "$menu"; then
+  key Return
+  top=$(xwininfo -id "$window" 2>/dev/null | awk '/Absolute upper-left Y:/ {print $4}')
+  if [ "$(size)" = "1280x960" ] && [ "${top:--1}" -ge 0 ]; then echo "ok: --scale 2 is kept on a smaller screen"; else
+    fail "--scale 2 on 1024x768: the window is $(size) at y = $top"
+  fi
+  stop_kestran
+  if [ "$(wc -l <"$work/stderr")" = "1" ] && grep -q -- '--scale 1 fits it' "$work/stderr"; then
+    echo "ok: one warning names the scale that fits"
+  else
+    fail "--scale 2 on 1024x768, the warnings: $(cat "$work/stderr")"
+  fi
+fi
+
 # --- Full screen points with the absolute pointer: a move to a screen
-# position is a move to the picture's pixel under it (the picture centred at
-# scale 1 on 1024x768: from (192, 144)).
+# position is a move to the picture's pixel whose block holds it (the
+# picture's exact fit of 1024x768, 1.6x: (481, 321) is the last screen pixel
+# of picture pixel (300, 200)).
 if start_kestran --fast --fullscreen --record "$work/fullscreen.tape" --clock "$clock" --drive "C=$work/drive" "$menu"; then
   key Return
-  xdotool mousemove 492 344
+  xdotool mousemove 481 321
   sleep 0.5
   key Right
   stop_kestran

@@ -1,7 +1,8 @@
 #pragma once
 // What a window pixel should show of the planes, from the planes themselves:
-// the colour (0xRRGGBB, default palette) of the picture pixel the window pixel
-// at (wx, wy) falls on, black in the bars around the picture.
+// the colour (0xRRGGBB, default palette) of the picture pixel whose block
+// holds the window pixel at (wx, wy) (the block a pointer there maps back
+// to), black in the bars around the picture.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,9 +13,10 @@
 namespace kestran::sdl {
 
 inline std::uint32_t ExpectedWindowRgb(const pc::Vga& vga, const PictureLayout& layout, int wx, int wy) {
-  const int x = (wx - layout.left) / layout.scale;
-  const int y = (wy - layout.top) / layout.scale;
-  if (wx < layout.left || wy < layout.top || x >= kPictureWidth || y >= kPictureHeight) return 0;
+  if (wx < layout.left || wy < layout.top || wx >= layout.left + layout.width || wy >= layout.top + layout.height) {
+    return 0;
+  }
+  const auto [x, y] = common::PicturePixelAt(layout, wx, wy);
   const int at = y * pc::Vga::kRowBytes + x / 8;
   int index = 0;
   for (int p = 0; p < 4; ++p) index |= (vga.Plane(p)[at] >> (7 - x % 8) & 1) << p;

@@ -4,11 +4,15 @@
 // video memory never hold).
 //
 //   kestran_window_compare WINDOW.xwd EXPECTED.png [--ignore X,Y,W,H]... [--actual OUT.png]
+//                          [--window OUT.png]
 //
-// The window may show the picture at any whole-number scale, centred; a
+// The window shows the picture by its fit to the window's size
+// (hosts/common/picture_fit.h: a whole scale or the exact fit, centred); a
 // 640x400 shot is a text screen, centred in the 640x480 picture. Every window
-// pixel of a picture pixel must have its colour. Exit code 0: the same;
-// 1: different (the window's picture is written to --actual); 2: unreadable.
+// pixel of a picture pixel's block must have its colour, and the bars around
+// the picture are black. Exit code 0: the same; 1: different (the window's
+// picture is written to --actual); 2: unreadable. --window writes the whole
+// window as a PNG.
 #include <png.h>
 
 #include <algorithm>
@@ -19,6 +23,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "hosts/common/picture_fit.h"
 
 namespace {
 
@@ -138,11 +144,13 @@ struct Area {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: kestran_window_compare WINDOW.xwd EXPECTED.png [--ignore X,Y,W,H]... [--actual OUT.png]\n";
+    std::cerr << "usage: kestran_window_compare WINDOW.xwd EXPECTED.png [--ignore X,Y,W,H]... [--actual OUT.png]"
+                 " [--window OUT.png]\n";
     return 2;
   }
   std::vector<Area> ignored;
   std::string actualPath;
+  std::string windowPath;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--ignore" && i + 1 < argc) {
@@ -154,6 +162,8 @@ int main(int argc, char** argv) {
       ignored.push_back(area);
     } else if (option == "--actual" && i + 1 < argc) {
       actualPath = argv[++i];
+    } else if (option == "--window" && i + 1 < argc) {
+      windowPath = argv[++i];
     } else {
       std::cerr << "kestran_window_compare: unknown option " << option << "\n";
       return 2;
@@ -174,11 +184,15 @@ int main(int argc, char** argv) {
     std::cerr << "kestran_window_compare: " << argv[2] << " is not a 640x480 or 640x400 shot\n";
     return 2;
   }
-  // The window's picture: the largest whole scale that fits, centred.
-  const int scale = std::max(1, std::min(window.width / 640, window.height / 480));
-  const int left = std::max(0, (window.width - 640 * scale) / 2);
-  const int top = std::max(0, (window.height - 480 * scale) / 2);
-  if (window.width < 640 * scale || window.height < 480 * scale) {
+  if (!windowPath.empty() && !WritePng(windowPath, window)) {
+    std::cerr << "kestran_window_compare: cannot write " << windowPath << "\n";
+    return 2;
+  }
+  // The window's picture: its fit to the window's size.
+  using kestran::common::PictureColumnStart;
+  using kestran::common::PictureRowStart;
+  const kestran::common::PictureFit fit = kestran::common::FitPicture(window.width, window.height);
+  if (window.width < fit.left + fit.width || window.height < fit.top + fit.height) {
     std::cerr << "kestran_window_compare: the window (" << window.width << "x" << window.height
               << ") is smaller than the picture\n";
     return 2;
@@ -193,12 +207,16 @@ int main(int argc, char** argv) {
   int firstX = -1;
   int firstY = -1;
   for (int y = 0; y < 480; ++y) {
+    const int top = PictureRowStart(fit, y);
+    const int bottom = PictureRowStart(fit, y + 1);
     for (int x = 0; x < 640; ++x) {
-      const std::uint32_t shown = window.At(left + x * scale, top + y * scale);
+      const int left = PictureColumnStart(fit, x);
+      const int right = PictureColumnStart(fit, x + 1);
+      const std::uint32_t shown = window.At(left, top);
       seen.rgb[static_cast<std::size_t>(y * 640 + x)] = shown;
       bool even = true;
-      for (int dy = 0; dy < scale; ++dy) {
-        for (int dx = 0; dx < scale; ++dx) even = even && window.At(left + x * scale + dx, top + y * scale + dy) == shown;
+      for (int wy = top; wy < bottom; ++wy) {
+        for (int wx = left; wx < right; ++wx) even = even && window.At(wx, wy) == shown;
       }
       if (!even) ++unevenBlocks;
       if (std::any_of(ignored.begin(), ignored.end(), [&](const Area& area) { return area.Holds(x, y); })) continue;
@@ -212,15 +230,22 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::cout << "window " << window.width << "x" << window.height << ", scale " << scale << ", picture at (" << left
-            << ", " << top << "): ";
-  if (differing == 0) {
+  long barPixels = 0;
+  for (int wy = 0; wy < window.height; ++wy) {
+    for (int wx = 0; wx < window.width; ++wx) {
+      const bool inPicture = wx >= fit.left && wx < fit.left + fit.width && wy >= fit.top && wy < fit.top + fit.height;
+      if (!inPicture && window.At(wx, wy) != 0) ++barPixels;
+    }
+  }
+  std::cout << "window " << window.width << "x" << window.height << ", picture " << fit.width << "x" << fit.height
+            << " at (" << fit.left << ", " << fit.top << "): ";
+  if (differing == 0 && barPixels == 0) {
     std::cout << "the same as " << argv[2] << "\n";
     return 0;
   }
   std::cout << differing << " pixels differ from " << argv[2] << ", the first at (" << firstX << ", " << firstY
-            << "); " << unevenBlocks << " picture pixels are not one colour over their " << scale << "x" << scale
-            << " window pixels\n";
+            << "); " << unevenBlocks << " picture pixels are not one colour over their blocks; " << barPixels
+            << " pixels of the bars are not black\n";
   if (!actualPath.empty() && WritePng(actualPath, seen)) std::cout << "the window's picture: " << actualPath << "\n";
   return 1;
 }

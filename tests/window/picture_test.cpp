@@ -1,5 +1,5 @@
-// The window's picture: whole-number scale with the 4:3 shape kept, pointer
-// positions back to the 640x480 screen, the picture's rows and the pointer
+// The window's picture: the picture's fit painted (a whole scale or the
+// exact fit's blocks), pointer positions back to the 640x480 screen, the picture's rows and the pointer
 // over them, palette indices to the surface's pixels, and the window kept up
 // to date with what changed.
 #include "hosts/sdl/picture.h"
@@ -21,43 +21,8 @@
 namespace kestran::sdl {
 namespace {
 
-struct LayoutCase {
-  int width;
-  int height;
-  PictureLayout expected;
-};
-
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
-
-class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
-
-TEST_P(LayoutTest, LargestWholeScaleCentred) {
-  const LayoutCase& c = GetParam();
-  const PictureLayout layout = LayoutFor(c.width, c.height);
-  EXPECT_EQ(layout.scale, c.expected.scale);
-  EXPECT_EQ(layout.left, c.expected.left);
-  EXPECT_EQ(layout.top, c.expected.top);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
-                         ::testing::Values(LayoutCase{640, 480, {1, 0, 0}}, LayoutCase{1280, 960, {2, 0, 0}},
-                                           LayoutCase{1920, 1080, {2, 320, 60}},  // wide: bars left and right
-                                           LayoutCase{1280, 1024, {2, 0, 32}},    // 5:4: bars above and below
-                                           LayoutCase{1279, 960, {1, 319, 240}},  // one pixel short of 2
-                                           LayoutCase{3840, 2160, {4, 640, 120}},
-                                           LayoutCase{500, 300, {1, 0, 0}}));  // too small: the top-left part
-
-TEST(WindowScaleTest, FitsTheUsableScreenWithRoomForTheFrame) {
-  EXPECT_EQ(WindowScaleFor(1024, 768), 1);
-  EXPECT_EQ(WindowScaleFor(1920, 1050), 2);
-  EXPECT_EQ(WindowScaleFor(1344, 1024), 2);
-  EXPECT_EQ(WindowScaleFor(1300, 1000), 1);
-  EXPECT_EQ(WindowScaleFor(3840, 2100), 4);
-  EXPECT_EQ(WindowScaleFor(320, 200), 1);
-}
-
 TEST(PicturePointTest, UndoesScaleBarsAndHighDensityUnits) {
-  const PictureLayout twice = LayoutFor(1920, 1080);  // scale 2 at (320, 60)
+  const PictureLayout twice = common::FitPicture(1920, 1080);  // scale 2 at (320, 60)
   EXPECT_EQ(PicturePointOf(twice, 1, 1, 320, 60).x, 0);
   EXPECT_EQ(PicturePointOf(twice, 1, 1, 321, 61).y, 0);
   EXPECT_EQ(PicturePointOf(twice, 1, 1, 322, 62).x, 1);
@@ -71,6 +36,12 @@ TEST(PicturePointTest, UndoesScaleBarsAndHighDensityUnits) {
   const PicturePoint point = PicturePointOf(twice, 2.0, 2.0, 480, 270);
   EXPECT_EQ(point.x, 320);
   EXPECT_EQ(point.y, 240);
+  // A HiDPI window at an exact fit: 683x384 units of 1366x768 pixels, the
+  // picture 1.6x at (171, 0); a unit is the first of its two pixels.
+  const PictureLayout exact = common::FitPicture(1366, 768);
+  EXPECT_EQ(PicturePointOf(exact, 2.0, 2.0, 86, 0), (PicturePoint{0, 0}));
+  EXPECT_EQ(PicturePointOf(exact, 2.0, 2.0, 87, 1), (PicturePoint{2, 1}));
+  EXPECT_EQ(PicturePointOf(exact, 2.0, 2.0, 682, 383), (PicturePoint{639, 479}));
 }
 
 TEST(PicturePointTest, AFractionalScaleMapsEveryUnitAsExactArithmeticDoes) {
@@ -173,7 +144,7 @@ TEST_P(PainterTest, PaintsEachIndexInItsPaletteColourScaledIntoPlace) {
   painter.UseFormat(surface->format);
   SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 1, 2, 3));
   painter.Clear(surface.get());
-  const PictureLayout layout = LayoutFor(surface->w, surface->h);
+  const PictureLayout layout = common::FitPicture(surface->w, surface->h);
   PaintCanvas(painter, canvas, layout, surface.get());
   // The VGA's default palette of the 16-colour modes.
   const std::uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -209,7 +180,7 @@ TEST(PainterTest, RepaintsOnlyTheColumnsAskedForAndClipsAtTheSurfacesEdge) {
   SurfacePainter painter;
   painter.UseFormat(surface->format);
   painter.Clear(surface.get());
-  const PictureLayout layout = LayoutFor(600, 400);
+  const PictureLayout layout = common::FitPicture(600, 400);
   for (int y = 390; y < kPictureHeight; ++y) {
     const ColumnSpan written = painter.RepaintRow(canvas.data(), y, {590, 640}, layout, surface.get());
     EXPECT_EQ(written.left, y < 400 ? 590 : 0) << y;
@@ -286,8 +257,8 @@ TEST_P(PainterTest, AtScaleOnePaintsEveryPairOfColours) {
   SurfacePainter painter;
   painter.UseFormat(surface->format);
   painter.Clear(surface.get());
-  const PictureLayout layout = LayoutFor(surface->w, surface->h);
-  ASSERT_EQ(layout.scale, 1);
+  const PictureLayout layout = common::FitPicture(surface->w, surface->h);
+  ASSERT_EQ(common::WholeScaleOf(layout), 1);
   painter.PaintRow(canvas.data(), 0, layout, surface.get());
   EXPECT_EQ(painter.RepaintRow(canvas.data(), 0, {1, 4}, layout, surface.get()).right, 0);  // the same already
   auto colour = [&](int index) { return Value(surface.get(), pc::kDefaultPalette[static_cast<std::size_t>(index)]); };
@@ -319,7 +290,7 @@ TEST_P(PictureUpdateTest, ShowsTheWholePictureAndNamesEveryChange) {
   SurfacePointer whole = MakeSurface(c.width, c.height, SDL_PIXELFORMAT_XRGB8888);
   SurfacePointer before = MakeSurface(c.width, c.height, SDL_PIXELFORMAT_XRGB8888);
   ASSERT_TRUE(shown && whole && before) << SDL_GetError();
-  const PictureLayout layout = LayoutFor(c.width, c.height);
+  const PictureLayout layout = common::FitPicture(c.width, c.height);
   SurfacePainter painter;
   painter.UseFormat(shown->format);
   SDL_FillRect(shown.get(), nullptr, SDL_MapRGB(shown->format, 1, 2, 3));  // what a new surface may hold
@@ -413,7 +384,9 @@ TEST_P(PictureUpdateTest, ShowsTheWholePictureAndNamesEveryChange) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, PictureUpdateTest,
                          ::testing::Values(UpdateCase{640, 480}, UpdateCase{1400, 1000},  // scale 2 with bars
-                                           UpdateCase{600, 400}));                         // the top-left part
+                                           UpdateCase{1366, 768},  // the exact fit, 1.6
+                                           UpdateCase{1280, 800},  // the exact fit, 1.67
+                                           UpdateCase{600, 400}));  // the top-left part
 
 }  // namespace
 }  // namespace kestran::sdl
@@ -469,7 +442,7 @@ TEST_P(PlainPictureTest, TheWindowShowsThePlainPixelsOfRandomPlanes) {
   SurfacePainter painter;
   painter.UseFormat(surface->format);
   painter.Clear(surface.get());
-  const PictureLayout layout = LayoutFor(surface->w, surface->h);
+  const PictureLayout layout = common::FitPicture(surface->w, surface->h);
   static_cast<void>(picture.Update(*machine, true, painter, layout, surface.get()));
   ExpectPlainPicture(*machine, surface.get(), layout, "whole frame");
   for (int round = 0; round < 4; ++round) {
@@ -491,7 +464,10 @@ TEST_P(PlainPictureTest, TheWindowShowsThePlainPixelsOfRandomPlanes) {
 INSTANTIATE_TEST_SUITE_P(Windows, PlainPictureTest,
                          ::testing::Values(PlainPictureCase{SDL_PIXELFORMAT_XRGB8888, 640, 480},
                                            PlainPictureCase{SDL_PIXELFORMAT_ABGR8888, 640, 480},
-                                           PlainPictureCase{SDL_PIXELFORMAT_ARGB8888, 1000, 700},  // bars, scale 1
+                                           PlainPictureCase{SDL_PIXELFORMAT_ARGB8888, 1000, 700},  // bars, 1.46
+                                           PlainPictureCase{SDL_PIXELFORMAT_XRGB8888, 1366, 768},  // 1.6
+                                           PlainPictureCase{SDL_PIXELFORMAT_RGB24, 1280, 800},     // 1.67
+                                           PlainPictureCase{SDL_PIXELFORMAT_RGB565, 1024, 768},
                                            PlainPictureCase{SDL_PIXELFORMAT_XRGB8888, 1920, 1080},  // scale 2
                                            PlainPictureCase{SDL_PIXELFORMAT_ABGR8888, 2560, 1440},  // scale 3
                                            PlainPictureCase{SDL_PIXELFORMAT_RGB24, 640, 480},

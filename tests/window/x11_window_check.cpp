@@ -63,7 +63,7 @@ void ExpectServerShowsPlainPicture(const ServerWindow& server, const pc::Machine
   XImage* image = XGetImage(server.display, server.window, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr) << step;
-  const PictureLayout layout = LayoutFor(width, height);
+  const PictureLayout layout = common::FitPicture(width, height);
   const pc::Vga& vga = machine.VgaAdapter();
   int wrong = 0;
   for (int wy = 0; wy < height && wrong < 5; ++wy) {
@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, X11WindowCheck,
                                            WindowCase{"scale 3", 3},
                                            WindowCase{"resized to scale 2 with bars around", 1, 1300, 1000},
                                            WindowCase{"resized smaller than the picture", 2, 500, 300},
-                                           WindowCase{"resized wider, scale 1 with bars", 1, 1100, 500}));
+                                           WindowCase{"resized wider, scale 1 with bars", 1, 1100, 500},
+                                           WindowCase{"resized to the exact fit of 1.6", 1, 1024, 768},
+                                           WindowCase{"resized to the exact fit of 1.67, bars beside", 1, 1280, 800},
+                                           WindowCase{"resized to the exact fit of 1.4, bars above", 1, 900, 700}));
 
 }  // namespace
 }  // namespace kestran::sdl

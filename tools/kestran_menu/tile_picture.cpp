@@ -91,14 +91,4 @@ std::string TileFromPng(const std::string& path, Dither dither, TileImage& tile,
   return {};
 }
 
-std::string EncodeTilePng(const TileImage& tile, std::string& png) {
-  const TilePixels pixels = DecodeTile(tile);
-  return EncodeIndexedPng(kSide, kSide, std::vector<std::uint8_t>(pixels.begin(), pixels.end()), png);
-}
-
-std::string WriteTilePng(const std::string& path, const TileImage& tile) {
-  const TilePixels pixels = DecodeTile(tile);
-  return WriteIndexedPng(path, kSide, kSide, std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
-}
-
 }  // namespace kestran::menu
