@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -47,21 +48,21 @@ TEST(PicturePointTest, UndoesScaleBarsAndHighDensityUnits) {
 TEST(PicturePointTest, AFractionalScaleMapsEveryUnitAsExactArithmeticDoes) {
   // A desktop at 1.2 times: 1600x1000 units of a 1920x1200 surface. A unit
   // whose pixel lies on a picture pixel's edge (unit 270 is pixel 324, the
-  // picture's x 2) goes to that pixel on every machine; a fused
-  // multiply-add (arm64) once put it one to the left.
-  const PictureLayout layout = LayoutFor(1920, 1200);  // scale 2 at (320, 120)
+  // picture's x 2) goes to that pixel on every machine: where a multiply
+  // and an add or a subtraction are fused into one rounding (arm64), it
+  // once went to the pixel before it.
+  const PictureLayout layout = common::FitPicture(1920, 1200);  // scale 2 at (320, 120)
   const double perUnit = 1920.0 / 1600.0;
-  const auto exact = [&](int unit, int pixels, int units, int offset, int limit) {
-    const long long scaled = static_cast<long long>(unit) * pixels - static_cast<long long>(offset) * units;
-    const long long step = static_cast<long long>(units) * layout.scale;
-    const long long floored = scaled >= 0 ? scaled / step : -((-scaled + step - 1) / step);
-    return static_cast<int>(std::clamp<long long>(floored, 0, limit - 1));
-  };
   EXPECT_EQ(PicturePointOf(layout, perUnit, perUnit, 270, 500).x, 2);
   for (int unit = 0; unit < 1600; ++unit) {
-    const PicturePoint point = PicturePointOf(layout, perUnit, perUnit, unit, unit % 1000);
-    ASSERT_EQ(point.x, exact(unit, 1920, 1600, layout.left, kPictureWidth)) << "unit " << unit;
-    ASSERT_EQ(point.y, exact(unit % 1000, 1200, 1000, layout.top, kPictureHeight)) << "unit " << unit % 1000;
+    const int unitY = unit % 1000;
+    // The unit's first pixel, in whole numbers.
+    const std::int64_t pixelX = std::int64_t{unit} * 1920 / 1600;
+    const std::int64_t pixelY = std::int64_t{unitY} * 1200 / 1000;
+    const common::PicturePixel expected = common::PicturePixelAt(layout, pixelX, pixelY);
+    const PicturePoint point = PicturePointOf(layout, perUnit, perUnit, unit, unitY);
+    ASSERT_EQ(point.x, expected.x) << "unit " << unit;
+    ASSERT_EQ(point.y, expected.y) << "unit " << unitY;
   }
 }
 
