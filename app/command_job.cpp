@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "app/handoff.h"
 #include "hosts/common/ending_signals.h"
@@ -29,9 +30,10 @@ int Terminal() {
 
 bool HoldsTerminal(int terminal, pid_t group) { return terminal >= 0 && tcgetpgrp(terminal) == group; }
 
-// Starts /bin/sh -c COMMAND in a process group of its own, with the signal
-// mask kestran had; the group gets the terminal first where kestran holds it.
-int Spawn(const std::string& command, const sigset_t& mask, int terminal, pid_t& child) {
+// Starts the program (/bin/sh -c COMMAND, or a terminal window) in its
+// directory and a process group of its own, with the signal mask kestran
+// had; the group gets the terminal first where kestran holds it.
+int Spawn(const LaunchProgram& program, const sigset_t& mask, int terminal, pid_t& child) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
@@ -40,12 +42,12 @@ int Spawn(const std::string& command, const sigset_t& mask, int terminal, pid_t&
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (HoldsTerminal(terminal, getpgrp())) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
-  char shell[] = "/bin/sh";
-  char name[] = "sh";
-  char option[] = "-c";
-  std::string text = command;
-  char* const argv[] = {name, option, text.data(), nullptr};
-  const int error = posix_spawn(&child, shell, &actions, &attributes, argv, environ);
+  if (!program.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, program.directory.c_str());
+  std::vector<std::string> words = program.argv;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int error = posix_spawn(&child, words[0].c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error;
@@ -68,8 +70,7 @@ void FollowStop(int terminal, pid_t child, int stopSignal) {
 
 }  // namespace
 
-CommandEnd RunCommandAndWait(const std::string& commandCodePage437) {
-  const std::string command = HostCommand(commandCodePage437);
+CommandEnd RunCommandAndWait(const LaunchProgram& command) {
   std::cout.flush();
   std::cerr.flush();
   CommandEnd end;
@@ -106,7 +107,8 @@ CommandEnd RunCommandAndWait(const std::string& commandCodePage437) {
     error = Spawn(command, before, -1, child);  // the terminal could not be handed over: run it without
   }
   if (error != 0) {
-    std::cerr << "kestran: cannot start /bin/sh: " << std::strerror(error) << "\n";
+    std::cerr << "kestran: cannot start " << command.argv[0]
+              << (command.directory.empty() ? "" : " in " + command.directory) << ": " << std::strerror(error) << "\n";
   } else {
     bool ended = false;
     while (!ended) {

@@ -5,6 +5,8 @@
 // launcher; and an ending signal sent to kestran is passed on to that group.
 #include <string>
 
+#include "app/launch_plan.h"
+
 namespace kestran::app {
 
 struct CommandEnd {
@@ -17,10 +19,11 @@ struct CommandEnd {
   int endingSignal = 0;
 };
 
-// Runs the command with /bin/sh -c in this terminal and environment and
+// Runs the program (app/launch_plan: /bin/sh -c COMMAND or a terminal
+// window), in its directory, in this terminal and environment and
 // waits for it. Where kestran holds the terminal, the command's group gets
 // it and gives it back at its end; a command stopped (Ctrl+Z) stops kestran
 // too, and both go on when kestran is continued (fg).
-CommandEnd RunCommandAndWait(const std::string& commandCodePage437);
+CommandEnd RunCommandAndWait(const LaunchProgram& command);
 
 }  // namespace kestran::app

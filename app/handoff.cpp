@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "hosts/common/output_file.h"
 #include "pc/code_page_437.h"
@@ -35,10 +36,19 @@ bool PushIntoTerminal(const std::string& command, std::string& reason) {
   return true;
 }
 
-[[noreturn]] void ExecShell(const std::string& command) {
+[[noreturn]] void ExecProgram(const LaunchProgram& program) {
   std::cout.flush();
-  execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-  std::cerr << "kestran: cannot run /bin/sh: " << std::strerror(errno) << "\n";
+  if (!program.directory.empty() && chdir(program.directory.c_str()) != 0) {
+    std::cerr << "kestran: cannot enter the directory " << program.directory << ": " << std::strerror(errno)
+              << "; nothing was run\n";
+    std::_Exit(kLaunchRefusedExitCode);
+  }
+  std::vector<char*> argv;
+  std::vector<std::string> words = program.argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(words[0].c_str(), argv.data());
+  std::cerr << "kestran: cannot run " << words[0] << ": " << std::strerror(errno) << "\n";
   std::_Exit(127);
 }
 
@@ -78,32 +88,37 @@ bool RemoveOldCommandFile(const std::string& file, std::string& reason) {
   return true;
 }
 
-int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host) {
-  const std::string command = HostCommand(commandCodePage437);
+int HandOff(const HostLaunch& launch, HandoffMode mode, const std::string& file, HandoffHost host) {
+  const std::string line = LaunchLine(launch);
   std::string reason;
+  if (mode == HandoffMode::Auto && host == HandoffHost::Headless) mode = HandoffMode::Print;
+  // A directory that is not there is told before anything is handed over;
+  // only a command run here may need a terminal window.
+  LaunchProgram program;
+  const bool runsHere = mode == HandoffMode::Exec || mode == HandoffMode::Auto;
+  if (!PlanLaunch(launch, runsHere ? InTerminal() : true, program, reason)) {
+    std::cerr << "kestran: " << reason << "; nothing was run\n";
+    return kLaunchRefusedExitCode;
+  }
   if (mode == HandoffMode::Auto) {
-    if (host == HandoffHost::Headless) {
-      mode = HandoffMode::Print;
-    } else {
-      // tty where the kernel lets us push the command into the terminal, else exec.
-      if (PushIntoTerminal(command, reason)) return 0;
-      mode = HandoffMode::Exec;
-    }
+    // tty where the kernel lets us push the command into the terminal, else exec.
+    if (PushIntoTerminal(line, reason)) return 0;
+    mode = HandoffMode::Exec;
   }
   switch (mode) {
     case HandoffMode::Print:
-      std::cout << command << "\n" << std::flush;
+      std::cout << line << "\n" << std::flush;
       return 0;
     case HandoffMode::File:
-      return WriteCommandFile(command, file);
+      return WriteCommandFile(line, file);
     case HandoffMode::Tty:
-      if (PushIntoTerminal(command, reason)) return 0;
+      if (PushIntoTerminal(line, reason)) return 0;
       // Asked for by name: the command is not run some other way.
       std::cerr << "kestran: --handoff tty: " << reason
                 << "; the command was not run (--handoff auto runs it with exec instead)\n";
       return kHandoffRefusedExitCode;
     case HandoffMode::Exec:
-      ExecShell(command);
+      ExecProgram(program);
     case HandoffMode::Auto:
       break;
   }

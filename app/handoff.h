@@ -3,6 +3,7 @@
 // shell has ended.
 #include <string>
 
+#include "app/launch_plan.h"
 #include "app/options.h"
 
 namespace kestran::app {
@@ -17,7 +18,11 @@ inline constexpr int kHandoffRefusedExitCode = 7;
 // Returns the process exit code to use (exec does not return on success):
 // 4 when the command file of file:PATH cannot be written, 7 when tty cannot
 // be honoured.
-int HandOff(const std::string& commandCodePage437, HandoffMode mode, const std::string& file, HandoffHost host);
+// tty, print and file: hand over the launch's one line (LaunchLine); exec
+// runs it in its directory, in a terminal window where it needs a terminal
+// and kestran has none. 8 when the launch cannot be made as its menu asks
+// (kLaunchRefusedExitCode: its directory missing, no terminal found).
+int HandOff(const HostLaunch& launch, HandoffMode mode, const std::string& file, HandoffHost host);
 
 // Before a run with file:PATH: an older command file is removed, so that
 // only a run that launches a command leaves one. A device or a pipe at PATH

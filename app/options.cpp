@@ -29,6 +29,11 @@ constexpr const char* kFooter =
     "Key names: Enter Esc Tab Backspace Space Up Down Left Right Home End PgUp PgDn F1..F12 or a character,\n"
     "with Alt+, Ctrl+ or Shift+ in front. B is left, right or middle.\n"
     "Sound log lines: TICK FREQUENCY_HZ LENGTH_TICKS for a tone, TICK bell for the bell.\n"
+    "Commands: an icon whose target is a key (': K7') runs the command its menu's command file holds\n"
+    "(MAIN.CMD beside MAIN.MNU, written by kestran-menu), of any length, in the directory it names (else\n"
+    "where kestran was started, as every command), and where it needs a terminal and kestran has none\n"
+    "(from the desktop's menu), in a terminal window ($TERMINAL, x-terminal-emulator or xterm) that waits for\n"
+    "Enter at its end. A command file that is missing or unsound is named on the status bar, nothing runs.\n"
     "Exit code: the shell's own (0; 1 without a colour VGA display; 6 for a missing or invalid menu,\n"
     "sub-menu or wallpaper file, or an empty command line), 2 for a bad host option or an\n"
     "unusable file given to one, 3 when a headless tape has run out while the shell waits for input (or the shell\n"
@@ -36,6 +41,8 @@ constexpr const char* kFooter =
     "4 when a shot, the sound log, the recorded tape or the command file of --handoff file:PATH could not be\n"
     "written, 5 when the window's display went away under the run, 7 when --handoff tty was asked for and\n"
     "the command cannot be pushed into a terminal (none, or the kernel refuses TIOCSTI; nothing is run),\n"
+    "8 when a launched icon's command cannot run as its menu asks (its directory missing, or no terminal\n"
+    "window to be found for a command that needs a terminal; nothing is run),\n"
     "128+N after signal N (SIGINT, SIGTERM, SIGHUP: the run ends cleanly, its files written whole, also\n"
     "while a host call blocks; with --loop the running command's process group gets the signal too).";
 
@@ -106,8 +113,10 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
       ->type_name("FILE")
       ->allow_extra_args(false);
   cli.add_flag("--loop", options.loop,
-               "run a launched command with /bin/sh -c, wait for it and start again (the notice only the\n"
-               "first time); EXIT, closing the window or a failing start ends it; headless, each start plays\n"
+               "run a launched command with /bin/sh -c, wait for it and start again where the user was (the\n"
+               "launched icon's menu, page and icon; the notice only the first time); a sub-menu that cannot be\n"
+               "opened shows its message until a key and brings back the menu it was chosen from; EXIT, closing\n"
+               "the window or a failing start ends it; headless, each start plays\n"
                "the next --tape and the loop ends when none is left. The command runs as a job of its own: it\n"
                "holds the terminal, Ctrl+C reaches it alone, Ctrl+Z stops the whole loop; the password is read\n"
                "once for the whole loop");
@@ -121,7 +130,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_option("--handoff", handoff,
                  "how a launched command reaches the host: tty pushes it into the terminal's input (exit 7,\n"
                  "nothing run, where it cannot), exec runs /bin/sh -c COMMAND in place of kestran, print writes\n"
-                 "it alone to standard output, file:PATH writes it to PATH (replaced whole, never written\n"
+                 "it alone to standard output, file:PATH writes it to PATH (tty, print and file: give one\n"
+                 "line, with a command file's directory as (cd -- 'DIR' && COMMAND); replaced whole, never written\n"
                  "through a link; a run that launches nothing removes an older one); auto is tty where\n"
                  "possible, else exec (headless: print)")
       ->type_name("auto|tty|exec|print|file:PATH");

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/handoff.h"
@@ -67,8 +69,33 @@ pc::MachineOptions MachineSettings(const HostOptions& options) {
   return machine;
 }
 
+// A menu's TOML description given where the built menu file belongs: its
+// name ends in .toml, or it begins as a description does, and its size is
+// no whole number of records.
+bool IsMenuDescription(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size % 555 <= 1) return false;
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".toml") return true;
+  std::ifstream file(path, std::ios::binary);
+  std::string start(64, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && (start.compare(first, 8, "[[icon]]") == 0 || start[first] == '#');
+}
+
 bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string& reason) {
   tail.clear();
+  if (!options.words.empty() && IsMenuDescription(options.words[0])) {
+    const std::string menu = std::filesystem::path(options.words[0]).stem().string() + ".MNU";
+    reason = options.words[0] + " is a menu's description, not a menu file; build the menu from it first: "
+             "kestran-menu build " + options.words[0] + " -o " + menu + ", then run kestran " + menu;
+    return false;
+  }
   std::vector<std::string> words = options.words;
   const pc::MachineOptions machine = MachineSettings(options);
   if (!ConvertHostMenuPath(machine, words, reason)) return false;
@@ -86,7 +113,8 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   return true;
 }
 
-StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice) {
+StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice,
+                           const ComeBackState& back) {
   StartOutcome outcome;
   outcome.stopped = true;
   outcome.exitCode = 2;
@@ -140,6 +168,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
               << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
   }
   common::CatchEndingSignals();
+  session->State().comeBack = back;
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
   if (options.soundLogPath && !soundLog.Commit()) {
@@ -168,13 +197,16 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   outcome.stopped = false;
   outcome.command = result.command;
   outcome.commandComplete = result.commandComplete;
+  outcome.launch = result.launch;
+  outcome.comeBack = result.comeBack;
   return outcome;
 }
 
 int RunHeadless(const HostOptions& options) {
   const StartOutcome outcome = StartHeadless(options, *options.tapePath, StartNotice::Show);
   if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
-    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Headless);
+    return HandOff(LaunchOf(outcome.command, outcome.launch), options.handoff, options.handoffFile,
+                   HandoffHost::Headless);
   }
   return outcome.exitCode;
 }

@@ -16,10 +16,15 @@ struct StartOutcome {
   // The run stopped without the shell ending it (a tape that ran out, a
   // closed window, a host that could not run): nothing is handed over.
   bool stopped = false;
+  // A command from the menu's command file, and the way back (ShellState's).
+  LaunchState launch;
+  ComeBackState comeBack;
 };
 
 // One headless start with this tape; the notice is shown or skipped.
-StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice);
+// `back`: --loop's way back (enabled, startAt); none for a single run.
+StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePath, StartNotice notice,
+                           const ComeBackState& back = {});
 
 // A headless run and the hand-off of a launched command.
 int RunHeadless(const HostOptions& options);

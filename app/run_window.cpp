@@ -12,7 +12,7 @@
 
 namespace kestran::app {
 
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
+StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back) {
   StartOutcome outcome;
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
@@ -32,6 +32,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   window.recordPath = options.recordPath;
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
+  window.comeBack = back;
   // The command tail's "/" starts the access password.
   window.closeAsksPassword = window.commandTail.find('/') != std::string::npos;
   window.standardOutputForCommand = options.handoff == HandoffMode::Print;
@@ -48,9 +49,12 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
   outcome.stopped = result.windowClosed;
   outcome.command = result.command;
   outcome.commandComplete = result.commandComplete;
+  outcome.launch = result.launch;
+  outcome.comeBack = result.comeBack;
 #else
   (void)notice;
   (void)options;
+  (void)back;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";
   outcome.exitCode = 2;
   outcome.stopped = true;
@@ -61,7 +65,8 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice) {
 int RunWindow(const HostOptions& options) {
   const StartOutcome outcome = StartWindow(options, StartNotice::Show);
   if (!outcome.stopped && outcome.exitCode == 0 && outcome.commandComplete) {
-    return HandOff(outcome.command, options.handoff, options.handoffFile, HandoffHost::Window);
+    return HandOff(LaunchOf(outcome.command, outcome.launch), options.handoff, options.handoffFile,
+                   HandoffHost::Window);
   }
   return outcome.exitCode;
 }

@@ -6,7 +6,8 @@
 namespace kestran::app {
 
 // One start of the shell in the window; the notice is shown or skipped.
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice);
+// `back`: --loop's way back (enabled, startAt); none for a single run.
+StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back = {});
 
 // A run in the window and the hand-off of a launched command.
 int RunWindow(const HostOptions& options);

@@ -10,6 +10,10 @@ namespace kestran {
 // a wrong password (the screen saver) or a bad sub-menu file (ShowUsageAndExit).
 void ActivateSlot(ShellState& state, SlotId slot);
 
+// After a problem shown on the status bar: the frame and the page drawn
+// again, the highlight on `slot` where the page has it.
+void RedrawDesktopAt(ShellState& state, SlotId slot);
+
 // A sub-menu's name: the first 14 characters of the target field.
 inline constexpr std::size_t kSubMenuNameLength = 14;
 

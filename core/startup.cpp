@@ -1,9 +1,12 @@
 #include "core/startup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "accessories/date_services.h"
+#include "core/activation.h"
 #include "core/main_loop.h"
+#include "desktop/command_file.h"
 #include "core/program.h"
 #include "platform/usage.h"
 #include "desktop/desktop_drawing.h"
@@ -72,6 +75,28 @@ void ShowNotice(ShellState& state) {
   PrintText(state, "Type any key to continue ...", LineEnd::Yes);
   FlushKeyboard(state);
   ReadKey(state);
+}
+// The menu of comeBack.startAt in place of the main menu, on its page (the
+// last one if the menu has fewer now), when it is still a usable menu file;
+// otherwise the main menu as always. Only a host that starts the shell again
+// sets startAt.
+bool OpenReturnMenu(ShellState& state) {
+  const ReturnPoint& back = state.comeBack.startAt;
+  if (back.menuPath.empty()) return false;
+  const std::int32_t size = FileSize(state, back.menuPath);
+  if (size <= 0 || size % static_cast<std::int32_t>(IconRecord::kSize) > 1) return false;
+  state.menuPath = back.menuPath;
+  ValidateMenuFile(state);
+  state.currentPage = std::clamp<std::int16_t>(back.page, 1, state.pageCount);
+  return true;
+}
+
+void HighlightReturnSlot(ShellState& state) {
+  const SlotId slot = state.comeBack.startAt.slot;
+  if (slot <= state.selectedSlot || slot > state.lastSlot) return;
+  DrawIconLabel(state, state.selectedSlot, colour::kWhite, colour::kBlack);
+  state.selectedSlot = slot;
+  DrawIconLabel(state, state.selectedSlot, colour::kBlack, colour::kWhite);
 }
 }  // namespace
 
@@ -143,10 +168,18 @@ void RunKestran(ShellState& state, std::string_view commandTail, StartNotice not
   ResetHotSpots(state);
   // The date line, built once.
   state.dateLine = BuildDateLine(SystemDateText(state));
+  // A launcher's later start opens the menu and page the user left.
+  const bool returning = OpenReturnMenu(state);
   // The frame, the wallpaper and the first page.
   DrawFrame(state);
   ChooseStartWallpaper(state);
   DrawPage(state);
+  if (returning) HighlightReturnSlot(state);
+  // What kept the last launch from running, told where the user looks.
+  if (!state.comeBack.startProblem.empty()) {
+    ShowLaunchProblem(state, state.comeBack.startProblem);
+    RedrawDesktopAt(state, state.selectedSlot);
+  }
   // The mouse speed, then the main loop, which never returns.
   if (state.mousePresent != kFalse) MouseSetSpeed(state, state.mouseSpeed);
   RunMainLoop(state);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "state/forbidden.h"
 
@@ -36,6 +37,32 @@ void PrintMessage(ShellState& state, const std::string& text) {
   CopyToStandardError(state, text);
 }
 
+// A host that starts the shell again (--loop) brings the user back to the
+// menu the failing sub-menu was chosen from. Until a key, the message stays
+// on a cleared screen at its top, where the text cursor's scrolling cannot
+// take it away and a window would not close at once.
+constexpr std::string_view kGoBackLine = "Press a key to go back.";
+
+void WaitToComeBack(ShellState& state, UsageCode code) {
+  const bool menuFault = code == UsageCode::InvalidIconFile || code == UsageCode::MenuFileNotFound;
+  if (!state.comeBack.enabled || !menuFault || state.text.mode != ScreenMode::Graphics) return;
+  ClearScreen(state);
+  SetCursor(state, 1, 1);
+  if (code == UsageCode::InvalidIconFile) {
+    PrintText(state, "ERROR! Invalid icon file.", LineEnd::Yes);
+  } else {
+    PrintText(state, "ERROR! Invalid filename or disk full, " + state.menuPath, LineEnd::Yes);
+  }
+  PrintText(state, "", LineEnd::Yes);
+  PrintText(state, kGoBackLine, LineEnd::Yes);
+  CopyToConsole(state, std::string(kGoBackLine));
+  FlushKeyboard(state);
+  ReadKey(state);
+  state.comeBack.endedOnMenuFault = true;
+  state.comeBack.returnTo =
+      state.comeBack.cameFrom.menuPath == state.menuPath ? ReturnPoint{} : state.comeBack.cameFrom;
+}
+
 }  // namespace
 
 void ShowUsageAndExit(ShellState& state, UsageCode code) {
@@ -62,6 +89,7 @@ void ShowUsageAndExit(ShellState& state, UsageCode code) {
       CopyToStandardError(state, "ERROR! Invalid filename or disk full, " + state.menuPath);
       break;
   }
+  WaitToComeBack(state, code);
   state.machine->DosServices().Exit(kFatalExitCode);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "state/launch_state.h"
 #include "state/types.h"
 
 namespace kestran {
@@ -134,6 +135,11 @@ struct ShellState {
   // The accessories' state, kept for the whole run.
   CalendarState calendar{};
   CalculatorState calc{};
+
+  // A command from the menu's command file, and the way back for a host
+  // that starts the shell again.
+  LaunchState launch{};
+  ComeBackState comeBack{};
 };
 
 }  // namespace kestran

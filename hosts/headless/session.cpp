@@ -41,6 +41,8 @@ SessionResult Session::RunCode(const std::function<void(ShellState&)>& code) {
   result.keysLeft = end.keysLeft;
   result.command = end.command;
   result.commandComplete = end.commandComplete;
+  result.launch = state_->launch;
+  result.comeBack = state_->comeBack;
   return result;
 }
 

@@ -37,6 +37,10 @@ struct SessionResult {
   // The characters of those keys up to the first carriage return, and whether there was one.
   std::string command;
   bool commandComplete = false;
+  // A command from the menu's command file (the keys then hold its key), and
+  // where a later start brings the user back (state.launch, state.comeBack).
+  LaunchState launch;
+  ComeBackState comeBack;
 };
 
 // The exit code of a run whose tape ran out while the shell waited for input.

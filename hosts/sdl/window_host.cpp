@@ -76,6 +76,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   pc::ProgramEnd end;
   ShellState state;
   state.machine = &machine;
+  state.comeBack = options.comeBack;
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
     // The recorded tape and the sound log are written whole also when the
@@ -118,6 +119,8 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {
     result.command = end.command;
     result.commandComplete = end.commandComplete;
+    result.launch = state.launch;
+    result.comeBack = state.comeBack;
   }
   return result;
 }

@@ -31,6 +31,9 @@ struct WindowOptions {
   bool endAfterFirstFrame = false;
   // Where a warning goes (a --scale too large for the screen); none: unsaid.
   std::ostream* warnings = nullptr;
+  // --loop's way back: where the shell opens, and a sub-menu's fault waiting
+  // for a key (ShellState::comeBack's enabled and startAt).
+  ComeBackState comeBack{};
 };
 
 struct WindowResult {
@@ -40,6 +43,9 @@ struct WindowResult {
   bool windowClosed = false;  // the user closed the window: nothing is handed over
   int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP ended the run: nothing is handed over
   std::string error;    // set when the host itself could not run (exit code 2)
+  // What the shell left for the hand-off and the way back (ShellState's launch and comeBack).
+  LaunchState launch;
+  ComeBackState comeBack;
 };
 
 WindowResult RunWindowHost(const WindowOptions& options);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/launch_state.h"
+
 namespace kestran::pc {
 class Machine;
 }
@@ -18,6 +20,11 @@ inline constexpr std::string_view kCannotRunLine =
 // Writes the prompt with the command, and the line below it, at the text
 // cursor's row (the last rows if it is too low), in light grey on black.
 void ShowLaunchedCommand(pc::Machine& machine, const std::string& command);
+
+// The command to show for a launch: the keys' (code page 437), or the one
+// the menu's command file gave (UTF-8, each character code page 437 lacks
+// as "?"), as much of it as the screen's rows hold.
+std::string LaunchedCommandText(const std::string& keysCommand, const LaunchState& launch);
 
 inline constexpr std::string_view kEndedLine = "Kestran has ended. Press a key to start it again.";
 

@@ -39,5 +39,6 @@ int main() {
     }
     // As --loop: the notice only the first time, after a launch.
     notice = outcome.launched && !outcome.restart ? StartNotice::Skip : StartNotice::Show;
+    settings.startAt = notice == StartNotice::Skip ? outcome.returnTo : ReturnPoint{};
   }
 }

@@ -49,6 +49,7 @@ RunOutcome RunOnPage(Page& page, const RunSettings& settings, StartNotice notice
   machine.AttachHost(&host);
 
   RunOutcome outcome;
+  state.comeBack.startAt = settings.startAt;
   const std::string tail = settings.menu;
   const pc::ProgramEnd end = pc::RunProgram(machine, [&] { RunKestran(state, tail, notice); });
   host.Finish(machine);
@@ -65,7 +66,8 @@ RunOutcome RunOnPage(Page& page, const RunSettings& settings, StartNotice notice
   if (end.exited && end.exitCode == 0 && end.commandComplete) {
     outcome.launched = true;
     outcome.command = end.command;
-    ShowLaunchedCommand(machine, end.command);
+    outcome.returnTo = state.comeBack.returnTo;
+    ShowLaunchedCommand(machine, LaunchedCommandText(end.command, state.launch));
     host.Present(machine);
     outcome.restart = WaitForKey(page);
   } else if (!outcome.restart) {

@@ -20,12 +20,16 @@ struct RunSettings {
   StartClock clock;
   bool fast = false;
   std::ostream* recording = nullptr;
+  // Where the desktop opens (ShellState::comeBack.startAt): after a launch,
+  // the launched icon's menu, page and icon, as --loop comes back.
+  ReturnPoint startAt;
 };
 
 struct RunOutcome {
   int exitCode = 0;
   bool launched = false;  // a command was handed over (in `command`)
   std::string command;
+  ReturnPoint returnTo;  // where the launch was made (ShellState::comeBack.returnTo)
   std::optional<RestartAsked> restart;  // the page asked for another start
   bool hostFailed = false;              // the run stopped for a reason of the host's own (a fault)
 };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -123,6 +124,65 @@ TEST(HandOffInTmux, TtyPutsTheCommandIntoTheTerminalForTheShellThatStartedKestra
   EXPECT_TRUE(tmux.WaitForLine("HANDOFF-OK")) << tmux.Pane();
 }
 
+// A command of the menu's command file: typed into bash whole (in a subshell
+// for its directory, so that bash stays where it is), or run in place of
+// kestran in this terminal, which it needs (no terminal window is opened).
+TEST(HandOffInTmux, ACommandFileEntryIsHandedOverWholeInTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TemporaryDirectory directory;
+  std::filesystem::create_directory(directory.File("films dir"));
+  WriteMenuFile(directory.File("MAIN.MNU"), std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Long", ": K1", ""})});
+  std::ofstream(directory.File("MAIN.CMD"))
+      << "kestran-commands 1\nK1\tcommand\tprintf '%s\\n' \"LONG $((6*7))\" film.mkv; pwd\nK1\tdirectory\t"
+      << directory.File("films dir").string() << "\nK1\tterminal\ttrue\n";
+  Tmux tmux(directory.Path().string());
+  tmux.Type(KestranLine(directory, "exec") + "; echo EXIT\"-$?\"");
+  EXPECT_TRUE(tmux.WaitForLine("LONG 42")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("film.mkv")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine(directory.File("films dir").string())) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("EXIT-0")) << tmux.Pane();
+
+  tmux.Type("clear; " + KestranLine(directory, "tty") + "; echo TTY\"-$?\"");
+  ASSERT_TRUE(tmux.WaitForText("TTY-")) << tmux.Pane();
+  if (ReadWholeFile(directory.File("errors.txt")).find("TIOCSTI") != std::string::npos) {
+    GTEST_SKIP() << "the kernel refuses terminal injection";
+  }
+  EXPECT_TRUE(tmux.WaitForText("prompt$ (cd -- '" + directory.File("films dir").string() + "' && printf")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitForLine("LONG 42")) << tmux.Pane();
+  tmux.Type("pwd");
+  EXPECT_TRUE(tmux.WaitForLine(directory.Path().string())) << tmux.Pane();
+}
+
+// The long commands typed into bash by tty, each whole: quotes, dots, $, ;,
+// UTF-8 and a thousand characters.
+TEST(HandOffInTmux, TtyTypesLongCommandsWhole) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TemporaryDirectory directory;
+  WriteMenuFile(directory.File("MAIN.MNU"), std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Long", ": K1", ""})});
+  Tmux tmux(directory.Path().string());
+  struct Case {
+    std::string command;
+    std::string shown;  // a line of its output
+  };
+  const std::vector<Case> cases = {
+      {"printf '%s\\n' \"QUOTES Hello world\" 'it'\\''s'", "QUOTES Hello world"},
+      {"printf '%s\\n' DOTS-film.mkv", "DOTS-film.mkv"},
+      {"x=DOLLAR; printf '%s\\n' \"$x-$((6*7))\"", "DOLLAR-42"},
+      {"printf SEMI; printf 'COLONS\\n'", "SEMICOLONS"},
+      {"printf '%s\\n' 'UTF8 Grüße 日本'", "UTF8 Grüße 日本"},
+      {"printf '%s\\n' THOUSAND-OK; : " + std::string(970, 'x'), "THOUSAND-OK"}};
+  for (const Case& long_command : cases) {
+    SCOPED_TRACE(long_command.shown);
+    std::ofstream(directory.File("MAIN.CMD")) << "kestran-commands 1\nK1\tcommand\t" << long_command.command << "\n";
+    tmux.Type("clear; " + KestranLine(directory, "tty") + "; echo TTY\"-$?\"");
+    ASSERT_TRUE(tmux.WaitForText("TTY-")) << tmux.Pane();
+    if (ReadWholeFile(directory.File("errors.txt")).find("TIOCSTI") != std::string::npos) {
+      GTEST_SKIP() << "the kernel refuses terminal injection";
+    }
+    EXPECT_TRUE(tmux.WaitForLine(long_command.shown)) << tmux.Pane();
+  }
+}
+
 // --- --loop in a terminal ------------------------------------------------------
 // The launched command is the terminal's foreground job of its own: it reads
 // the terminal, Ctrl+C reaches it and not the loop, and Ctrl+Z stops the
@@ -216,16 +276,46 @@ TEST_F(Loop, TheCommandRunsAndTheShellStartsAgainWithoutTheNotice) {
   EXPECT_EQ(Count(outcome.errors, "exit status"), 1) << "a command that ends with 0 is not told about";
 }
 
-TEST_F(Loop, AFailingStartOrATapeThatRunsOutEndsIt) {
-  // A bad sub-menu ends the second start with its message; no third start.
-  ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Right\nkey Right\nkey Enter\n", "key Esc\n"});
-  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
-  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, "), std::string::npos) << outcome.output;
-  EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 1);
-
-  outcome = RunLoop({"key Enter\nkey Enter\n", "key Down\n"});
+TEST_F(Loop, ATapeThatRunsOutEndsIt) {
+  const ProgramOutcome outcome = RunLoop({"key Enter\nkey Enter\n", "key Down\n"});
   EXPECT_EQ(outcome.exitCode, 3) << outcome.errors;
   EXPECT_NE(outcome.errors.find("tape ran out"), std::string::npos);
+}
+
+// The bad sub-menu's message stays until a key; then the menu it was chosen
+// from comes back with its icon highlighted (Left from slot 6 is slot 5's
+// failing command), and the loop goes on to EXIT.
+TEST_F(Loop, ABrokenSubMenuShowsItsMessageAndTheMenuItCameFromComesBack) {
+  const ProgramOutcome outcome =
+      RunLoop({"key Enter\nkey Right\nkey Right\nkey Enter\nkey Space\n", "key Left\nkey Enter\n", "key Esc\n"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, C:\\GONE.MNU"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("Press a key to go back."), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.errors.find("exit 7: exit status 7"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(Count(outcome.output, "HANDOFF-OK"), 0);
+}
+
+// After a command, the next start is on the sub-menu's second page with the
+// launched icon highlighted: Enter launches it again.
+TEST_F(Loop, TheWayBackIsTheSubMenusPageAndIcon) {
+  WriteMenuFile(directory.File("MAIN.MNU"), std::vector<IconRecord>{MakeRecord(NumberedImage(1), {"Sub", "SUB.MNU", ""})});
+  WriteNumberedMenu(directory.File("SUB.MNU"), 60);
+  const ProgramOutcome outcome =
+      RunLoop({"key Enter\nkey Enter\nkey PgDn\nkey Right\nkey Enter\n", "key Enter\n", "key Esc\n"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_EQ(Count(outcome.errors, "RUN58: exit status 127"), 2) << outcome.errors;
+}
+
+// Without --loop a bad sub-menu ends the run as it always has, at once.
+TEST_F(Loop, WithoutLoopABrokenSubMenuEndsTheRun) {
+  std::ofstream(directory.File("once.tape")) << "key Enter\nkey Right\nkey Right\nkey Enter\n";
+  const ProgramOutcome outcome = RunProgram(
+      directory.Path(), {"--clock", "2026-12-21 10:00:00", "--tape", "once.tape", "--drive",
+                         "C=" + directory.Path().string(), "C:\\MAIN"});
+  EXPECT_EQ(outcome.exitCode, kFatalExitCode);
+  EXPECT_NE(outcome.output.find("ERROR! Invalid filename or disk full, C:\\GONE.MNU"), std::string::npos);
+  EXPECT_EQ(outcome.output.find("Press a key"), std::string::npos) << outcome.output;
 }
 
 TEST_F(Loop, MoreThanOneTapeWithoutLoopIsRefused) {

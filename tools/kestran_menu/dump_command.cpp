@@ -11,6 +11,7 @@
 #include "tools/kestran_menu/input_file.h"
 #include "tools/kestran_menu/menu_description.h"
 #include "tools/kestran_menu/output_set.h"
+#include "tools/kestran_menu/record_text.h"
 #include "tools/kestran_menu/tile_picture.h"
 
 namespace kestran::menu {
@@ -27,6 +28,31 @@ std::string NameFrom(const fs::path& descriptionDirectory, const fs::path& file)
   return (error || relative.empty() ? file : relative).generic_string();
 }
 
+// The commands of the records whose targets are keys, from the command file
+// beside the menu (in the case of the menu's name, else the other case). A
+// file that is missing or unsound is warned of; its keys are written as the
+// commands they are.
+void ReadCommandFile(const std::string& menu, MenuFile& file, Console& console) {
+  const bool usesKeys = std::any_of(file.records.begin(), file.records.end(), [](const IconRecord& record) {
+    return CommandKeyRecord(TrimRight(FieldText(record.target))).has_value();
+  });
+  if (!usesKeys) return;
+  std::string name = CommandFileName(menu);
+  std::error_code error;
+  if (!fs::exists(name, error)) {
+    const std::string other = name.substr(0, name.size() - 3) + (name.ends_with("cmd") ? "CMD" : "cmd");
+    if (fs::exists(other, error)) name = other;
+  }
+  std::string reason;
+  const std::optional<std::string> text = ReadInput(name, {kLargestCommandFile, "larger than any command file"}, reason);
+  std::string problem = text ? ParseCommandFile(*text, file.commands) : reason;
+  if (text && !problem.empty()) problem = name + ": " + problem;
+  if (!problem.empty()) {
+    file.commands.clear();
+    Warn(console, problem + "; the icons' keys are written as their commands");
+  }
+}
+
 }  // namespace
 
 int RunDump(const DumpSettings& settings, Console& console) {
@@ -39,6 +65,7 @@ int RunDump(const DumpSettings& settings, Console& console) {
   if (std::string problem = ParseMenuFile(*bytes, file); !problem.empty()) {
     return Fail(console, settings.menu + ": not a menu file: " + problem);
   }
+  ReadCommandFile(settings.menu, file, console);
   const std::string output = settings.output.empty() ? std::string("-") : settings.output;
   if (RefusesBinaryOnTerminal(console, settings.sheet, "the contact sheet")) return kBadUsage;
   const fs::path descriptionDirectory = DirectoryBeside(output);

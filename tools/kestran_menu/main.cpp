@@ -106,8 +106,12 @@ int main(int argc, char** argv) {
       "  icon = \"FILE.png\"      relative to the description; other sizes than 32x32 are scaled\n"
       "  label = \"...\"          up to 20 characters, split at a blank into two lines of 10 where\n"
       "                         it fits, else cut 10 + 10; or label1 = \"...\" and label2 = \"...\"\n"
-      "  command = \"DIR\"        up to 15 characters, no \".\"; or submenu = \"TOOLS.MNU\" (with a\n"
-      "                         \".\"), or target = either\n"
+      "  command = \"...\"        any length; one of up to 15 characters without a \".\" is the\n"
+      "                         record's target, any other goes to the command file beside the\n"
+      "                         menu (MAIN.CMD) and the target holds its key\n"
+      "  terminal = true        the command runs in a terminal window where there is no terminal\n"
+      "  directory = \"...\"      the command's working directory\n"
+      "  submenu = \"TOOLS.MNU\"  another menu (with a \".\"), or target = either as it stands\n"
       "  password = \"KEY\"       up to 4 characters\n"
       "Text is UTF-8 and is stored as code page 437.");
 

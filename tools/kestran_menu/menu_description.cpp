@@ -1,8 +1,10 @@
 #include "tools/kestran_menu/menu_description.h"
 
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -26,9 +28,10 @@ constexpr std::size_t kTargetLength = 15;
 constexpr std::size_t kPasswordLength = 4;
 
 // In the order a suggestion prefers them.
-const std::vector<std::string> kIconFieldOrder = {"icon",     "label",      "label1",     "label2",   "command",
-                                                  "submenu",  "target",     "password",   "padding",  "image_raw",
-                                                  "label_raw", "target_raw", "password_raw"};
+const std::vector<std::string> kIconFieldOrder = {"icon",      "label",      "label1",      "label2",   "command",
+                                                  "terminal",  "directory",  "submenu",     "target",   "password",
+                                                  "padding",   "image_raw",  "label_raw",   "target_raw",
+                                                  "password_raw"};
 const std::set<std::string> kIconFields(kIconFieldOrder.begin(), kIconFieldOrder.end());
 const std::vector<std::string> kSettings = {"icon", "spare_byte"};
 
@@ -71,6 +74,42 @@ std::string Suggestion(std::string_view name, const std::vector<std::string>& kn
 std::string At(const std::string& source, const toml::source_region& region) {
   if (region.begin.line == 0) return source + ": ";
   return source + ":" + std::to_string(region.begin.line) + ": ";
+}
+
+// The TOML reader's complaint as a plain sentence about the line.
+std::string PlainTomlError(std::string_view description) {
+  std::string_view what = description;
+  std::string_view context;
+  constexpr std::string_view kPrefix = "Error while parsing ";
+  if (what.starts_with(kPrefix)) {
+    what.remove_prefix(kPrefix.size());
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string_view::npos) {
+      context = what.substr(0, colon);
+      what.remove_prefix(colon + 2);
+    }
+  }
+  auto has = [&](std::string_view part) { return what.find(part) != std::string_view::npos; };
+  if (context == "string" && (has("control characters") || has("end-of-file"))) {
+    return "a text in double quotes must end on its line, and this one does not (a closing \" is missing)";
+  }
+  if (has("expected '='")) return "a field's name and its value need an \"=\" between them (label = \"Tools\")";
+  if (has("could not determine value type") || context == "boolean" || context == "value") {
+    return "the value is none TOML knows: write a text in double quotes, a number, true or false";
+  }
+  if (context == "table header" || context == "table array header") {
+    return "a table's name needs its brackets closed: write [[icon]]";
+  }
+  if (has("cannot redefine existing")) {
+    const std::size_t quote = what.find('\'');
+    const std::string name(quote == std::string_view::npos ? std::string_view("a field") : what.substr(quote));
+    return name + " is given a second time in this table";
+  }
+  if (has("expected a comment or whitespace")) {
+    return "only a comment (# ...) may follow a value on its line";
+  }
+  return "this line is not TOML as a description needs it (" +
+         (context.empty() ? std::string() : "in a " + std::string(context) + ": ") + std::string(what) + ")";
 }
 
 // Collects the messages about one icon, each naming its line, the icon and
@@ -146,14 +185,17 @@ int CountPresent(const toml::table& icon, std::initializer_list<const char*> key
   return count;
 }
 
-void WarnOfMissingGlyphs(const std::string& key, const std::string& text, IconReport& report) {
-  for (const char byte : text) {
-    if (static_cast<unsigned char>(byte) >= 128) {
-      report.Warning(key, "its characters beyond ASCII show as blanks on the desktop (the desktop's 8x8 font has "
-                          "codes 0 to 127 only)");
-      return;
-    }
+// A label's text as the desktop can show it, the user told of each change.
+std::string ShownLabel(const std::string& key, const std::string& utf8, IconReport& report) {
+  std::vector<std::string> replaced;
+  std::string plain = PlainLabel(utf8, replaced);
+  if (!replaced.empty()) {
+    std::string list;
+    for (const std::string& change : replaced) list += (list.empty() ? "" : ", ") + change;
+    report.Warning(key, "the desktop's 8x8 font has codes 0 to 127 only, so \"" + utf8 + "\" is written as \"" +
+                            plain + "\" (" + list + "; label_raw keeps any code)");
   }
+  return plain;
 }
 
 void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconReport& report) {
@@ -168,9 +210,8 @@ void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconR
   std::string first;
   std::string second;
   if (auto label = StringField(icon, "label", report)) {
-    auto text = TextField("label", *label, kLabelLength, report);
+    auto text = TextField("label", ShownLabel("label", *label, report), kLabelLength, report);
     if (!text) return;
-    WarnOfMissingGlyphs("label", *text, report);
     LabelLines lines = WrapLabel(*text);
     if (lines.cut) {
       report.Warning("label", "\"" + *label + "\" has no blank where it could be split, so its lines are \"" +
@@ -182,9 +223,8 @@ void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconR
   } else {
     for (const char* key : {"label1", "label2"}) {
       if (auto line = StringField(icon, key, report)) {
-        auto text = TextField(key, *line, kLineLength, report);
+        auto text = TextField(key, ShownLabel(key, *line, report), kLineLength, report);
         if (!text) return;
-        WarnOfMissingGlyphs(key, *text, report);
         (std::string_view(key) == "label1" ? first : second) = *text;
       }
     }
@@ -202,13 +242,136 @@ void CheckSubmenuTarget(const std::string& key, const IconRecord& record, const 
   if (std::string problem = CheckSubmenu(*options.menuDirectory, target); !problem.empty()) report.Warning(key, problem);
 }
 
-void BuildTarget(const toml::table& icon, IconRecord& record, char padding, const BuildOptions& options,
-                 IconReport& report) {
+// The first word of a command, its quotes taken off, when it names a
+// program plainly (no expansion, no assignment, no shell word).
+std::optional<std::string> ProgramOf(std::string_view command) {
+  static const std::set<std::string, std::less<>> kShellWords = {
+      ":", ".", "!", "{", "(", "alias", "case", "cd", "command", "eval", "exec", "exit", "export", "for", "if",
+      "read", "set", "source", "test", "time", "trap", "ulimit", "umask", "unset", "until", "wait", "while"};
+  std::size_t at = command.find_first_not_of(' ');
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string word;
+  char quote = 0;
+  for (; at < command.size(); ++at) {
+    const char c = command[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      else word += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ' ' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>') {
+      break;
+    } else if (c == '$' || c == '`' || c == '\\' || c == '*' || c == '?' || c == '[' || c == '~' || c == '=') {
+      return std::nullopt;
+    } else {
+      word += c;
+    }
+  }
+  if (quote != 0 || word.empty() || kShellWords.contains(word)) return std::nullopt;
+  return word;
+}
+
+// Whether the program a command starts can be found as /bin/sh would look
+// for it: a name with a "/" as it stands, any other on PATH.
+void CheckProgram(const std::string& key, std::string_view command, IconReport& report) {
+#ifdef __EMSCRIPTEN__
+  // A web page has no programs to look for: the menu runs elsewhere.
+  (void)key, (void)command, (void)report;
+  return;
+#endif
+  const std::optional<std::string> program = ProgramOf(command);
+  if (!program) return;
+  auto runnable = [](const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+  };
+  if (program->find('/') != std::string::npos) {
+    if (!runnable(*program)) report.Warning(key, "the program \"" + *program + "\" is not there or cannot be run");
+    return;
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view directories = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = directories.find(':');
+    const std::string_view directory = directories.substr(0, colon);
+    if (runnable(std::filesystem::path(directory.empty() ? "." : std::string(directory)) / *program)) return;
+    if (colon == std::string_view::npos) break;
+    directories.remove_prefix(colon + 1);
+  }
+  report.Warning(key, "the program \"" + *program + "\" is not on PATH here (Kestran runs the command with "
+                      "/bin/sh -c)");
+}
+
+// terminal = true and directory = "..." ask for the command file; the record
+// then holds the key.
+bool BuildCommandOptions(const toml::table& icon, MenuCommand& entry, IconReport& report) {
+  bool sound = true;
+  if (const toml::node* node = icon.get("terminal")) {
+    if (const auto* value = node->as_boolean()) {
+      entry.terminal = value->get();
+    } else {
+      report.Error("terminal", "must be true or false");
+      sound = false;
+    }
+  }
+  if (icon.contains("directory")) {
+    if (auto value = StringField(icon, "directory", report)) {
+      if (std::string problem = CommandValueProblem(*value, kLongestMenuDirectory); !problem.empty()) {
+        report.Error("directory", "\"" + *value + "\" " + problem);
+        sound = false;
+      } else {
+        entry.directory = *value;
+      }
+    } else {
+      sound = false;
+    }
+  }
+  return sound;
+}
+
+// A command that the 15-character target cannot hold as it is (longer, a
+// ".", a character code page 437 lacks, a blank at its end) or that asks for
+// a terminal or a directory goes to the command file; the target holds its key.
+void BuildCommand(const toml::table& icon, const std::string& value, std::uint32_t recordNumber, IconRecord& record,
+                  char padding, MenuFile& file, IconReport& report) {
+  MenuCommand entry;
+  if (!BuildCommandOptions(icon, entry, report)) return;
+  std::string unused;
+  const std::optional<std::string> text = ToCodePage437(value, unused);
+  const bool fits = text && text->size() <= kTargetLength && text->find('.') == std::string::npos &&
+                    TrimRight(*text).size() == text->size() && !CommandKeyRecord(*text);
+  if (fits && !entry.terminal && entry.directory.empty()) {
+    if (text->empty()) report.Warning("command", "is empty: choosing this icon does nothing");
+    if (text->size() == kTargetLength) {
+      report.Warning("command", "is 15 characters long; with its Enter that is one key more than the keyboard "
+                                "buffer holds");
+    }
+    if (!text->empty()) CheckProgram("command", value, report);
+    Place(record.target.data(), kTargetLength, *text, padding);
+    return;
+  }
+  if (std::string problem = CommandValueProblem(value, kLongestMenuCommand); !problem.empty()) {
+    report.Error("command", "\"" + value + "\" " + problem);
+    return;
+  }
+  CheckProgram("command", value, report);
+  entry.command = value;
+  file.commands[recordNumber] = std::move(entry);
+  Place(record.target.data(), kTargetLength, CommandKey(recordNumber), padding);
+}
+
+void BuildTarget(const toml::table& icon, std::uint32_t recordNumber, IconRecord& record, char padding,
+                 const BuildOptions& options, MenuFile& file, IconReport& report) {
   if (CountPresent(icon, {"target", "command", "submenu", "target_raw"}) > 1) {
     report.Error("target", "give one of command, submenu, target and target_raw");
     return;
   }
   Place(record.target.data(), kTargetLength, "", padding);
+  if (!icon.contains("command")) {
+    for (const char* option : {"terminal", "directory"}) {
+      if (icon.contains(option)) report.Error(option, "belongs to a command (give command = \"...\")");
+    }
+  }
   if (icon.contains("target_raw")) {
     if (auto raw = RawField(icon, "target_raw", kTargetLength, report)) {
       std::memcpy(record.target.data(), raw->data(), kTargetLength);
@@ -229,13 +392,13 @@ void BuildTarget(const toml::table& icon, IconRecord& record, char padding, cons
     return;
   }
   if (!value) return;
+  if (key == "command") {
+    BuildCommand(icon, *value, recordNumber, record, padding, file, report);
+    return;
+  }
   auto text = TextField(key, *value, kTargetLength, report);
   if (!text) return;
   const bool hasDot = text->find('.') != std::string::npos;
-  if (key == "command" && hasDot) {
-    report.Error(key, "\"" + *value + "\" contains a \".\", so Kestran would open it as a sub-menu file");
-    return;
-  }
   if (key == "submenu" && !hasDot) {
     report.Error(key, "\"" + *value + "\" contains no \".\", so Kestran would run it as a command (name the file "
                                       "with its extension, such as TOOLS.MNU)");
@@ -317,7 +480,7 @@ bool BuildFromText(std::string_view text, const std::string& path, const BuildOp
   try {
     description = toml::parse(text, path);
   } catch (const toml::parse_error& error) {
-    diagnostics.errors.push_back(At(path, error.source()) + std::string(error.description()));
+    diagnostics.errors.push_back(At(path, error.source()) + PlainTomlError(error.description()));
     return false;
   }
   const std::filesystem::path base = std::filesystem::path(path).parent_path();
@@ -373,7 +536,7 @@ bool BuildFromText(std::string_view text, const std::string& path, const BuildOp
     IconRecord& record = file.records[i];
     BuildImage(icon, base, options.dither, record, report);
     BuildLabel(icon, record, padding, report);
-    BuildTarget(icon, record, padding, options, report);
+    BuildTarget(icon, static_cast<std::uint32_t>(i + 1), record, padding, options, file, report);
     BuildPassword(icon, record, padding, report);
   }
   return diagnostics.errors.empty();
@@ -457,15 +620,26 @@ std::string DescribeMenu(const MenuFile& file, const std::vector<std::string>& i
     const Fields& fields = useNul ? nuls : blanks;
     if (useNul) out << "padding = \"nul\"\n";
     const std::string_view label = FieldText(record.label);
-    if (fields.first && fields.second) {
+    // A code of 128 and above would come back as its plain form: kept raw.
+    const bool plain = std::none_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) >= 128; });
+    if (plain && fields.first && fields.second) {
       if (!fields.first->empty()) out << "label1 = " << Quoted(*fields.first) << "\n";
       if (!fields.second->empty()) out << "label2 = " << Quoted(*fields.second) << "\n";
     } else {
       out << "label_raw = \"" << Hex(label) << "\"\n";
     }
     const std::string_view target = FieldText(record.target);
-    if (!fields.target) {
+    const auto command = file.commands.find(static_cast<std::uint32_t>(r + 1));
+    if (fields.target && command != file.commands.end() &&
+        CommandKeyRecord(TrimRight(target)) == static_cast<std::uint32_t>(r + 1)) {
+      out << "command = " << Quoted(command->second.command) << "\n";
+      if (!command->second.directory.empty()) out << "directory = " << Quoted(command->second.directory) << "\n";
+      if (command->second.terminal) out << "terminal = true\n";
+    } else if (!fields.target) {
       out << "target_raw = \"" << Hex(target) << "\"\n";
+    } else if (CommandKeyRecord(*fields.target)) {
+      // A key without its command: as it stands, so that no command file is made for it.
+      out << "target = " << Quoted(*fields.target) << "\n";
     } else if (!fields.target->empty()) {
       const bool isSubmenu = target.find('.') != std::string_view::npos;
       out << (isSubmenu ? "submenu = " : "command = ") << Quoted(*fields.target) << "\n";

@@ -7,6 +7,13 @@
 //   label = "Tools sub-menu"     or label1 = "Tools" / label2 = "sub-menu"
 //   submenu = "TOOLS.MNU"        or command = "DIR" (target = either)
 //   password = "KEY"             up to 4 characters
+//   terminal = true              the command wants a terminal
+//   directory = "~/Films"        the command's working directory
+//
+// A command of up to 15 characters without a "." (and without terminal or
+// directory) is the record's target as it stands. Any other command goes to
+// the menu's command file (desktop/menu_commands.h) and the target holds its
+// key; MenuFile::commands holds them both ways.
 //
 // A field the readable form cannot express is written raw as hex
 // (image_raw, label_raw, target_raw, password_raw); `padding = "nul"` pads

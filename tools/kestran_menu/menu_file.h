@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/menu_commands.h"
 #include "state/types.h"
 
 namespace kestran::menu {
@@ -26,6 +27,9 @@ inline constexpr std::size_t kLargestWallpaperFile = kMostTiles * IconRecord::kS
 struct MenuFile {
   std::vector<IconRecord> records;
   std::optional<std::uint8_t> spareByte;  // the one byte after the last record the shell tolerates
+  // The commands the records' targets cannot hold, by record number (from
+  // 1): written to the command file beside the menu (desktop/menu_commands.h).
+  std::map<std::uint32_t, MenuCommand> commands;
 };
 
 // Returns an empty string when the bytes are a sequence of whole records with

@@ -1,6 +1,11 @@
 #include "tools/kestran_menu/record_text.h"
 
+#include <iconv.h>
+#include <locale.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "pc/code_page_437.h"
 
@@ -74,6 +79,55 @@ std::optional<std::string> ReadableText(std::string_view codePage437) {
     if (code == 0 || !back || *back != code) return std::nullopt;
   }
   return pc::ToUtf8(codePage437, pc::ControlCharacters::Show);
+}
+
+namespace {
+
+// The character's plain ASCII form by iconv's transliteration, in the
+// C.UTF-8 locale (whose tables the environment's locale cannot change); "?"
+// where it has none. Nothing where this iconv cannot transliterate at all
+// (the web's C library).
+std::optional<std::string> Transliterated(std::string_view character) {
+  static const locale_t plainLocale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const locale_t before = plainLocale != nullptr ? uselocale(plainLocale) : static_cast<locale_t>(nullptr);
+  std::optional<std::string> plain;
+  if (iconv_t converter = iconv_open("ASCII//TRANSLIT", "UTF-8"); converter != reinterpret_cast<iconv_t>(-1)) {
+    std::string in(character);
+    char out[32];
+    char* inAt = in.data();
+    std::size_t inLeft = in.size();
+    char* outAt = out;
+    std::size_t outLeft = sizeof out;
+    if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) && outAt != out) {
+      plain.emplace(out, static_cast<std::size_t>(outAt - out));
+    }
+    iconv_close(converter);
+  }
+  if (before != nullptr) uselocale(before);
+  return plain;
+}
+
+}  // namespace
+
+std::string PlainLabel(std::string_view utf8, std::vector<std::string>& replaced) {
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t start = at;
+    const std::optional<char32_t> character = pc::NextCharacter(utf8, at);
+    const std::string_view text = utf8.substr(start, at - start);
+    const std::optional<std::uint8_t> code = character ? pc::CodePage437Of(*character) : std::nullopt;
+    if (!character || (code && *code < 128)) {
+      out += text;  // shown as it is (or refused later as no UTF-8)
+      continue;
+    }
+    const std::optional<std::string> plain = Transliterated(text);
+    // Without a plain form a code page 437 character stays, shown as a blank.
+    const std::string kept = plain ? *plain : code ? std::string(text) : std::string("?");
+    const std::string change = std::string(text) + (plain || !code ? " as " + kept : " shown as a blank");
+    if (std::find(replaced.begin(), replaced.end(), change) == replaced.end()) replaced.push_back(change);
+    out += kept;
+  }
+  return out;
 }
 
 std::size_t CharacterCount(std::string_view utf8) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestran::menu {
 
@@ -15,6 +16,15 @@ std::optional<std::string> ToCodePage437(std::string_view utf8, std::string& pro
 // shows for them. Nullopt when a code has no character that maps back to it
 // (NUL), so that the text cannot be written readably.
 std::optional<std::string> ReadableText(std::string_view codePage437);
+
+// A label as the desktop can show it: each character that code page 437
+// lacks or holds at 128 and above (the desktop's 8x8 font has codes 0 to 127
+// only) as its nearest plain form (iconv's transliteration to ASCII: é as e,
+// ß as ss, "?" where there is none; where the C library cannot
+// transliterate, as on the web, a code page 437 character stays and shows
+// as a blank). `replaced` lists what was changed, as "é as e" each, for the
+// warning.
+std::string PlainLabel(std::string_view utf8, std::vector<std::string>& replaced);
 
 // Number of characters (code points) of valid UTF-8.
 std::size_t CharacterCount(std::string_view utf8);
