@@ -9,9 +9,10 @@
 #     and for a plain Xlib program that maps a 640x480 window and puts one
 #     image (window/plain_xlib_frame.cpp); medians of RUNS starts of each,
 #     taken in turns;
-#   - memory on the desktop after a little use: private dirty pages and PSS
-#     (/proc/PID/smaps_rollup), beside the minimal SDL2 program that shows
-#     one frame by the same path (window/minimal_frame.cpp), read after its
+#   - memory on the desktop after a little use, the window at 1x (--scale 1):
+#     private dirty pages and PSS (/proc/PID/smaps_rollup), beside the
+#     minimal SDL2 program that shows one 640x480 frame by the same path
+#     (window/minimal_frame.cpp), read after its
 #     frame; the peak resident memory (VmHWM) of both, for information;
 #     medians of up to five of each;
 #   - the sound: when the audio device is let go after the start-up
@@ -167,10 +168,10 @@ wait_for_window() {  # prints the shell's window, or nothing after 10 s
   done
   echo "$window"
 }
-# Starts the shell: its process in `shell`, its window in `window`, the
-# time its window appeared in `shown_ms`.
+# Starts the shell (ARGS...): its process in `shell`, its window in
+# `window`, the time its window appeared in `shown_ms`.
 launch_shell() {
-  "$kestran" --sound-log "$work/sounds" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>"$work/shell.log" </dev/null &
+  "$kestran" "$@" --sound-log "$work/sounds" --drive "C=$menus" 'C:\MAIN' >/dev/null 2>"$work/shell.log" </dev/null &
   shell=$!
   pids+=("$shell")
   window=$(wait_for_window)
@@ -191,8 +192,8 @@ use_a_little() {
   xdotool mousemove --window "$window" 300 300 mousemove --window "$window" 320 240
   sleep 2
 }
-start_on_desktop() {
-  launch_shell
+start_on_desktop() {  # ARGS...
+  launch_shell "$@"
   use_a_little
 }
 rollup() { awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/smaps_rollup; }
@@ -211,7 +212,7 @@ for _ in $(seq "$memory_runs"); do
   minimal_peak+=($(peak "$minimal_PID"))
   kill "$minimal_PID"
   wait "$minimal_PID" 2>/dev/null || true
-  start_on_desktop
+  start_on_desktop --scale 1
   host_dirty+=($(rollup "$shell" Private_Dirty))
   host_pss+=($(rollup "$shell" Pss))
   host_peak+=($(peak "$shell"))

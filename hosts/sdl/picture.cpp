@@ -228,11 +228,15 @@ void SurfacePainter::ClearBars(const PictureLayout& layout, SDL_Surface* surface
 
 void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const PictureLayout& layout,
                                  std::uint8_t* out) const {
+  PaintBlocks(row, x0, x1, BlocksOf(layout), out);
+}
+
+void SurfacePainter::PaintBlocks(const std::uint8_t* row, int x0, int x1, const PictureBlocks& blocks,
+                                 std::uint8_t* out) const {
   const int count = x1 - x0;
-  const PictureBlocks& blocks = BlocksOf(layout);
   if (bytesPerPixel_ == 4 && blocks.scale == 1) {
     // The usual window: one 32-bit pixel for each picture pixel.
-    PaintPaletteRow(table_, row + (x0 - layout.left), count, out);
+    PaintPaletteRow(table_, row + (x0 - blocks.layout.left), count, out);
     return;
   }
   switch (bytesPerPixel_) {
@@ -246,11 +250,12 @@ void SurfacePainter::PaintPixels(const std::uint8_t* row, int x0, int x1, const 
 void SurfacePainter::PaintRow(const std::uint8_t* row, int y, const PictureLayout& layout,
                               SDL_Surface* surface) const {
   WindowRun run;
-  if (!WindowRunOf(y, BlocksOf(layout), surface, run)) return;
+  const PictureBlocks& blocks = BlocksOf(layout);
+  if (!WindowRunOf(y, blocks, surface, run)) return;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const auto offset = static_cast<std::size_t>(run.x0) * static_cast<std::size_t>(bytesPerPixel_);
   std::uint8_t* first = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
-  PaintPixels(row, run.x0, run.x1, layout, first);
+  PaintBlocks(row, run.x0, run.x1, blocks, first);
   // The same row again for the rest of the picture row's height.
   const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * static_cast<std::size_t>(bytesPerPixel_);
   for (int wy = run.first + 1; wy < run.last; ++wy) {
@@ -269,7 +274,7 @@ ColumnSpan SurfacePainter::RepaintRow(const std::uint8_t* row, int y, ColumnSpan
   const auto pixelBytes = static_cast<std::size_t>(bytesPerPixel_);
   const auto bytes = static_cast<std::size_t>(run.x1 - run.x0) * pixelBytes;
   if (scratch_.size() < bytes) scratch_.resize(bytes);
-  PaintPixels(row, run.x0, run.x1, layout, scratch_.data());
+  PaintBlocks(row, run.x0, run.x1, blocks, scratch_.data());
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const std::size_t offset = static_cast<std::size_t>(run.x0) * pixelBytes;
   const std::uint8_t* shown = pixels + static_cast<std::ptrdiff_t>(run.first) * surface->pitch + offset;
@@ -391,9 +396,9 @@ std::vector<SDL_Rect> WindowPicture::Update(const pc::Machine& machine, bool bli
   std::vector<SDL_Rect> areas;
   int lastRow = 0;
   const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  const PictureBlocks& blocks = painter.BlocksOf(layout);
   auto repaint = [&](int y, const std::uint8_t* row, ColumnSpan columns) {
-    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), painter.BlocksOf(layout),
-                  surface);
+    AddChangedRow(areas, lastRow, y, painter.RepaintRow(row, y, columns, layout, surface), blocks, surface);
   };
   ChangedRows(machine, blinkVisible, repaint);
   if (locked) SDL_UnlockSurface(surface);

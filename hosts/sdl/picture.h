@@ -100,6 +100,8 @@ class SurfacePainter {
   PaletteTable table_;
   std::uint32_t black_ = 0;
   int bytesPerPixel_ = 4;
+  void PaintBlocks(const std::uint8_t* row, int x0, int x1, const PictureBlocks& blocks, std::uint8_t* out) const;
+
   std::vector<std::uint8_t> scratch_;  // one window row, painted to be compared
   mutable PictureBlocks blocks_;
 };
