@@ -9,12 +9,13 @@
 #
 #   tests/arm64/same_as_amd64.sh AMD64_BUILD ARM64_BUILD
 #
-# The arm64 programs run through qemu (scripts/arm64-binfmt).
+# The arm64 programs run through qemu (scripts/arm64-binfmt). KEEP=1 keeps
+# the two builds' files for a look (the directory is named at the end).
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 AMD64_BUILD ARM64_BUILD"; exit 2; }
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 printf 'key Enter\nkey Right\nkey Right\nkey Enter\n' >"$work/launch.tape"
 # A picture of 45x27 pixels in many colours: scaled to 32x32 and dithered.
 convert -size 45x27 gradient:'#ff8000-#0040c0' -swirl 90 "PNG24:$work/odd.png" ||
