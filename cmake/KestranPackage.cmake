@@ -23,6 +23,9 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# gdk-pixbuf's SVG loader, for the icon themes' SVG icons (a plugin, which
+# dpkg-shlibdeps cannot see).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-common")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The programs without their symbol tables (kestran 1.1 -> 0.96 MB; the
 # build of scripts/package has no debugging information, of which the usual
@@ -46,7 +49,8 @@ screen saver.
 It runs on a small virtual PC of its own, in an SDL2 window, full screen,
 on a bare Linux console, or headless on a tape of input steps for tests and
 screenshots. kestran-menu makes icon menu files and wallpaper files from
-TOML descriptions and PNG pictures, and takes them apart again;
-kestran-demo runs the demo desktop.")
+TOML descriptions and pictures, from the applications of the session or
+from a folder of files, and takes them apart again; kestran-demo runs the
+demo desktop, kestran-apps a desktop of the session's applications.")
 
 include(CPack)

@@ -1,5 +1,5 @@
 // kestran-menu's picture reading for the page's menu builder: the page has
-// no libpng, the browser decodes the pictures. For each picture at PATH the
+// no libpng nor gdk-pixbuf, the browser decodes the pictures (PNG only). For each picture at PATH the
 // page leaves its pixels, laid over black as the tool lays them, in
 // kDecodedRoot + PATH (made absolute): "KPIX", the width and the height as
 // 32-bit little-endian numbers, then red, green and blue row by row. The
@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "state/types.h"
+#include "tools/kestran_menu/picture_file.h"
 #include "tools/kestran_menu/png_image.h"
 
 namespace kestran::menu {
@@ -86,6 +88,16 @@ std::string ReadPng(const std::string& path, RgbPicture& picture) {
     const std::uint8_t* p = bytes.data() + 12 + i * 3;
     picture.pixels[i] = {p[0], p[1], p[2]};
   }
+  return {};
+}
+
+// The page's pictures are the PNGs the browser decoded, fitted into the tile
+// as the tool fits every picture.
+std::string LoadTilePicture(const std::string& path, Fit fit, RgbPicture& tile, bool& scaled) {
+  RgbPicture picture;
+  if (std::string reason = ReadPng(path, picture); !reason.empty()) return reason;
+  scaled = picture.width != TileImage::kSide || picture.height != TileImage::kSide;
+  tile = FitToTile(picture, fit);
   return {};
 }
 

@@ -66,7 +66,7 @@ export PATH=/usr/bin:/bin
 unset XDG_DATA_HOME MANPATH
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(kestran --version 2>&1)" = "kestran $version" ] || fail "kestran --version says $(kestran --version 2>&1), not $version"
-for page in kestran kestran-menu kestran-demo; do
+for page in kestran kestran-menu kestran-demo kestran-apps; do
   found=$(man -w "$page" 2>&1)
   [ "$found" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page: $found"
 done
@@ -81,6 +81,15 @@ if ! HOME="$home" kestran-demo --headless --tape "$work/look.tape" --shots "$wor
 fi
 [ -f "$home/.local/share/kestran/demo/MAIN.MNU" ] || fail "kestran-demo made no copy of the demo"
 [ -f "$work/notice.png" ] && [ -f "$work/desktop.png" ] || fail "the headless demo took no shots"
+
+# --- The applications' desktop, headless, as a user: the package's own entries --------
+mkdir "$work/apps"
+if ! HOME="$home" kestran-apps --headless --tape "$work/look.tape" --shots "$work/apps" --clock '2027-01-01 10:00:00' \
+      >"$work/apps.out" 2>&1; then
+  fail "kestran-apps failed: $(cat "$work/apps.out")"
+fi
+cat "$home/.local/share/kestran/apps/"*.MNU 2>/dev/null | grep -q "Kestran" ||
+  fail "the applications' desktop does not show the package's own entries: $(cat "$work/apps.out")"
 
 # --- The desktop entry, with no terminal, under Xvfb -------------------------------
 entry=/usr/share/applications/kestran.desktop

@@ -1,5 +1,5 @@
 #pragma once
-// The four commands of kestran-menu, as procedures that the command line,
+// The commands of kestran-menu, as procedures that the command line,
 // the tests and the fuzz targets call. Each returns the exit code: 0 done,
 // 1 bad input or an output that could not be written (nothing is left
 // behind), 2 bad usage (the command line's own).
@@ -46,9 +46,30 @@ struct PaperDumpSettings {
   std::string icons = {};
 };
 
+struct AppsSettings {
+  std::string output = {};     // the folder of MAIN.MNU and its sub-menus
+  std::string iconTheme = {};  // default: the user's GTK setting, else hicolor
+  std::string dither = "icon";
+  std::string cache = {};      // default: $XDG_CACHE_HOME/kestran/icons; "none" keeps nothing
+  bool always = false;         // build even when nothing has changed
+  bool progress = false;       // a progress line (on a terminal)
+  bool verbose = false;
+};
+struct FolderSettings {
+  std::string source = {};
+  std::string output = {};
+  std::vector<std::string> match = {};  // globs of the files' names; default: every file
+  std::string command = {};             // {} is the file's absolute path, quoted for the shell
+  std::string iconTheme = {};
+  std::string dither = "icon";
+  std::string cache = {};
+};
+
 int RunBuild(const BuildSettings& settings, Console& console);
 int RunDump(const DumpSettings& settings, Console& console);
 int RunPaperBuild(const PaperBuildSettings& settings, Console& console);
 int RunPaperDump(const PaperDumpSettings& settings, Console& console);
+int RunApps(const AppsSettings& settings, Console& console);
+int RunFolder(const FolderSettings& settings, Console& console);
 
 }  // namespace kestran::menu

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/kestran_menu/commands.h"
 #include "tools/kestran_menu/terminal_text.h"
@@ -72,7 +73,9 @@ int FinishStandardOutput(int code, bool outputClosed) {
   return code == kDone ? kBadInput : code;
 }
 
-const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x4 Bayer) or diffusion (Floyd-Steinberg)";
+const char* const kDitherHelp = "none (nearest colour, the default), ordered (4x4 Bayer), diffusion (Floyd-Steinberg) or icon (flat areas kept flat)";
+const char* const kIconModeHelp = "The colour mode: icon (the default), none, ordered or diffusion";
+const std::vector<std::string> kModes = {"none", "ordered", "diffusion", "icon"};
 
 }  // namespace
 
@@ -81,8 +84,9 @@ int main(int argc, char** argv) {
   std::optional<ClosedOutput> closedOutput;
   if (outputClosed) closedOutput.emplace();
   CLI::App app{
-      "Makes Kestran's icon menu files (.MNU) from a TOML description and PNG pictures, takes\n"
-      "them apart again, and makes and takes apart the wallpaper file PAPER.ICN. Pictures become\n"
+      "Makes Kestran's icon menu files (.MNU) from a TOML description and pictures, from the\n"
+      "applications of your session or from a folder of files; takes them apart again; and makes\n"
+      "and takes apart the wallpaper file PAPER.ICN. Pictures (any format gdk-pixbuf reads) become\n"
       "the 16 VGA colours: each pixel the nearest palette colour by RGB distance, unless --dither\n"
       "says otherwise. An output \"-\" is standard output. Exit codes: 0 done, 1 bad input or an\n"
       "output that cannot be written (no file written), 2 bad usage.\n"
@@ -100,10 +104,13 @@ int main(int argc, char** argv) {
   buildCommand->add_option("--menu-directory", build.menuDirectory,
                            "The main menu's directory, where Kestran looks for sub-menus (default: the menu file's)")
       ->type_name("DIR");
-  buildCommand->add_option("--dither", build.dither, kDitherHelp)->type_name("HOW")->check(CLI::IsMember({"none", "ordered", "diffusion"}));
+  buildCommand->add_option("--dither", build.dither, kDitherHelp)->type_name("HOW")->check(CLI::IsMember(kModes));
   buildCommand->footer(
       "Each [[icon]] has:\n"
-      "  icon = \"FILE.png\"      relative to the description; other sizes than 32x32 are scaled\n"
+      "  icon = \"FILE.png\"      relative to the description, PNG, SVG, XPM, JPEG or any picture\n"
+      "                         gdk-pixbuf reads; other sizes than 32x32 are scaled\n"
+      "  fit = \"contain\"        a picture that is not square keeps its aspect (the default), or\n"
+      "                         \"fill\" stretches it to 32x32\n"
       "  label = \"...\"          up to 20 characters, split at a blank into two lines of 10 where\n"
       "                         it fits, else cut 10 + 10; or label1 = \"...\" and label2 = \"...\"\n"
       "  command = \"...\"        any length; one of up to 15 characters without a \".\" is the\n"
@@ -136,11 +143,39 @@ int main(int argc, char** argv) {
                                 "Store tile N as the fixed wallpaper (default: none, a random one at each start)")
       ->type_name("N");
   paperBuildCommand->add_option("--dither", paperBuild.dither, kDitherHelp)->type_name("HOW")
-      ->check(CLI::IsMember({"none", "ordered", "diffusion"}));
+      ->check(CLI::IsMember(kModes));
   PaperDumpSettings paperDump;
   CLI::App* paperDumpCommand = paperCommand->add_subcommand("dump", "Tell what PAPER.ICN holds and write its tiles");
   paperDumpCommand->add_option("PAPER.ICN", paperDump.paper, "The wallpaper file")->type_name("")->required();
   paperDumpCommand->add_option("--icons", paperDump.icons, "Write the tiles there as tile-NN.png")->type_name("DIR");
+
+  AppsSettings apps;
+  CLI::App* appsCommand = app.add_subcommand("apps", "Make a desktop of the applications of your session");
+  appsCommand->add_option("-o,--output", apps.output, "The folder of MAIN.MNU and its sub-menus")->type_name("DIR")->required();
+  appsCommand->add_option("--icon-theme", apps.iconTheme, "The icon theme (default: your GTK one, else hicolor)")->type_name("NAME");
+  appsCommand->add_option("--dither", apps.dither, kIconModeHelp)->type_name("HOW")->check(CLI::IsMember(kModes));
+  appsCommand->add_option("--cache", apps.cache, "Where converted icons are kept (default: ~/.cache/kestran/icons; none)")->type_name("DIR");
+  appsCommand->add_flag("--always", apps.always, "Build even when nothing has changed since the last run");
+  appsCommand->add_flag("-v,--verbose", apps.verbose, "Say so when nothing has changed");
+  appsCommand->footer(
+      "The desktop entries of $XDG_DATA_HOME/applications and $XDG_DATA_DIRS/applications that your\n"
+      "session shows, one icon each, with its name in your language and its icon from the theme.\n"
+      "More than ten applications go into one sub-menu per main category. A run that finds nothing\n"
+      "changed since the last writes nothing; an entry that cannot be used is warned of and left out.");
+
+  FolderSettings folder;
+  CLI::App* folderCommand = app.add_subcommand("folder", "Make a desktop of the files in a folder, one icon each");
+  folderCommand->add_option("SRC", folder.source, "The folder; its sub-folders become sub-menus")->type_name("")->required();
+  folderCommand->add_option("-o,--output", folder.output, "The folder of MAIN.MNU and its sub-menus")->type_name("DIR")->required();
+  folderCommand->add_option("--match", folder.match, "Only files whose name matches GLOB (* and ?; may be given again)")->type_name("GLOB");
+  folderCommand->add_option("--command", folder.command, "The command for a file: {} becomes its absolute path, quoted for the shell")
+      ->type_name("TEMPLATE")->required();
+  folderCommand->add_option("--icon-theme", folder.iconTheme, "The icon theme for files without a picture")->type_name("NAME");
+  folderCommand->add_option("--dither", folder.dither, kIconModeHelp)->type_name("HOW")->check(CLI::IsMember(kModes));
+  folderCommand->add_option("--cache", folder.cache, "Where converted pictures are kept (as for apps)")->type_name("DIR");
+  folderCommand->footer(
+      "The label is the file's name without its extension; the picture is the picture beside it\n"
+      "with the same name (Doom 2.png for Doom 2.wad), else the icon of its content type.");
 
   try {
     app.parse(argc, argv);
@@ -160,6 +195,10 @@ int main(int argc, char** argv) {
   if (buildCommand->parsed()) code = RunBuild(build, console);
   else if (dumpCommand->parsed()) code = RunDump(dump, console);
   else if (paperBuildCommand->parsed()) code = RunPaperBuild(paperBuild, console);
+  else if (appsCommand->parsed()) {
+    apps.progress = isatty(STDERR_FILENO) != 0;
+    code = RunApps(apps, console);
+  } else if (folderCommand->parsed()) code = RunFolder(folder, console);
   else code = RunPaperDump(paperDump, console);
   return FinishStandardOutput(code, outputClosed);
 }

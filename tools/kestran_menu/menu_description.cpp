@@ -31,7 +31,7 @@ constexpr std::size_t kPasswordLength = 4;
 const std::vector<std::string> kIconFieldOrder = {"icon",      "label",      "label1",      "label2",   "command",
                                                   "terminal",  "directory",  "submenu",     "target",   "password",
                                                   "padding",   "image_raw",  "label_raw",   "target_raw",
-                                                  "password_raw"};
+                                                  "password_raw", "fit"};
 const std::set<std::string> kIconFields(kIconFieldOrder.begin(), kIconFieldOrder.end());
 const std::vector<std::string> kSettings = {"icon", "spare_byte"};
 
@@ -439,10 +439,10 @@ void BuildPassword(const toml::table& icon, IconRecord& record, char padding, Ic
   Place(record.password.data(), kPasswordLength, *text, padding);
 }
 
-void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dither dither, IconRecord& record,
-                IconReport& report) {
+void BuildImage(const toml::table& icon, const std::filesystem::path& base, const BuildOptions& options,
+                IconRecord& record, IconReport& report) {
   if (CountPresent(icon, {"icon", "image_raw"}) != 1) {
-    report.Error("icon", "give one picture: icon = \"FILE.png\" (or image_raw)");
+    report.Error("icon", "give one picture: icon = \"FILE.png\" (or any picture gdk-pixbuf reads, or image_raw)");
     return;
   }
   if (icon.contains("image_raw")) {
@@ -451,9 +451,20 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, Dith
   }
   auto file = StringField(icon, "icon", report);
   if (!file) return;
+  if (options.tiles != nullptr) {
+    if (const auto made = options.tiles->find(*file); made != options.tiles->end()) {
+      record.image = made->second;
+      return;
+    }
+  }
+  Fit fit = Fit::Contain;
+  if (auto value = StringField(icon, "fit", report); value && !ParseFit(*value, fit)) {
+    report.Error("fit", "must be \"contain\" (the aspect kept, the default) or \"fill\" (stretched to 32x32)");
+    return;
+  }
   const std::filesystem::path path = base / *file;
   bool scaled = false;
-  if (std::string reason = TileFromPng(path.string(), dither, record.image, scaled); !reason.empty()) {
+  if (std::string reason = TileFromPicture(path.string(), options.dither, fit, record.image, scaled); !reason.empty()) {
     report.Error("icon", path.string() + ": " + reason);
     return;
   }
@@ -534,7 +545,7 @@ bool BuildFromText(std::string_view text, const std::string& path, const BuildOp
       else if (*value != "blanks") report.Error("padding", "must be \"blanks\" or \"nul\"");
     }
     IconRecord& record = file.records[i];
-    BuildImage(icon, base, options.dither, record, report);
+    BuildImage(icon, base, options, record, report);
     BuildLabel(icon, record, padding, report);
     BuildTarget(icon, static_cast<std::uint32_t>(i + 1), record, padding, options, file, report);
     BuildPassword(icon, record, padding, report);

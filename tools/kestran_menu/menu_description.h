@@ -3,7 +3,8 @@
 // stands for, in both directions.
 //
 //   [[icon]]                     one table per icon, in page order
-//   icon = "pictures/tools.png"  the picture, relative to the description
+//   icon = "pictures/tools.png"  the picture (any format gdk-pixbuf reads), relative to the description
+//   fit = "contain"              a picture not square: its aspect kept (the default), or "fill"
 //   label = "Tools sub-menu"     or label1 = "Tools" / label2 = "sub-menu"
 //   submenu = "TOOLS.MNU"        or command = "DIR" (target = either)
 //   password = "KEY"             up to 4 characters
@@ -21,6 +22,7 @@
 // one byte after the last record.
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +43,9 @@ struct BuildOptions {
   // The main menu's directory, where Kestran looks for the sub-menus the
   // icons name; each one missing there is warned of. Not looked for when unset.
   std::optional<std::filesystem::path> menuDirectory;
+  // Tiles already made, by the name an icon gives: taken instead of reading
+  // a picture of that name (the icons a command has converted itself).
+  const std::map<std::string, TileImage, std::less<>>* tiles = nullptr;
 };
 
 // No description is longer: dump writes at most about 1,250 bytes a record,

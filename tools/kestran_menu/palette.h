@@ -22,13 +22,16 @@ extern const std::array<Rgb, 16> kPalette;
 // lower palette number.
 std::uint8_t NearestColour(Rgb colour);
 
-enum class Dither { None, Ordered, Diffusion };
-// "none", "ordered" or "diffusion"; false for anything else.
+enum class Dither { None, Ordered, Diffusion, Icon };
+// "none", "ordered", "diffusion" or "icon"; false for anything else.
 bool ParseDither(std::string_view name, Dither& dither);
 
 // width x height colours, row by row -> palette numbers. None maps each pixel
 // to its nearest colour; Ordered adds a 4x4 Bayer threshold first; Diffusion
-// spreads each pixel's error to its neighbours (Floyd-Steinberg).
+// spreads each pixel's error to its neighbours (Floyd-Steinberg). Icon is
+// made for drawn icons: flat areas and colours near a palette colour take
+// their nearest colour, and only the rest (gradients, photographs) spread
+// part of their error, so that flat greys stay free of noise.
 std::vector<std::uint8_t> Quantize(const std::vector<Rgb>& pixels, int width, int height, Dither dither);
 
 }  // namespace kestran::menu

@@ -34,7 +34,7 @@ int RunPaperBuild(const PaperBuildSettings& settings, Console& console) {
     TileImage tile;
     bool scaled = false;
     const std::string& path = settings.tiles[i];
-    if (std::string reason = TileFromPng(path, dither, tile, scaled); !reason.empty()) {
+    if (std::string reason = TileFromPicture(path, dither, Fit::Fill, tile, scaled); !reason.empty()) {
       Tell(console, "tile " + std::to_string(i + 1) + ": " + path + ": " + reason);
       ++errors;
       continue;

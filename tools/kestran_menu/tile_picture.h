@@ -7,6 +7,7 @@
 
 #include "state/types.h"
 #include "tools/kestran_menu/palette.h"
+#include "tools/kestran_menu/picture_file.h"
 #include "tools/kestran_menu/png_image.h"
 
 namespace kestran::menu {
@@ -21,13 +22,13 @@ TilePixels DecodeTile(const TileImage& image);
 // Whether the header describes the 32x32 image that its planes hold.
 bool HasTileHeader(const TileImage& image);
 
-// A picture of any size stretched to 32x32 by averaging the area each
-// pixel covers (or repeating pixels when it is smaller).
-RgbPicture ScaleToTile(const RgbPicture& picture);
+// A 32x32 picture brought to the 16 colours as `dither` says.
+TileImage TileFromColours(const RgbPicture& picture, Dither dither);
 
-// Reads a PNG and makes it a tile. A picture that is not 32x32 is scaled and
-// `scaled` set. Returns an empty string on success, else the reason.
-std::string TileFromPng(const std::string& path, Dither dither, TileImage& tile, bool& scaled);
+// Reads a picture of any format gdk-pixbuf reads and makes it a tile (fit
+// says how one that is not square fills it). `scaled` tells whether it was
+// not 32x32. Returns an empty string on success, else the reason.
+std::string TileFromPicture(const std::string& path, Dither dither, Fit fit, TileImage& tile, bool& scaled);
 
 // The stored image's pixels as a 16-colour PNG, its bytes in `png`; or
 // written to `path`. Both return an empty string on success, else the reason.
