@@ -150,7 +150,11 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
                  "not fit the screen")
       ->type_name("fit|N");
   cli.add_flag("--capture-mouse", options.captureMouse, "window host: capture the mouse, moved by mickeys");
-  cli.add_flag("--fast", options.fast, "window host: draw wallpaper patterns at full speed");
+  cli.add_flag("--fast", options.fast,
+               "window host: no pacing anywhere. Without it the wallpaper is laid at about 0.7 s a pattern, "
+               "so that it is seen, only on the first desktop and for New Wallpaper, Show Paper, Fixed Paper "
+               "and Random Paper; any key or click finishes that laying at once, and every other drawing "
+               "goes at full speed");
   cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape (mode 0600); passwords are\n"
                  "left out: no key typed at a password prompt and no DOS-access password is\n"
                  "written, a comment marks where a password was typed, to be added by hand")

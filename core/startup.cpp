@@ -173,6 +173,8 @@ void RunKestran(ShellState& state, std::string_view commandTail, StartNotice not
   // The frame, the wallpaper and the first page.
   DrawFrame(state);
   ChooseStartWallpaper(state);
+  // The first desktop's wallpaper is seen being laid.
+  PaceNextLaying(state);
   DrawPage(state);
   if (returning) HighlightReturnSlot(state);
   // What kept the last launch from running, told where the user looks.

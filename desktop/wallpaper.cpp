@@ -9,6 +9,7 @@
 #include "desktop/dos_files.h"
 #include "desktop/menu_file.h"
 #include "desktop/wallpaper_patterns.h"
+#include "pc/machine.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/number_text.h"
@@ -21,6 +22,16 @@
 namespace kestran {
 
 namespace {
+
+// Tells the machine that a laying is under way for as long as it lays, also
+// when the run ends in the middle of it.
+struct LayingOnTheMachine {
+  explicit LayingOnTheMachine(pc::Machine& onMachine) : machine(onMachine) { machine.LayingStarted(); }
+  ~LayingOnTheMachine() { machine.LayingEnded(); }
+  LayingOnTheMachine(const LayingOnTheMachine&) = delete;
+  LayingOnTheMachine& operator=(const LayingOnTheMachine&) = delete;
+  pc::Machine& machine;
+};
 
 // The stored choice sits where record 1 keeps an icon's password.
 constexpr std::uint32_t kChoicePosition = 551;
@@ -147,12 +158,16 @@ void LoadWallpaper(ShellState& state) {
   state.wallpaperTile = state.recordBuffer.image;
 }
 
+void PaceNextLaying(ShellState& state) { state.machine->PaceNextLaying(); }
+
 void LayWallpaper(ShellState& state) {
+  const LayingOnTheMachine laying(*state.machine);
   const std::int16_t k = RandomInt(state, 10);
   LayWallpaperPattern(state, kPatternSelection[static_cast<std::size_t>(k)]);
 }
 
 void NewWallpaper(ShellState& state) {
+  PaceNextLaying(state);
   state.wallpaperNumber = static_cast<std::int16_t>(state.wallpaperNumber + 1);
   if (state.wallpaperNumber > state.wallpaperCount) state.wallpaperNumber = 1;
   LoadWallpaper(state);
@@ -178,6 +193,7 @@ void ShowWallpapers(ShellState& state) {
 }
 
 void FixWallpaper(ShellState& state) {
+  PaceNextLaying(state);
   if (StoreChoice(state, ChoiceField(state.wallpaperNumber)) == kFalse) {
     Beep(state);
     return;
@@ -186,6 +202,7 @@ void FixWallpaper(ShellState& state) {
 }
 
 void RandomWallpaper(ShellState& state) {
+  PaceNextLaying(state);
   if (state.wallpaperCount > 1) {
     // Random Paper reports nothing: a choice that cannot be cleared stays.
     StoreChoice(state, kNoChoice);

@@ -21,12 +21,20 @@ void ChooseStartWallpaper(ShellState& state);
 // shows the file error and leaves the tile in use as it was.
 void LoadWallpaper(ShellState& state);
 
+// The next laying of the wallpaper is what the user asked to see: the first
+// desktop and the wallpaper commands (each command asks for its own). A hint
+// to a window host, which then paces that laying's puts so that the pattern
+// is seen being built and lets any key or click finish it at once; every
+// other laying (a page turn, a sub-menu, the page after an accessory or the
+// screen saver) runs at drawing speed. Nothing the shell does depends on it.
+void PaceNextLaying(ShellState& state);
+
 // Covers the desktop area with wallpaperTile in one of the ten patterns,
 // chosen with RandomInt(10) (pattern 1 for both 0 and 10).
 void LayWallpaper(ShellState& state);
 
 // New Wallpaper: the next wallpaper (the first after the last) becomes the one
-// in use. The caller redraws the page.
+// in use, its laying paced. The caller redraws the page.
 void NewWallpaper(ShellState& state);
 
 // Show Paper: lays one wallpaper after the other, 16 ticks apart, until a key

@@ -82,6 +82,20 @@ class Machine {
   void SetPasswordPromptOpen(bool open) { passwordPromptOpen_ = open; }
   bool PasswordPromptOpen() const { return passwordPromptOpen_; }
 
+  // The shell's next laying of the wallpaper is what the user asked to see
+  // (the first desktop, a wallpaper command): a window host may pace its
+  // image puts so that the pattern is seen being built. A hint to the host
+  // only: nothing the shell draws, sounds or counts depends on it.
+  void PaceNextLaying() { nextLayingPaced_ = true; }
+  // A laying starts and takes the hint (whether it is paced); it ends.
+  void LayingStarted() {
+    layingPaced_ = nextLayingPaced_;
+    nextLayingPaced_ = false;
+  }
+  void LayingEnded() { layingPaced_ = false; }
+  // While the shell lays the wallpaper: whether that laying is to be paced.
+  bool LayingPaced() const { return layingPaced_; }
+
   // The shell is waiting: hands the time slice to the host (the idle call of
   // DOS multitaskers). A wait for input takes the next input if the host has
   // one; otherwise the host lets time pass. Keys that arrived are moved into
@@ -156,6 +170,8 @@ class Machine {
 
   bool interruptsEnabled_ = true;
   bool passwordPromptOpen_ = false;
+  bool nextLayingPaced_ = false;
+  bool layingPaced_ = false;
   bool readyCounting_ = false;
   bool waitedSinceInput_ = true;
   std::uint32_t quietTicks_ = 1;

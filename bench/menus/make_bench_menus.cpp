@@ -1,11 +1,13 @@
 // Writes the menu the whole-program figures run on into a directory:
 // MAIN.MNU, three pages of numbered icons whose labels fill both lines, and
-// PAPER.ICN, three wallpaper tiles.
+// PAPER.ICN, three wallpaper tiles; KEYS.MNU and SUB.MNU, the same pages with
+// a first icon that opens the other, for the answers to keys.
 //
 //   make_bench_menus DIRECTORY
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/menu_files.h"
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
       records.push_back(testing::MakeRecord(testing::NumberedImage(n), {label, "RUN" + std::to_string(n), ""}));
     }
     testing::WriteMenuFile(std::filesystem::path(argv[1]) / "MAIN.MNU", records);
+    for (const auto& [menu, other] : {std::pair{"KEYS.MNU", "SUB.MNU"}, std::pair{"SUB.MNU", "KEYS.MNU"}}) {
+      records[0].target = testing::Field<15>(other);
+      testing::WriteMenuFile(std::filesystem::path(argv[1]) / menu, records);
+    }
     testing::WriteNumberedMenu(std::filesystem::path(argv[1]) / "PAPER.ICN", 3);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_bench_menus: %s\n", error.what());

@@ -39,6 +39,8 @@ struct HeadlessOptions {
   // given, before time passes (tests check what it shows at each wait here;
   // quiet ticks pass within one wait, while the screen stays as it is).
   std::function<void(pc::Machine&)> onIdle;
+  // Called at each image put (tests see which puts a window host would pace).
+  std::function<void(pc::Machine&)> onImagePut;
   // A bound on the polls from one tape step to the next (a wait's counted
   // from its start; ticks that pass at once count as one poll), after which
   // the run ends as if the tape had run out; 0: none. Fuzzing and soak runs
@@ -58,6 +60,10 @@ class HeadlessHost : public pc::HostPort {
   void Bell(pc::Machine& machine) override;
   void SpeakerStarted(pc::Machine& machine, std::uint16_t divisor) override;
   void SpeakerStopped(pc::Machine& machine) override;
+  // Puts are never paced here; a test may look at each.
+  void ImagePut(pc::Machine& machine) override {
+    if (options_.onImagePut) options_.onImagePut(machine);
+  }
 
   bool TapeFinished() const { return next_ >= tape_.steps.size() && waitLeft_ == 0; }
   // The steps not yet applied.

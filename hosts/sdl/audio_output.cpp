@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <span>
 
@@ -10,7 +11,9 @@ namespace kestran::sdl {
 
 namespace {
 constexpr int kSampleRate = 44100;
-constexpr Uint16 kBufferSamples = 512;  // about 12 ms
+// About 23 ms: on a loaded machine the audio thread, woken late, still
+// keeps up, so that a bell is not drawn out over its silences.
+constexpr Uint16 kBufferSamples = 1024;
 // Half a second of silence: the sound server then suspends its output after
 // its own idle time, and the next sound opens the device again.
 constexpr std::int64_t kCloseAfterSilenceNs = 500'000'000;
@@ -92,16 +95,28 @@ void AudioOutput::Close() {
   subsystem_ = false;
 }
 
+std::int64_t AudioOutput::SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
   auto* output = static_cast<AudioOutput*>(self);
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   output->generator_->Fill(std::span<std::int16_t>(samples, static_cast<std::size_t>(length) / 2));
+  // SDL holds the device's lock around the callback.
+  if (!output->generator_->Silent()) {
+    output->silentSinceNs_ = -1;
+  } else if (output->silentSinceNs_ < 0) {
+    output->silentSinceNs_ = SteadyNow();
+  }
 }
 
 void AudioOutput::SpeakerOn(double frequency) {
   if (!Start()) return;
   SDL_LockAudioDevice(device_);
   generator_->SpeakerOn(frequency);
+  silentSinceNs_ = -1;
   SDL_UnlockAudioDevice(device_);
 }
 
@@ -116,21 +131,27 @@ void AudioOutput::Bell() {
   if (!Start()) return;
   SDL_LockAudioDevice(device_);
   generator_->Bell();
+  silentSinceNs_ = -1;
   SDL_UnlockAudioDevice(device_);
+}
+
+std::int64_t AudioOutput::CloseDueNs() {
+  if (device_ == 0) return -1;
+  SDL_LockAudioDevice(device_);
+  const std::int64_t due = generator_->Silent() && silentSinceNs_ >= 0 ? silentSinceNs_ + kCloseAfterSilenceNs : -1;
+  SDL_UnlockAudioDevice(device_);
+  return due;
 }
 
 void AudioOutput::Idle(std::int64_t nowNs) {
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
   const bool silent = generator_->Silent();
+  const std::int64_t silentSince = silentSinceNs_;
   SDL_UnlockAudioDevice(device_);
-  if (!silent) {
-    silentSinceNs_ = -1;
-  } else if (silentSinceNs_ < 0) {
-    silentSinceNs_ = nowNs;
-  } else if (nowNs - silentSinceNs_ >= kCloseAfterSilenceNs) {
-    Close();
-  }
+  // The silence began when the audio thread ran out of sound, not when the
+  // host first looked after it (a drawing may have kept it from looking).
+  if (silent && silentSince >= 0 && nowNs - silentSince >= kCloseAfterSilenceNs) Close();
 }
 
 }  // namespace kestran::sdl

@@ -23,11 +23,16 @@ class AudioOutput {
   void SpeakerOn(double frequency);
   void SpeakerOff(double seconds);
   void Bell();
-  // Closes the device once it has been silent for a while.
+  // Closes the device once it has been silent for a while (times on the
+  // steady clock, as SteadyNow gives them).
   void Idle(std::int64_t nowNs);
+  static std::int64_t SteadyNow();
 
   // The device is open: something sounds, or did a moment ago.
   bool DeviceOpen() const { return device_ != 0; }
+  // When the silence will have lasted long enough for Idle to close the
+  // device (steady clock); -1 while something sounds or nothing is open.
+  std::int64_t CloseDueNs();
 
  private:
   bool Start();
@@ -38,6 +43,9 @@ class AudioOutput {
   bool unavailable_ = false;
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<ToneGenerator> generator_;
+  // When the sound last ran out, as the audio thread saw it (under the
+  // device's lock): the silence is counted from there, however late the
+  // host next looks.
   std::int64_t silentSinceNs_ = -1;
 };
 

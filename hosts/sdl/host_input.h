@@ -31,4 +31,10 @@ struct HostInput {
   bool operator==(const HostInput&) const = default;
 };
 
+// A key or a press of a button: the user wants to go on, so a paced laying of
+// the wallpaper is finished at once (a move of the pointer or Alt alone is not).
+constexpr bool EndsPacedLaying(const HostInput& input) {
+  return input.kind == InputKind::Key || (input.kind == InputKind::Button && input.down);
+}
+
 }  // namespace kestran::sdl

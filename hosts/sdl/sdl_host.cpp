@@ -278,6 +278,7 @@ bool SdlHost::Apply(pc::Machine& machine, const HostInput& input) {
 bool SdlHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   if (point == pc::ReadyPoint::TimeWait) return false;
   Gather(machine);
+  ShowHurriedLaying(machine);
   while (!pending_.empty()) {
     // Without a mouse driver nothing reads the mouse: the screen saver's
     // looks would never take a pointer move or a button, which would hold
@@ -303,8 +304,13 @@ void SdlHost::GiveTick(pc::Machine& machine, std::uint32_t ticks) {
 }
 
 void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
-  const std::int64_t left = deadlineNs - Now();
+  const std::int64_t now = Now();
+  std::int64_t left = deadlineNs - now;
   if (left <= 0) return;
+  // Once the sound has run out, the host wakes when its silence lets the
+  // audio device go, not up to a look's interval later.
+  const std::int64_t closeDue = speaker_.CloseDueNs();
+  if (closeDue >= 0) left = std::min(left, std::max<std::int64_t>(closeDue - now, kMillisecond));
   const int longest = speaker_.DeviceOpen() ? kAudioLookMs : kLongestSleepMs;
   const int ms = static_cast<int>(std::min<std::int64_t>((left + kMillisecond - 1) / kMillisecond, longest));
   if (UsesTerminalKeys(machine)) {
@@ -327,6 +333,7 @@ void SdlHost::Sleep(const pc::Machine& machine, std::int64_t deadlineNs) {
 
 void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   common::StopIfSignalled();
+  ShowHurriedLaying(machine);
   pacing_.Stop();
   graphicsLines_.clear();
   if (kind == pc::WaitKind::Input) {
@@ -372,16 +379,41 @@ void SdlHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   }
 }
 
+void SdlHost::ShowHurriedLaying(const pc::Machine& machine) {
+  // A laying finished at once for a key or a click is shown before the
+  // input acts.
+  if (!pacing_.Hurried()) return;
+  PresentIfChanged(machine, Now());
+  pacing_.Stop();
+}
+
+bool SdlHost::InputEndsLaying() const {
+  return std::any_of(pending_.begin(), pending_.end(), EndsPacedLaying);
+}
+
 void SdlHost::ImagePut(pc::Machine& machine) {
-  if (options_.fast || machine.VideoModeNumber() != pc::kGraphicsMode) return;
+  // Only a laying that the shell marks as the point is paced, and only
+  // until a key or a click comes.
+  if (options_.fast || machine.VideoModeNumber() != pc::kGraphicsMode || !machine.LayingPaced()) return;
+  if (pacing_.Hurried()) return;
   // The first desktop may be drawn before the shell first waits (the notice's
   // key came from the terminal): it is seen being built too.
   EnsureWindow();
   std::int64_t now = Now();
   const std::int64_t target = pacing_.Put(now);
   // Input that comes meanwhile waits for the shell's next look; time does
-  // not move while the shell draws.
+  // not move while the shell draws. A key or a click finishes the laying.
   Gather(machine);
+  // A laying that runs behind its pace (a loaded machine) never sleeps: the
+  // audio device is still looked at on time, so that the silence lets it go.
+  if (speaker_.DeviceOpen() && now - lastAudioLookNs_ >= kAudioLookMs * kMillisecond) {
+    speaker_.Play(now);
+    lastAudioLookNs_ = now;
+  }
+  if (InputEndsLaying()) {
+    pacing_.Hurry();
+    return;
+  }
   // The puts sleep to their pace once they are a frame ahead of it, and the
   // picture is shown before each such sleep: about 60 times a second, as
   // often as a sleep for each put would show it, without waking for each.
@@ -391,9 +423,14 @@ void SdlHost::ImagePut(pc::Machine& machine) {
     // A drawing that takes a while (a wallpaper pattern) still sounds what
     // the shell sounded, and lets the audio device go after the silence.
     speaker_.Play(now);
+    lastAudioLookNs_ = now;
     while (target - (now = Now()) >= kMillisecond) {
       Sleep(machine, target);
       Gather(machine);
+      if (InputEndsLaying()) {
+        pacing_.Hurry();
+        return;
+      }
     }
   }
   pacing_.PutDone(Now());

@@ -78,6 +78,10 @@ class SdlHost : public pc::HostPort {
   // Gives one input to the PC; false when it changed nothing.
   bool Apply(pc::Machine& machine, const HostInput& input);
   void GiveTick(pc::Machine& machine, std::uint32_t ticks = 1);
+  // A key or a click waits: a paced laying is finished at drawing speed.
+  bool InputEndsLaying() const;
+  // The picture of a laying so finished, shown before the input is given.
+  void ShowHurriedLaying(const pc::Machine& machine);
   // Sleeps until the deadline or until something arrives.
   void Sleep(const pc::Machine& machine, std::int64_t deadlineNs);
   // Before sleeping: the picture, the sounds, the audio device.
@@ -99,6 +103,7 @@ class SdlHost : public pc::HostPort {
   std::optional<DisplayLossWatch> displayLossWatch_;
   bool afterFirstFrameDone_ = false;
   PutPacing pacing_;
+  std::int64_t lastAudioLookNs_ = 0;
 
   // Input.
   bool quit_ = false;

@@ -25,6 +25,7 @@ class Speaker {
   // The audio device is open: the host looks at it often, so that it is
   // closed soon after the silence begins.
   bool DeviceOpen() const { return audio_.DeviceOpen(); }
+  std::int64_t CloseDueNs() { return audio_.CloseDueNs(); }
 
  private:
   enum class Kind { On, Off, Bell };

@@ -164,6 +164,7 @@ bool WebHost::Apply(pc::Machine& machine, const sdl::HostInput& input) {
 bool WebHost::NextInput(pc::Machine& machine, pc::ReadyPoint point) {
   if (point == pc::ReadyPoint::TimeWait) return false;
   Gather(machine);
+  ShowHurriedLaying(machine);
   while (!pending_.empty()) {
     if (!pc::PointTakes(point, KindOf(pending_.front()))) return false;
     const sdl::HostInput input = pending_.front();
@@ -192,6 +193,7 @@ void WebHost::SleepUntil(double deadlineMs) {
 }
 
 void WebHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
+  ShowHurriedLaying(machine);
   pacingRun_ = false;
   if (kind == pc::WaitKind::Input) {
     schedule_.Forgive(Nanoseconds(page_.NowMs()), kMostTicksBehind);
@@ -232,8 +234,23 @@ void WebHost::Idle(pc::Machine& machine, pc::WaitKind kind) {
   }
 }
 
+void WebHost::ShowHurriedLaying(const pc::Machine& machine) {
+  // A laying finished at once for a key or a click is shown before the
+  // input acts.
+  if (!pacingHurried_) return;
+  Present(machine);
+  pacingHurried_ = false;
+  pacingRun_ = false;
+}
+
+bool WebHost::InputEndsLaying() const {
+  return std::any_of(pending_.begin(), pending_.end(), sdl::EndsPacedLaying);
+}
+
 void WebHost::ImagePut(pc::Machine& machine) {
-  if (options_.fast || !Graphics(machine)) return;
+  // Only a laying that the shell marks as the point is paced, and only
+  // until a key or a click comes.
+  if (options_.fast || !Graphics(machine) || !machine.LayingPaced() || pacingHurried_) return;
   double now = page_.NowMs();
   if (!pacingRun_ || now - lastPutMs_ > kPaceGapMs) {
     pacingRun_ = true;
@@ -244,13 +261,22 @@ void WebHost::ImagePut(pc::Machine& machine) {
   const double target = paceStartMs_ + static_cast<double>(paceCount_) * kPutMs;
   // Input that comes meanwhile waits for the shell's next look; time does
   // not move while the shell draws. The puts wait for their pace once they
-  // are a frame ahead of it, the picture shown before each wait.
+  // are a frame ahead of it, the picture shown before each wait. A key or a
+  // click finishes the laying.
   Gather(machine);
+  if (InputEndsLaying()) {
+    pacingHurried_ = true;
+    return;
+  }
   if (target - now >= kFrameMs) {
     Present(machine);
     while (target - (now = page_.NowMs()) >= 1.0) {
       page_.Wait(target - now);
       Gather(machine);
+      if (InputEndsLaying()) {
+        pacingHurried_ = true;
+        return;
+      }
     }
   }
   lastPutMs_ = page_.NowMs();

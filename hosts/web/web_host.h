@@ -58,6 +58,10 @@ class WebHost : public pc::HostPort {
 
  private:
   void Gather(pc::Machine& machine);
+  // A key or a click waits: a paced laying is finished at drawing speed.
+  bool InputEndsLaying() const;
+  // The picture of a laying so finished, shown before the input is given.
+  void ShowHurriedLaying(const pc::Machine& machine);
   void Handle(const PageEvent& event);
   void Push(const sdl::HostInput& input);
   bool Apply(pc::Machine& machine, const sdl::HostInput& input);
@@ -96,6 +100,7 @@ class WebHost : public pc::HostPort {
   PageKeys keys_;
 
   bool pacingRun_ = false;
+  bool pacingHurried_ = false;
   double paceStartMs_ = 0;
   double lastPutMs_ = 0;
   std::int64_t paceCount_ = 0;

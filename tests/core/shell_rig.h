@@ -31,6 +31,8 @@ class ShellRig {
   std::function<void(ShellState&)> beforeStart;
   // When set, runs each time the shell gives its time slice away, before time passes.
   std::function<void(pc::Machine&)> onIdle;
+  // When set, runs at each image put.
+  std::function<void(pc::Machine&)> onImagePut;
 
   headless::SessionResult Run(const std::string& commandTail, const std::string& tape) {
     pc::DosDate date;
@@ -45,6 +47,7 @@ class ShellRig {
     options.host.soundLog = &sounds;
     options.host.shotsDirectory = directory.Path().string();
     options.host.onIdle = onIdle;
+    options.host.onImagePut = onImagePut;
     session = std::make_unique<headless::Session>(options);
     if (!beforeStart) return session->Run(commandTail);
     return session->RunCode([&](ShellState& state) {

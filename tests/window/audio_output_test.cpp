@@ -1,6 +1,7 @@
-// The speaker's audio device on SDL's dummy audio driver: after a second of
-// silence it is closed (no audio thread, nothing for the sound server to
-// play), the next sound opens it again, and a sound that goes on keeps it.
+// The speaker's audio device on SDL's dummy audio driver: after half a second
+// of silence, counted from when the sound ran out, it is closed (no audio
+// thread, nothing for the sound server to play), the next sound opens it
+// again, and a sound that goes on keeps it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -77,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(Sounds, NextSoundTest,
                          testing::Values(NextSound{"Bell", [](AudioOutput& audio) { audio.Bell(); }},
                                          NextSound{"SpeakerOn", [](AudioOutput& audio) { audio.SpeakerOn(1200); }}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(AudioOutputTest, TheSilenceCountsFromItsStartNotFromTheHostsFirstLook) {
+  // A host busy drawing looks at the device only a second after the bell:
+  // the silence began long before, and that first look closes the device.
+  AudioOutput audio;
+  audio.Bell();
+  ASSERT_TRUE(audio.DeviceOpen());
+  std::this_thread::sleep_for(1s);
+  audio.Idle(NowNs());
+  EXPECT_FALSE(audio.DeviceOpen());
+}
 
 TEST_F(AudioOutputTest, ASoundingDeviceStaysOpen) {
   AudioOutput audio;

@@ -333,14 +333,15 @@ TEST_F(WindowSessionTest, ALookAtOneDeviceLeavesTheOtherDevicesInputWaiting) {
 }
 
 // Lays a wallpaper the way the patterns do: 280 tile puts, no wait and no
-// look for input between them. Returns the frames the window showed
-// meanwhile and whether a key typed before it went in while it was laid.
+// look for input between them, marked as the point (paced) or not, with a key
+// typed before it or none. Returns the frames the window showed meanwhile and
+// whether the key went in while it was laid.
 struct Laying {
   int frames = 0;
   bool keyInRingDuringPattern = false;
 };
 
-Laying LayAWallpaper(ShellState& state) {
+Laying LayAWallpaper(ShellState& state, bool paced, bool keyTyped) {
   pc::Machine& machine = *state.machine;
   auto* host = dynamic_cast<SdlHost*>(machine.Host());
   machine.Video().SetMode(pc::kGraphicsMode);
@@ -349,7 +350,9 @@ Laying LayAWallpaper(ShellState& state) {
   tile.bytes[0] = 32;
   tile.bytes[2] = 32;
   for (int row = 0; row < 32; ++row) tile.Row(row)[0] = 0xF0;
-  PushText("k");
+  if (keyTyped) PushText("k");
+  if (paced) machine.PaceNextLaying();
+  machine.LayingStarted();
   Laying laying;
   const int before = host->FramesPresented();
   for (int j = 0; j < 14; ++j) {
@@ -359,38 +362,63 @@ Laying LayAWallpaper(ShellState& state) {
       if (!machine.NothingNewWaiting()) laying.keyInRingDuringPattern = true;
     }
   }
+  machine.LayingEnded();
   laying.frames = host->FramesPresented() - before;
   return laying;
 }
 
-TEST_F(WindowSessionTest, AWallpaperPatternIsShownAsItIsLaidAndTypingWaitsForTheNextLook) {
+TEST_F(WindowSessionTest, OnlyALayingMarkedAsThePointIsShownAsItIsLaid) {
+  struct Case {
+    const char* name;
+    bool fast;
+    bool paced;
+    bool paceShown;
+  };
+  const Case cases[] = {
+      {"marked", false, true, true},
+      {"not marked (a page turn)", false, false, false},
+      {"marked, with --fast", true, true, false},
+  };
+  for (const Case& c : cases) {
+    options_.fast = c.fast;
+    Laying laying;
+    RunWindowProgram(options_, [&](ShellState& state) {
+      laying = LayAWallpaper(state, c.paced, false);
+      state.machine->DosServices().Exit(0);
+    });
+    // Paced: about 0.7 s, shown some 40 times; the exact count follows the clock.
+    if (c.paceShown) {
+      EXPECT_GE(laying.frames, 10) << c.name;
+    } else {
+      EXPECT_EQ(laying.frames, 0) << c.name;
+    }
+  }
+}
+
+TEST_F(WindowSessionTest, AKeyFinishesAPacedLayingAtOnceAndGoesInAtTheNextLook) {
   options_.fast = false;
   Laying laying;
   int keysAtInputWait = 0;
+  int framesBeforeTheKeyActs = 0;
   RunWindowProgram(options_, [&](ShellState& state) {
-    laying = LayAWallpaper(state);
+    auto* host = dynamic_cast<SdlHost*>(state.machine->Host());
+    laying = LayAWallpaper(state, true, true);
+    const int framesAfterLaying = host->FramesPresented();
     int polls = 0;
     try {
       while (KeysWaiting(state) == 0) Poll(*state.machine, polls);
     } catch (const IdleLimitReached&) {
     }
+    // The finished laying was shown before the key was given.
+    framesBeforeTheKeyActs = host->FramesPresented() - framesAfterLaying;
     keysAtInputWait = KeysWaiting(state);
     state.machine->DosServices().Exit(0);
   });
-  // About 0.7 s, shown some 40 times; the exact count follows the clock.
-  EXPECT_GE(laying.frames, 10);
-  EXPECT_FALSE(laying.keyInRingDuringPattern);
-  EXPECT_EQ(keysAtInputWait, 1);
-}
-
-TEST_F(WindowSessionTest, WithFastAWallpaperIsLaidAtFullSpeedUnseen) {
-  options_.fast = true;
-  Laying laying;
-  RunWindowProgram(options_, [&](ShellState& state) {
-    laying = LayAWallpaper(state);
-    state.machine->DosServices().Exit(0);
-  });
+  // The key was waiting at the first put: nothing was paced or shown.
   EXPECT_EQ(laying.frames, 0);
+  EXPECT_FALSE(laying.keyInRingDuringPattern);
+  EXPECT_EQ(framesBeforeTheKeyActs, 1);
+  EXPECT_EQ(keysAtInputWait, 1);
 }
 
 void SetPixel(pc::Machine& machine, int x, int y, int colour) {
