@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/output_file.h"
+#include "hosts/common/terminal_text.h"
 #include "pc/code_page_437.h"
 
 namespace kestran::app {
@@ -60,7 +61,7 @@ int WriteCommandFile(const std::string& command, const std::string& file) {
     out.Stream() << command << "\n";
     if (out.Commit()) return 0;
   }
-  std::cerr << "kestran: cannot write the command to " << out.Failure() << "\n";
+  std::cerr << "kestran: cannot write the command to " << common::HostTextShown(out.Failure(), 1024) << "\n";
   return common::kOutputFailedExitCode;
 }
 
@@ -82,7 +83,7 @@ bool RemoveOldCommandFile(const std::string& file, std::string& reason) {
                                                  S_ISREG(target.st_mode));
   if (!regular) return true;  // a device, a pipe, a directory: a launch writes into it or fails
   if (unlink(file.c_str()) != 0 && errno != ENOENT) {
-    reason = "cannot remove the old command file " + file + ": " + std::strerror(errno);
+    reason = "cannot remove the old command file " + common::HostTextShown(file) + ": " + std::strerror(errno);
     return false;
   }
   return true;

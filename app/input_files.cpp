@@ -69,7 +69,7 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& te
   return true;
 }
 
-bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason) {
+bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason, bool* cut) {
   std::string text;
   const int descriptor = OpenForReading(path, reason);
   if (descriptor < 0) return false;
@@ -83,7 +83,7 @@ bool ReadPasswordFile(const std::string& path, std::string& password, std::strin
   }
   std::string line = text.substr(0, end);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (!PasswordTypedBack(line, password, reason)) {
+  if (!PasswordTypedBack(line, password, reason, cut)) {
     reason = "its first line " + reason;
     return false;
   }

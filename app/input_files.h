@@ -15,10 +15,10 @@ inline constexpr std::size_t kPasswordFileLineLimit = 1024;
 bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& text, std::string& reason);
 
 // The password on the first line of the file, in code page 437 as the shell
-// keeps it; false with the reason when the file cannot be read, or the line
+// keeps it (its first 10 characters; `cut` says whether there were more); false with the reason when the file cannot be read, or the line
 // is empty, blank, longer than kPasswordFileLineLimit or cannot be typed back
 // at the password prompt (PasswordTypedBack), so that a password file never
 // leaves EXIT unguarded nor locks the user out.
-bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason);
+bool ReadPasswordFile(const std::string& path, std::string& password, std::string& reason, bool* cut = nullptr);
 
 }  // namespace kestran::app

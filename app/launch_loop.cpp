@@ -24,7 +24,7 @@ int RunLoop(const HostOptions& options) {
       if (start >= options.tapePaths.size()) return 0;
       outcome = StartHeadless(options, options.tapePaths[start], notice, back);
     } else {
-      outcome = StartWindow(options, notice, back);
+      outcome = StartWindow(options, notice, back, start);
     }
     if (outcome.stopped) return outcome.exitCode;
     back.startAt = outcome.comeBack.returnTo;
@@ -41,11 +41,12 @@ int RunLoop(const HostOptions& options) {
       continue;
     }
     const CommandEnd end = RunCommandAndWait(program);
+    // A signal that came while the command ran ends the loop as it would a
+    // start; the command's status then is only the signal passed on to it.
+    if (end.endingSignal != 0) return common::ExitStatusForSignal(end.endingSignal);
     if (end.status != 0) {
       std::cerr << "kestran: " << launch.command << ": exit status " << end.status << "\n";
     }
-    // A signal that came while the command ran ends the loop as it would a start.
-    if (end.endingSignal != 0) return common::ExitStatusForSignal(end.endingSignal);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "hosts/common/terminal_text.h"
+
 namespace kestran::app {
 
 namespace {
@@ -85,23 +87,23 @@ bool ConvertHostMenuPath(const pc::MachineOptions& machine, std::vector<std::str
   const fs::path directory = absolute.parent_path();
   const std::string leaf = absolute.filename().string();
   if (leaf.empty()) {
-    reason = words[0] + " names a directory, not an icon menu file";
+    reason = common::HostTextShown(words[0]) + " names a directory, not an icon menu file";
     return false;
   }
   pc::Machine names(machine);
   const std::optional<std::string> dosDirectory = names.DosServices().DosNameOf(directory.string());
   if (!dosDirectory) {
-    reason = words[0] + " lies on no DOS drive: map its directory with --drive L=DIR";
+    reason = common::HostTextShown(words[0]) + " lies on no DOS drive: map its directory with --drive L=DIR";
     return false;
   }
   std::string dosName = *dosDirectory;
   if (dosName.empty() || dosName.back() != '\\') dosName += '\\';
   dosName += leaf;
   if (dosName.size() > kLongestDosName) {
-    reason = "the DOS name " + dosName + " is " + std::to_string(dosName.size()) +
+    reason = "the DOS name " + common::HostTextShown(dosName) + " is " + std::to_string(dosName.size()) +
              " characters long, more than the " + std::to_string(kLongestDosName) +
              " the file services take: map the menu's directory to a drive, for example --drive M=" +
-             directory.string() + " and give M:\\" + leaf;
+             common::HostTextShown(directory.string()) + " and give M:\\" + common::HostTextShown(leaf);
     return false;
   }
   words[0] = dosName;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/help_text.h"
+#include "hosts/common/terminal_text.h"
 #include "pc/addresses.h"
 
 namespace kestran::app {
@@ -16,12 +17,13 @@ namespace {
 constexpr const char* kDescription =
     "Kestran: a graphical menu shell. Opens the icon menu file MENU (\".MNU\" is added when the name has no\n"
     "\".\"; a host path such as demo/main.mnu works too) on a 640x480 16-colour desktop. /PASSWORD is the\n"
-    "DOS-access password (10 characters at most) that guards EXIT and the screen saver; it is visible to\n"
-    "other users in the process list, so prefer --password-file or the KESTRAN_PASSWORD environment variable\n"
-    "(taken out of the environment at start, so no launched command sees it). Give it in one of the three\n"
-    "places only, and only one the password prompt can take back: at most 10 characters of code page 437\n"
-    "(UTF-8 is turned into it), no control character and no blank (but the one run of blanks Backspace\n"
-    "leaves after ten typed characters, ending at the ninth); anything else is refused with exit code 2.";
+    "DOS-access password that guards EXIT and the screen saver; it is visible to other users in the process\n"
+    "list, so prefer --password-file or the KESTRAN_PASSWORD environment variable (taken out of the\n"
+    "environment at start, so no launched command sees it). Give it in one of the three places only. Its\n"
+    "first 10 characters count, as at DOS (a longer one is told in one line on standard error), and they\n"
+    "must be ones the password prompt can take back: code page 437 (UTF-8 is turned into it), no control\n"
+    "character and no blank (but the one run of blanks Backspace leaves after ten typed characters, ending\n"
+    "at the ninth); anything else is refused with exit code 2.";
 
 constexpr const char* kFooter =
     "Tape steps (one a line, '#' starts a comment): key NAME | type TEXT | move X Y | press B [X Y] |\n"
@@ -130,10 +132,10 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   cli.add_option("--handoff", handoff,
                  "how a launched command reaches the host: tty pushes it into the terminal's input (exit 7,\n"
                  "nothing run, where it cannot), exec runs /bin/sh -c COMMAND in place of kestran, print writes\n"
-                 "it alone to standard output, file:PATH writes it to PATH (tty, print and file: give one\n"
-                 "line, with a command file's directory as (cd -- 'DIR' && COMMAND); replaced whole, never written\n"
-                 "through a link; a run that launches nothing removes an older one); auto is tty where\n"
-                 "possible, else exec (headless: print)")
+                 "it alone to standard output (the text screen goes to standard error), file:PATH writes it to\n"
+                 "PATH (tty, print and file: give one line, with a command file's directory as\n"
+                 "(cd -- 'DIR' && COMMAND); replaced whole, never written\n"                 "through a link; a run that launches nothing removes an older one); auto is tty where\n"
+                 "possible, else exec (headless: print, the text screen on standard output before it)")
       ->type_name("auto|tty|exec|print|file:PATH");
   cli.add_option("--sound-log", options.soundLogPath, "write one line per tone or bell to FILE")->type_name("FILE");
   cli.add_option("--password-file", options.passwordFile,
@@ -157,7 +159,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
                "goes at full speed");
   cli.add_option("--record", options.recordPath, "window host: record what the user does as a tape (mode 0600); passwords are\n"
                  "left out: no key typed at a password prompt and no DOS-access password is\n"
-                 "written, a comment marks where a password was typed, to be added by hand")
+                 "written, a comment marks where a password was typed, to be added by hand; with --loop the\n"
+                 "second start is recorded into TAPE.2, the third into TAPE.3, and so on")
       ->type_name("TAPE");
 
   try {
@@ -169,7 +172,8 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
     std::cout << cli.version() << "\n";
     return {std::nullopt, 0};
   } catch (const CLI::ParseError& error) {
-    std::cerr << "kestran: " << error.what() << " (see kestran --help)\n";
+    // Its message quotes the word given: shown as every host message shows one.
+    std::cerr << "kestran: " << common::HostTextShown(error.what(), 1024) << " (see kestran --help)\n";
     return {std::nullopt, 2};
   }
 
@@ -179,24 +183,24 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
   };
   for (const std::string& text : drives) {
     DriveMapping mapping;
-    if (!ParseDriveMapping(text, mapping)) return fail("--drive takes L=DIR, such as C=/home/me/menus: " + text);
+    if (!ParseDriveMapping(text, mapping)) return fail("--drive takes L=DIR, such as C=/home/me/menus: " + common::HostTextShown(text));
     options.drives.push_back(mapping);
   }
   if (!clock.empty()) {
     pc::DosDate date;
     if (!ParseClock(clock, date, options.clockTicks)) {
-      return fail("--clock takes 'YYYY-MM-DD HH:MM:SS' between 1980 and 2099: " + clock);
+      return fail("--clock takes 'YYYY-MM-DD HH:MM:SS' between 1980 and 2099: " + common::HostTextShown(clock));
     }
     options.clockDate = date;
   }
   const auto display = pc::DisplayHardware::Named(options.displayName);
-  if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + options.displayName);
+  if (!display) return fail("--display takes vga, ega, cga, mda, hercules or mcga: " + common::HostTextShown(options.displayName));
   options.display = *display;
   if (scale == "fit") {
     options.scale = 0;
   } else if (scale.empty() || scale.size() > 2 || scale.find_first_not_of("0123456789") != std::string::npos ||
              std::stoi(scale) < 1 || std::stoi(scale) > 16) {
-    return fail("--scale takes fit or a whole number from 1 to 16: " + scale);
+    return fail("--scale takes fit or a whole number from 1 to 16: " + common::HostTextShown(scale));
   } else {
     options.scale = std::stoi(scale);
   }
@@ -212,7 +216,7 @@ ParseOutcome ParseHostOptions(int argc, char** argv) {
     options.handoff = HandoffMode::File;
     options.handoffFile = handoff.substr(5);
   } else {
-    return fail("--handoff takes auto, tty, exec, print or file:PATH: " + handoff);
+    return fail("--handoff takes auto, tty, exec, print or file:PATH: " + common::HostTextShown(handoff));
   }
   if (!options.tapePaths.empty()) options.tapePath = options.tapePaths.front();
   if (options.tapePaths.size() > 1 && !options.loop) return fail("--tape is given once, or once for each start with --loop");

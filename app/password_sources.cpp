@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "app/input_files.h"
 #include "app/typed_back_password.h"
+#include "hosts/common/terminal_text.h"
 
 extern char** environ;
 
@@ -16,6 +18,15 @@ namespace {
 constexpr std::size_t kDosCommandTailLimit = 126;
 constexpr std::string_view kVariable = "KESTRAN_PASSWORD";
 }  // namespace
+
+void WarnPasswordCut() {
+  // Once a process: --loop builds the command tail again for every start.
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  std::cerr << "kestran: the DOS-access password is longer than " << kLongestPassword << " characters: only its first "
+            << kLongestPassword << " count\n";
+}
 
 std::optional<std::string> TakeEnvironmentPassword() {
   std::optional<std::string> value;
@@ -40,15 +51,18 @@ bool ReadPasswordFileOnce(HostOptions& options, std::string& reason) {
   if (!options.passwordFile || options.passwordFromFile) return true;
   std::string password;
   std::string why;
-  if (!ReadPasswordFile(*options.passwordFile, password, why)) {
-    reason = "the password file " + *options.passwordFile + ": " + why;
+  bool cut = false;
+  if (!ReadPasswordFile(*options.passwordFile, password, why, &cut)) {
+    reason = "the password file " + common::HostTextShown(*options.passwordFile) + ": " + why;
     return false;
   }
+  if (cut) WarnPasswordCut();
   options.passwordFromFile = std::move(password);
   return true;
 }
 
-bool AddPassword(const HostOptions& options, std::string& tail, std::string& reason) {
+bool AddPassword(const HostOptions& options, std::string& tail, std::string& reason, bool* cut) {
+  if (cut != nullptr) *cut = false;
   // DOS ends the command line at a carriage return: a /PASSWORD after one
   // would not be seen.
   if (tail.find('\r') != std::string::npos) {
@@ -75,7 +89,7 @@ bool AddPassword(const HostOptions& options, std::string& tail, std::string& rea
     // (or blanks alone) is no password, as at DOS.
     const std::string given = tail.substr(slash + 1);
     if (given.find_first_not_of(' ') == std::string::npos) return true;
-    if (!PasswordTypedBack(given, password, why)) {
+    if (!PasswordTypedBack(given, password, why, cut)) {
       reason = "the /PASSWORD on the command line " + why;
       return false;
     }
@@ -85,13 +99,13 @@ bool AddPassword(const HostOptions& options, std::string& tail, std::string& rea
     // Read at start (ReadPasswordFileOnce); read here for a caller that did not.
     if (options.passwordFromFile) {
       password = *options.passwordFromFile;
-    } else if (!ReadPasswordFile(*options.passwordFile, password, why)) {
-      reason = "the password file " + *options.passwordFile + ": " + why;
+    } else if (!ReadPasswordFile(*options.passwordFile, password, why, cut)) {
+      reason = "the password file " + common::HostTextShown(*options.passwordFile) + ": " + why;
       return false;
     }
     tail += " /" + password;
   } else if (options.passwordFromEnvironment) {
-    if (!PasswordTypedBack(*options.passwordFromEnvironment, password, why)) {
+    if (!PasswordTypedBack(*options.passwordFromEnvironment, password, why, cut)) {
       reason = "KESTRAN_PASSWORD " + why;
       return false;
     }

@@ -14,6 +14,7 @@
 #include "app/password_sources.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
+#include "hosts/common/terminal_text.h"
 #include "hosts/headless/session.h"
 
 namespace kestran::app {
@@ -33,7 +34,7 @@ bool CheckDrives(const HostOptions& options, std::string& reason) {
   for (const DriveMapping& drive : options.drives) {
     std::string why;
     if (!IsDirectory(drive.directory, why)) {
-      reason = std::string("--drive ") + drive.letter + "=" + drive.directory + ": " + why;
+      reason = std::string("--drive ") + drive.letter + "=" + common::HostTextShown(drive.directory) + ": " + why;
       return false;
     }
   }
@@ -101,14 +102,16 @@ bool BuildCommandTail(const HostOptions& options, std::string& tail, std::string
   if (!ConvertHostMenuPath(machine, words, reason)) return false;
   if (!words.empty() && machine.currentDrive != 'C') {
     std::cerr << "kestran: the working directory is outside drive C: or deeper than DOS's 63 characters; it is drive "
-              << machine.currentDrive << ": for this run, where " << words[0].substr(0, words[0].find('/'))
+              << machine.currentDrive << ": for this run, where " << common::HostTextShown(words[0].substr(0, words[0].find('/')))
               << " is looked for\n";
   }
   for (const std::string& word : words) {
     if (!tail.empty()) tail += ' ';
     tail += word;
   }
-  if (!AddPassword(options, tail, reason)) return false;
+  bool cut = false;
+  if (!AddPassword(options, tail, reason, &cut)) return false;
+  if (cut) WarnPasswordCut();
   if (tail.size() > kDosCommandTailLimit) tail.resize(kDosCommandTailLimit);
   return true;
 }
@@ -132,10 +135,10 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   std::string tapeText;
   std::string why;
   if (!ReadBoundedFile(tapePath, kTapeSizeLimit, tapeText, why)) {
-    return fail("cannot read the tape " + tapePath + ": " + why + " (see kestran --help)");
+    return fail("cannot read the tape " + common::HostTextShown(tapePath) + ": " + why + " (see kestran --help)");
   }
   if (!IsDirectory(options.shotsDirectory, why)) {
-    return fail("--shots " + options.shotsDirectory + ": " + why + " (see kestran --help)");
+    return fail("--shots " + common::HostTextShown(options.shotsDirectory) + ": " + why + " (see kestran --help)");
   }
   std::string reason;
   if (!CheckDrives(options, reason)) return fail(reason);
@@ -144,35 +147,45 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   // With --loop each start writes the sound log anew.
   common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
-    return fail("cannot write the sound log " + soundLog.Failure());
+    return fail("cannot write the sound log " + common::HostTextShown(soundLog.Failure(), 1024));
   }
 
   headless::SessionOptions settings;
   settings.tape = std::move(tapeText);
   settings.machine = MachineSettings(options);
   settings.host.shotsDirectory = options.shotsDirectory;
-  settings.host.textOutput = &std::cout;
+  // --handoff print keeps standard output for the command alone, as the
+  // window host does: the text screen goes to standard error.
+  const bool outputForCommand = options.handoff == HandoffMode::Print;
+  settings.host.textOutput = outputForCommand ? &std::cerr : &std::cout;
   settings.host.errors = &std::cerr;
   // A fatal message reaches standard error too where standard output is not
-  // a terminal (a supervisor's log, or a pipe that takes the command alone).
-  if (isatty(STDOUT_FILENO) == 0) settings.host.fatalMessages = &std::cerr;
+  // a terminal (a supervisor's log, or a pipe that takes the command alone);
+  // one the text screen already wrote there is not written twice.
+  if (isatty(STDOUT_FILENO) == 0 || outputForCommand) settings.host.fatalMessages = &std::cerr;
   settings.host.soundLog = options.soundLogPath ? &soundLog.Stream() : nullptr;
   std::optional<headless::Session> session;
   try {
     session.emplace(std::move(settings));
   } catch (const std::invalid_argument& bad) {
-    return fail("tape " + tapePath + ": " + bad.what());
+    return fail("tape " + common::HostTextShown(tapePath) + ": " + bad.what());
   }
   if (const int line = session->SkippedMouseStepLine(); line != 0) {
-    std::cerr << "kestran: tape " << tapePath << " line " << line
+    std::cerr << "kestran: tape " << common::HostTextShown(tapePath) << " line " << line
               << ": the machine has no mouse (--no-mouse), so this and every later mouse step is skipped\n";
   }
   common::CatchEndingSignals();
   session->State().comeBack = back;
   const headless::SessionResult result = session->Run(tail, notice);
   // What was logged up to the end is kept, also when a signal ended the run.
+  // A write that an ending signal broke into (a FIFO read slowly) ends the
+  // run for the signal.
   if (options.soundLogPath && !soundLog.Commit()) {
-    std::cerr << "kestran: cannot write the sound log " << soundLog.Failure() << "\n";
+    if (const int signalNumber = common::EndingSignal(); signalNumber != 0 && soundLog.Interrupted()) {
+      outcome.exitCode = common::ExitStatusForSignal(signalNumber);
+      return outcome;
+    }
+    std::cerr << "kestran: cannot write the sound log " << common::HostTextShown(soundLog.Failure(), 1024) << "\n";
     outcome.exitCode = common::kOutputFailedExitCode;
     return outcome;
   }
@@ -186,7 +199,7 @@ StartOutcome StartHeadless(const HostOptions& options, const std::string& tapePa
   }
   outcome.exitCode = result.exitCode;
   if (result.untakenStepLine != 0) {
-    std::cerr << "kestran: tape " << tapePath << " line " << result.untakenStepLine
+    std::cerr << "kestran: tape " << common::HostTextShown(tapePath) << " line " << result.untakenStepLine
               << ": the shell never took this step in an hour of virtual time\n";
     return outcome;
   }

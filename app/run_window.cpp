@@ -7,12 +7,17 @@
 
 #ifdef KESTRAN_HAVE_SDL
 #include "hosts/common/ending_signals.h"
+#include "hosts/sdl/display_connection.h"
 #include "hosts/sdl/window_host.h"
 #endif
 
 namespace kestran::app {
 
-StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back) {
+std::string RecordingForStart(const std::string& recordPath, std::size_t start) {
+  return start == 0 ? recordPath : recordPath + "." + std::to_string(start + 1);
+}
+
+StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const ComeBackState& back, std::size_t start) {
   StartOutcome outcome;
 #ifdef KESTRAN_HAVE_SDL
   sdl::WindowOptions window;
@@ -29,7 +34,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const C
   window.warnings = &std::cerr;
   window.captureMouse = options.captureMouse;
   window.fast = options.fast;
-  window.recordPath = options.recordPath;
+  if (options.recordPath) window.recordPath = RecordingForStart(*options.recordPath, start);
   window.soundLogPath = options.soundLogPath;
   window.showNotice = notice == StartNotice::Show;
   window.comeBack = back;
@@ -41,6 +46,14 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const C
   common::CatchEndingSignals();
   const sdl::WindowResult result = sdl::RunWindowHost(window);
   outcome.exitCode = result.exitCode;
+  if (result.windowFailed && notice == StartNotice::Skip) {
+    // A later start of --loop: the window opened before, so the display
+    // went away while the command ran.
+    std::cerr << "kestran: the display went away while the command ran: " << result.error << "\n";
+    outcome.exitCode = sdl::kDisplayLostExitCode;
+    outcome.stopped = true;
+    return outcome;
+  }
   if (!result.error.empty()) {
     std::cerr << "kestran: " << result.error << "\n";
     outcome.stopped = true;
@@ -53,6 +66,7 @@ StartOutcome StartWindow(const HostOptions& options, StartNotice notice, const C
   outcome.comeBack = result.comeBack;
 #else
   (void)notice;
+  (void)start;
   (void)options;
   (void)back;
   std::cerr << "kestran: this build has no window host; run with --headless --tape FILE\n";

@@ -22,8 +22,9 @@ bool BlanksCanBeTyped(std::string_view password) {
 
 }  // namespace
 
-bool PasswordTypedBack(std::string_view given, std::string& codePage437, std::string& reason) {
+bool PasswordTypedBack(std::string_view given, std::string& codePage437, std::string& reason, bool* cut) {
   codePage437.clear();
+  if (cut != nullptr) *cut = false;
   if (given.empty()) {
     reason = "is empty";
     return false;
@@ -52,10 +53,12 @@ bool PasswordTypedBack(std::string_view given, std::string& codePage437, std::st
     return false;
   }
   converted.resize(end + 1);
+  // The shell keeps the first 10 characters of a longer password (its
+  // trailing blanks dropped first), and so does the host: what is left must
+  // then be typable, blanks and all.
   if (converted.size() > kLongestPassword) {
-    reason = "is longer than the " + std::to_string(kLongestPassword) +
-             " characters the shell keeps, so it could never be typed back whole";
-    return false;
+    converted.resize(kLongestPassword);
+    if (cut != nullptr) *cut = true;
   }
   for (char c : converted) {
     if (c != ' ' && !Typable(static_cast<unsigned char>(c))) {

@@ -1,6 +1,9 @@
 #include "hosts/common/ending_signals.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 
@@ -8,9 +11,16 @@ namespace kestran::common {
 
 namespace {
 volatile std::sig_atomic_t gEndingSignal = 0;
+volatile std::sig_atomic_t gWakeDescriptor = -1;
 
 extern "C" void NoteSignal(int signalNumber) {
   if (gEndingSignal == 0) gEndingSignal = signalNumber;
+  if (const int descriptor = gWakeDescriptor; descriptor >= 0) {
+    const int saved = errno;
+    const char byte = 's';
+    [[maybe_unused]] const ssize_t written = write(descriptor, &byte, 1);
+    errno = saved;
+  }
 }
 }  // namespace
 
@@ -32,6 +42,8 @@ void CatchEndingSignals() {
 int EndingSignal() { return gEndingSignal; }
 
 void NoteEndingSignal(int signalNumber) { NoteSignal(signalNumber); }
+
+void WakeOnEndingSignal(int descriptor) { gWakeDescriptor = descriptor; }
 
 void StopIfSignalled() {
   if (const int signalNumber = gEndingSignal; signalNumber != 0) throw EndedBySignal{signalNumber};

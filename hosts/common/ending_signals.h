@@ -22,6 +22,9 @@ void CatchEndingSignals();
 int EndingSignal();
 // Notes a signal taken otherwise than by the handler (sigwaitinfo).
 void NoteEndingSignal(int signalNumber);
+// The handler also writes one byte to this descriptor (a pipe's end, -1 for
+// none), so that a thread of the host's can wake at the signal.
+void WakeOnEndingSignal(int descriptor);
 // Throws EndedBySignal when one came.
 void StopIfSignalled();
 inline int ExitStatusForSignal(int signalNumber) { return 128 + signalNumber; }

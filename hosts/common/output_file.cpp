@@ -146,6 +146,7 @@ bool OutputFile::Write(std::string_view bytes) {
     if (written < 0) {
       // Tried again, unless an ending signal broke in: then the run ends.
       if (errno == EINTR && EndingSignal() == 0) continue;
+      if (failure_.empty()) interrupted_ = errno == EINTR;
       Fail(std::strerror(errno));
       return false;
     }

@@ -56,6 +56,9 @@ class OutputFile {
   bool Failed() const { return !failure_.empty(); }
   // "PATH: reason" for the first failure.
   const std::string& Failure() const { return failure_; }
+  // The first failure was a write that an ending signal broke into: the run
+  // ends for the signal, and the failure is no news to tell.
+  bool Interrupted() const { return interrupted_; }
   const std::string& Path() const { return path_; }
 
  private:
@@ -66,6 +69,7 @@ class OutputFile {
   std::string temporaryPath_;  // empty when written in place
   int descriptor_ = -1;
   std::string failure_;
+  bool interrupted_ = false;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::ostream> stream_;
 };

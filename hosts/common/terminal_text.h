@@ -17,4 +17,12 @@ std::string TerminalLine(std::string_view codePage437);
 // other control is shown as its picture.
 std::string TerminalConsoleText(std::string_view codePage437);
 
+// A name or value the user gave the host (an argument, a variable, a path,
+// a library's message quoting one) as a message shows it: its UTF-8 kept,
+// each control (C0, DEL, C1) and each byte that is no UTF-8 shown as the
+// picture the PC has for that code, as text from files is; longer than
+// `shown` bytes, its first characters and its length, so that a message
+// quoting it stays short.
+std::string HostTextShown(std::string_view text, std::size_t shown = 256);
+
 }  // namespace kestran::common

@@ -155,10 +155,13 @@ void HeadlessHost::Shot(pc::Machine& machine, const std::string& name) {
   pc::RenderScreen(machine, frame);
   const std::string path = (std::filesystem::path(options_.shotsDirectory) / (name + ".png")).string();
   const std::string failure = WritePng(path, frame);
+  // A write that an ending signal broke into (a FIFO read slowly) is no
+  // failure of the shot: the run ends for the signal, without a message.
+  if (!failure.empty()) common::StopIfSignalled();
   if (!failure.empty()) {
     // One line for the first failure; the run goes on and ends non-zero.
     if (!shotFailed_ && options_.errors != nullptr) {
-      *options_.errors << "kestran: shot " << name << ": " << failure << "\n";
+      *options_.errors << "kestran: shot " << name << ": " << common::HostTextShown(failure, 1024) << "\n";
     }
     shotFailed_ = true;
     return;
@@ -171,16 +174,34 @@ void HeadlessHost::TextLine(std::string_view text, std::span<const std::uint8_t>
   if (mode == pc::ScreenMode::Graphics) return;  // drawn on the graphics screen only
   std::string line = TrimRightBlanks(std::string(text));
   textLines_.push_back(line);
-  if (options_.textOutput != nullptr) *options_.textOutput << common::TerminalLine(line) << "\n" << std::flush;
+  if (options_.textOutput == nullptr) return;
+  const std::string shown = common::TerminalLine(line) + "\n";
+  *options_.textOutput << shown << std::flush;
+  NoteConsoleText(shown);
+}
+
+void HeadlessHost::NoteConsoleText(const std::string& shown) {
+  // The shell puts a message on the screen and then copies it to standard
+  // error: where both are one stream (--handoff print), the copy is left out.
+  if (options_.textOutput != options_.fatalMessages) return;
+  consoleSinceError_ += shown;
+  if (consoleSinceError_.size() > kConsoleKept) consoleSinceError_.erase(0, consoleSinceError_.size() - kConsoleKept);
 }
 
 // DOS ends lines with CR LF; standard output and standard error end them with LF.
 void HeadlessHost::ConsoleWrite(std::string_view text) {
-  if (options_.textOutput != nullptr) *options_.textOutput << common::TerminalConsoleText(text) << std::flush;
+  if (options_.textOutput == nullptr) return;
+  const std::string shown = common::TerminalConsoleText(text);
+  *options_.textOutput << shown << std::flush;
+  NoteConsoleText(shown);
 }
 
 void HeadlessHost::ErrorWrite(std::string_view text) {
-  if (options_.fatalMessages != nullptr) *options_.fatalMessages << common::TerminalConsoleText(text) << std::flush;
+  if (options_.fatalMessages == nullptr) return;
+  const std::string shown = common::TerminalConsoleText(text);
+  const bool written = options_.textOutput == options_.fatalMessages && consoleSinceError_.ends_with(shown);
+  consoleSinceError_.clear();
+  if (!written) *options_.fatalMessages << shown << std::flush;
 }
 
 void HeadlessHost::Bell(pc::Machine& machine) {

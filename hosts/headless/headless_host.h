@@ -99,6 +99,11 @@ class HeadlessHost : public pc::HostPort {
   bool shotsAfterWait_ = false;
   std::vector<std::string> shotsWritten_;
   bool shotFailed_ = false;
+  // Console text written since the last standard error write, where the two
+  // are one stream (at most kConsoleKept bytes of its end).
+  static constexpr std::size_t kConsoleKept = 4096;
+  void NoteConsoleText(const std::string& shown);
+  std::string consoleSinceError_;
   std::vector<std::string> textLines_;
   std::string consoleLine_;
   std::optional<std::uint32_t> toneStart_;

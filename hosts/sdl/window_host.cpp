@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 
 #include "core/program.h"
 #include "hosts/common/ending_signals.h"
 #include "hosts/common/output_file.h"
+#include "hosts/common/terminal_text.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/stall_watch.h"
 #include "hosts/sdl/tape_recorder.h"
 #include "hosts/sdl/video_driver.h"
 #include "pc/program_run.h"
@@ -55,7 +58,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
     // Only its owner may read what the user did (the commands launched).
     if (!tape.Open(*options.recordPath, common::OutputAccess::OwnerOnly)) {
       result.exitCode = 2;
-      result.error = "cannot write the tape " + tape.Failure();
+      result.error = "cannot write the tape " + common::HostTextShown(tape.Failure(), 1024);
       return result;
     }
     // The recorded run starts on a tick that --clock can name, so that the
@@ -68,7 +71,7 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   common::OutputFile soundLog;
   if (options.soundLogPath && !soundLog.Open(*options.soundLogPath)) {
     result.exitCode = 2;
-    result.error = "cannot write the sound log " + soundLog.Failure();
+    result.error = "cannot write the sound log " + common::HostTextShown(soundLog.Failure(), 1024);
     return result;
   }
 
@@ -77,16 +80,41 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
   ShellState state;
   state.machine = &machine;
   state.comeBack = options.comeBack;
+  // The recorded tape and the sound log are written whole once, also when
+  // the display goes away under the run, or stops answering when an ending
+  // signal comes (then from the stall watch's thread, while this one is held
+  // in a call to the display).
+  std::mutex keeping;
+  SdlHost* running = nullptr;
+  bool finished = false;
+  auto finishHost = [&] {
+    if (running != nullptr && !finished) running->Finish(machine);
+    finished = true;
+  };
+  auto keepRecords = [&] {
+    const std::lock_guard<std::mutex> lock(keeping);
+    finishHost();
+    for (common::OutputFile* output : {&tape, &soundLog}) {
+      if (output->IsOpen()) output->Commit();
+    }
+  };
+  // The run's wait for window events ends at once on an ending signal: SDL
+  // takes an event pushed from another thread, while the host is whole.
+  auto wakeRun = [&] {
+    const std::lock_guard<std::mutex> lock(keeping);
+    if (running == nullptr) return;
+    SDL_Event wake = {};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  };
+  StallWatch watch(wakeRun, keepRecords);
   {
     SdlHost host(options, recorder.get(), options.soundLogPath ? &soundLog.Stream() : nullptr);
-    // The recorded tape and the sound log are written whole also when the
-    // display goes away under the run.
-    host.OnDisplayLost([&] {
-      host.Finish(machine);
-      for (common::OutputFile* output : {&tape, &soundLog}) {
-        if (output->IsOpen()) output->Commit();
-      }
-    });
+    {
+      const std::lock_guard<std::mutex> lock(keeping);
+      running = &host;
+    }
+    host.OnDisplayLost(keepRecords);
     machine.AttachHost(&host);
     end = pc::RunProgram(machine, [&] { program(state); });
     result.exitCode = end.exitCode;
@@ -100,20 +128,32 @@ WindowResult RunWindowProgram(const WindowOptions& options, const std::function<
         result.exitCode = common::ExitStatusForSignal(ended.signalNumber);
       } catch (const WindowFailed& failure) {
         result.exitCode = 2;
-        result.error = "cannot open the window (" + failure.reason +
+        result.windowFailed = true;
+        // SDL's reason may quote what the environment named (SDL_VIDEODRIVER, DISPLAY).
+        result.error = "cannot open the window (" + common::HostTextShown(failure.reason, 1024) +
                        "); where there is no display, run with --headless --tape FILE";
       }
     }
-    host.Finish(machine);
+    {
+      const std::lock_guard<std::mutex> lock(keeping);
+      finishHost();
+      running = nullptr;
+    }
     machine.AttachHost(nullptr);
   }
   SDL_Quit();
   // The recorded tape and the sound log are kept up to the end, also when a
   // signal or the window's close button ended the run.
+  const std::lock_guard<std::mutex> lock(keeping);
   for (common::OutputFile* output : {&tape, &soundLog}) {
-    if (output->IsOpen() && !output->Commit() && result.error.empty()) {
+    if (!output->IsOpen() || output->Commit() || !result.error.empty()) continue;
+    if (const int signalNumber = common::EndingSignal(); signalNumber != 0 && output->Interrupted()) {
+      // A write that an ending signal broke into ends the run for the signal.
+      result.signalNumber = signalNumber;
+      result.exitCode = common::ExitStatusForSignal(signalNumber);
+    } else if (result.signalNumber == 0) {
       result.exitCode = common::kOutputFailedExitCode;
-      result.error = "cannot write " + output->Failure();
+      result.error = "cannot write " + common::HostTextShown(output->Failure(), 1024);
     }
   }
   if (!result.windowClosed && result.signalNumber == 0 && result.error.empty()) {

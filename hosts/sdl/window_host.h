@@ -43,6 +43,7 @@ struct WindowResult {
   bool windowClosed = false;  // the user closed the window: nothing is handed over
   int signalNumber = 0;       // SIGINT, SIGTERM or SIGHUP ended the run: nothing is handed over
   std::string error;    // set when the host itself could not run (exit code 2)
+  bool windowFailed = false;  // of those, the window could not be opened
   // What the shell left for the hand-off and the way back (ShellState's launch and comeBack).
   LaunchState launch;
   ComeBackState comeBack;

@@ -8,6 +8,8 @@
 (function () {
   const kind = { keyDown: 0, keyUp: 1, pointerMove: 2, pointerButton: 3, blur: 4, shot: 5, restart: 6 };
   const demoDrive = "/drive";
+  // PAPER.ICN's largest: 32,767 records and a spare byte (a menu's is smaller).
+  const largestFile = 32767 * 555 + 1;
   const ownDrive = "/own";
   const store = "/store";
   const params = new URLSearchParams(location.search);
@@ -97,7 +99,9 @@
   }
 
   // --- Files ----------------------------------------------------------------
-  let drive = params.get("drive") || demoDrive;
+  // The drive is the demo's or the user's own files, never a folder an
+  // address names (?drive=/ would show the page's whole file system).
+  let drive = demoDrive;
   function fileSystem() { return window.Module && Module.FS; }
   function keepPaper(path) {
     // Only the demo's choice is kept: the user's own files go with the page.
@@ -108,16 +112,35 @@
       if (!error) kestran.paperSaves += 1;
     });
   }
+  // A name is one file's name in the drive's folder: never a path (../MAIN.MNU
+  // would land outside it); and no file the drive is to hold has more bytes
+  // than the largest menu file or PAPER.ICN of use, which would only sit in
+  // memory.
+  function usable(files, sizesToo) {
+    for (const file of files) {
+      if (!/^[^/\\\u0000-\u001f\u007f]+$/.test(file.name) || file.name === "." || file.name === "..") {
+        showStatus("A dropped file's name cannot be used: " + JSON.stringify(file.name).slice(0, 80));
+        return false;
+      }
+      if (sizesToo && file.size > largestFile) {
+        showStatus(file.name.slice(0, 80) + " is larger than any menu file or PAPER.ICN (" + largestFile + " bytes)");
+        return false;
+      }
+    }
+    return true;
+  }
   // Files chosen or dropped: descriptions (.toml) are built into menu files
   // first (page-menu.js), which then come here as files of their own.
   async function useFiles(files) {
     const FS = fileSystem();
     if (!FS || files.length === 0) return;
     let chosen = Array.from(files);
+    if (!usable(chosen, false)) return;
     if (chosen.some((file) => /\.toml$/i.test(file.name)) && window.kestranMenuBuilder) {
       chosen = await window.kestranMenuBuilder.build(chosen);
       if (!chosen) return;
     }
+    if (!usable(chosen, true)) return;
     const menus = chosen.filter((file) => /\.mnu$/i.test(file.name));
     if (menus.length === 0 && !chosen.some((file) => /^paper\.icn$/i.test(file.name))) {
       showStatus("Drop a menu description (menu.toml) with its pictures, menu files (.MNU) or PAPER.ICN: see Help.");

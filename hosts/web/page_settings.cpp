@@ -53,4 +53,14 @@ std::optional<StartClock> ParseStartClock(std::string_view text) {
   return ClockAt(year, month, day, hours, minutes, seconds);
 }
 
+std::string MenuFromLink(std::string_view text, bool& cut) {
+  const std::size_t slash = text.find('/');
+  cut = slash != std::string_view::npos;
+  if (!cut) return std::string(text);
+  // As the shell reads the name before a "/": its trailing blanks removed.
+  std::string_view name = text.substr(0, slash);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
 }  // namespace kestran::web

@@ -4,6 +4,7 @@
 // whether wallpaper patterns go at full speed.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "pc/dos.h"
@@ -19,6 +20,13 @@ struct StartClock {
 // out), as a date and the first tick at or after that second, as --clock
 // starts; nothing for a malformed or impossible date or time.
 std::optional<StartClock> ParseStartClock(std::string_view text);
+
+// The menu a link names (?menu=C:\TOOLS), as the shell's command tail:
+// everything before a "/" (its trailing blanks removed, as the shell reads
+// it), which would start the DOS-access password, so
+// that a link can never set a password the visitor does not know. `cut` says
+// whether there was one.
+std::string MenuFromLink(std::string_view text, bool& cut);
 
 // The clock at a local date and time of the page's (the browser's Date).
 StartClock ClockAt(int year, int month, int day, int hours, int minutes, int seconds);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "hosts/web/page_link.h"
+#include "hosts/web/page_settings.h"
 #include "hosts/web/web_session.h"
 
 int main() {
@@ -12,7 +13,11 @@ int main() {
   web::PageLink page;
   web::RunSettings settings;
   if (auto drive = page.Setting("drive")) settings.driveDirectory = *drive;
-  if (auto menu = page.Setting("menu")) settings.menu = *menu;
+  if (auto menu = page.Setting("menu")) {
+    bool cut = false;
+    settings.menu = web::MenuFromLink(*menu, cut);
+    if (cut) page.ShowStatus("A link cannot set the access password: ?menu= is taken without its /PASSWORD");
+  }
   settings.fast = page.Setting("fast").has_value();
   // A fixed start clock (tests); otherwise the page's local time at each start.
   std::optional<web::StartClock> fixed;

@@ -99,6 +99,26 @@ TEST_F(HandoffModes, TtyWithoutATerminalFailsAndRunsNothing) {
   EXPECT_EQ(outcome.output.find("HANDOFF-OK"), std::string::npos) << "the command ran: " << outcome.output;
 }
 
+TEST_F(HandoffModes, PrintLeavesStandardOutputToTheCommandAlone) {
+  // cmd=$(kestran --handoff print ...) takes the command, without the
+  // notice; the text screen goes to standard error, and a run that launches
+  // nothing writes nothing to standard output.
+  const ProgramOutcome launched = Run("print", kLaunch);
+  EXPECT_EQ(launched.exitCode, 0) << launched.errors;
+  EXPECT_EQ(launched.output, "echo HANDOFF-OK\n");
+  EXPECT_NE(launched.errors.find("Type any key"), std::string::npos) << launched.errors;
+  const ProgramOutcome left = Run("print", kExit);
+  EXPECT_EQ(left.exitCode, 0) << left.errors;
+  EXPECT_EQ(left.output, "");
+  // A fatal message, once, on standard error.
+  std::filesystem::remove(directory.File("MAIN.MNU"));
+  const ProgramOutcome missing = Run("print", kExit);
+  EXPECT_EQ(missing.output, "");
+  const std::string message = "ERROR! Invalid filename or disk full, MAIN.MNU";
+  ASSERT_NE(missing.errors.find(message), std::string::npos) << missing.errors;
+  EXPECT_EQ(missing.errors.find(message), missing.errors.rfind(message)) << missing.errors;
+}
+
 TEST_F(HandoffModes, AutoHeadlessStillPrints) {
   const ProgramOutcome outcome = Run("auto", kLaunch);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;

@@ -78,7 +78,7 @@ TEST_F(MenuCommands, LongCommandsAreHandedOverWholeInEveryMode) {
     WriteCommand({long_command.command, "", false});
     ProgramOutcome outcome = Run({"--handoff", "print"}, kLaunch);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-    EXPECT_TRUE(outcome.output.ends_with("\n" + long_command.command + "\n")) << outcome.output;
+    EXPECT_EQ(outcome.output, long_command.command + "\n");  // the command alone
 
     outcome = Run({"--handoff", "file:command.txt"}, kLaunch);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
@@ -225,7 +225,7 @@ TEST_F(MenuCommands, AMissingOrUnsoundFileIsNamedAndNothingRuns) {
     EXPECT_NE(outcome.errors.find("ERROR! "), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find(bad.told), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find("; nothing was run"), std::string::npos) << outcome.errors;
-    EXPECT_TRUE(outcome.output.ends_with("\necho SHORT-OK\n")) << outcome.output;
+    EXPECT_EQ(outcome.output, "echo SHORT-OK\n");
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(MenuCommands, AnOversizedFileIsRefusedUnread) {
   std::filesystem::resize_file(directory.File("MAIN.CMD"), kLargestCommandFile + 1);
   const ProgramOutcome outcome = Run({"--handoff", "print"}, "key Enter\nkey Enter\nwait 4s\nkey Right\nkey Enter\n");
   EXPECT_NE(outcome.errors.find("MAIN.CMD: larger than any command file"), std::string::npos) << outcome.errors;
-  EXPECT_TRUE(outcome.output.ends_with("\necho SHORT-OK\n")) << outcome.output;
+  EXPECT_EQ(outcome.output, "echo SHORT-OK\n");
 }
 
 // As the menu, the file is read beneath the drive: a link inside it is
@@ -249,13 +249,13 @@ TEST_F(MenuCommands, ALinkIsFollowedOnlyInsideTheDrive) {
   ProgramOutcome outcome =
       Run({"--handoff", "print"}, "key Enter\nkey Enter\nwait 4s\nkey Right\nkey Enter\n", "", true);
   EXPECT_NE(outcome.errors.find("ERROR! C:\\MAIN.CMD: not found"), std::string::npos) << outcome.errors;
-  EXPECT_TRUE(outcome.output.ends_with("\necho SHORT-OK\n")) << outcome.output;
+  EXPECT_EQ(outcome.output, "echo SHORT-OK\n");
 
   std::ofstream(directory.File("real.cmd"), std::ios::binary) << file;
   std::filesystem::remove(directory.File("MAIN.CMD"));
   std::filesystem::create_symlink("real.cmd", directory.File("MAIN.CMD"));
   outcome = Run({"--handoff", "print"}, kLaunch, "", true);
-  EXPECT_TRUE(outcome.output.ends_with("\necho FROM.THE.LINK\n")) << outcome.output << outcome.errors;
+  EXPECT_EQ(outcome.output, "echo FROM.THE.LINK\n") << outcome.errors;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(PasswordSources, APasswordThatCannotBeTypedBackIsRefusedWithoutShowingIt)
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"ABCDEFGHIJK", "longer than the 10 characters"},  // the shell would keep ten: the whole never matches
+      {"ABCDEFGHI JK", "blank"},                         // its first ten end in a blank
       {"AB CD", "blank"},                                // the prompt takes no blank
       {" SECRET", "blank"},                              // nor a leading one
       {"\xE2\x82\xAC" "1", "code page 437 lacks"},       // €
@@ -111,6 +111,40 @@ TEST_F(PasswordSources, APasswordTheKeyboardCanTypeIsKeptAndLeavesEXIT) {
       EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
       EXPECT_EQ(outcome.errors, "");
     }
+  }
+}
+
+TEST_F(PasswordSources, OfALongerPasswordTheFirstTenCountWithOneWarning) {
+  // As the shell reads /PASSWORD: the first 10 characters guard EXIT, from
+  // every place; one line says so, never with the password.
+  const std::string given = "Secret-Pass-14";
+  std::ofstream(directory.File("pw")) << given << "\n";
+  const std::vector<ProgramOutcome> outcomes = {
+      Run({"--password-file", "pw", "MAIN"}, ExitWith("secret-pas")),
+      Run({"MAIN"}, ExitWith("secret-pas"), "KESTRAN_PASSWORD=" + given),
+      Run({"MAIN", "/" + given}, ExitWith("secret-pas")),
+      Run({"MAIN/" + given}, ExitWith("secret-pas")),
+  };
+  for (const ProgramOutcome& outcome : outcomes) {
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "kestran: the DOS-access password is longer than 10 characters: only its first 10 count\n");
+    EXPECT_EQ(outcome.errors.find("Secret"), std::string::npos);
+  }
+  // The ten alone do not leave when typed short of them.
+  const ProgramOutcome short_ = Run({"MAIN", "/" + given}, ExitWith("secret-pa"));
+  EXPECT_NE(short_.exitCode, 0);
+
+  // Once for all the starts of --loop.
+  std::ofstream(directory.File("start1.tape")) << "key Enter\nkey Right\nkey Enter\n";  // rm pw
+  std::ofstream(directory.File("start2.tape")) << ExitWith("secret-pas").substr(std::string("key Enter\n").size());
+  for (const std::vector<std::string>& source :
+       std::vector<std::vector<std::string>>{{"MAIN/" + given}, {"--password-file", "pw", "MAIN"}}) {
+    std::vector<std::string> words = {"--loop", "--tape", "start1.tape", "--tape", "start2.tape"};
+    words.insert(words.end(), source.begin(), source.end());
+    std::ofstream(directory.File("pw")) << given << "\n";
+    const ProgramOutcome loop = RunProgram(directory.Path(), words);
+    EXPECT_EQ(loop.exitCode, 0) << loop.errors;
+    EXPECT_EQ(loop.errors, "kestran: the DOS-access password is longer than 10 characters: only its first 10 count\n");
   }
 }
 

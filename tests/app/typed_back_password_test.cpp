@@ -13,6 +13,7 @@ TEST(TypedBackPassword, KeepsWhatThePromptCanGiveBackAndSaysWhyNot) {
     std::string given;
     std::string kept;    // code page 437, when taken
     std::string reason;  // part of the reason, when refused
+    bool cut = false;    // more than the 10 characters kept were given
   };
   const std::vector<Case> cases = {
       {"secret", "secret", ""},  // the shell and the prompt both make it upper case
@@ -26,10 +27,17 @@ TEST(TypedBackPassword, KeepsWhatThePromptCanGiveBackAndSaysWhyNot) {
       {"ABCDEFGH J", "ABCDEFGH J", ""},
       {"ABCD     J", "ABCD     J", ""},
       {"         J", "         J", ""},
-      {"ABCDEFGHIJK", "", "longer than the 10 characters"},
+      // Of a longer password the first 10 characters count, as in the shell.
+      {"ABCDEFGHIJK", "ABCDEFGHIJ", "", true},
+      {"secret-and-more   ", "secret-and", "", true},
+      {"\xC3\xA9t\xC3\xA9-\xC3\xA9t\xC3\xA9-\xC3\xA9t\xC3\xA9", "\x82t\x82-\x82t\x82-\x82t", "", true},  // characters, not bytes
+      {"ABCDEFGH JKLM", "ABCDEFGH J", "", true},
+      {"ABCDEFGHI JK", "", "blank"},     // the tenth kept is a blank
+      {"ABCDEFGHIJ\x01", "", "control character"},  // refused wherever it stands
+      {"ABCDEFGHIJ\xE2\x82\xAC", "", "code page 437 lacks"},
       {"AB CD", "", "blank"},
       {" SECRET", "", "blank"},
-      {"ABCDEFG H J", "", "longer"},
+      {"ABCDEFG H J", "", "blank"},  // its first 10 end in a blank
       {"ABC DEFG J", "", "blank"},   // two runs
       {"ABCDEFG HJ", "", "blank"},   // a run that ends at the eighth
       {"", "", "is empty"},
@@ -48,10 +56,12 @@ TEST(TypedBackPassword, KeepsWhatThePromptCanGiveBackAndSaysWhyNot) {
     SCOPED_TRACE("'" + c.given + "'");
     std::string kept = "untouched";
     std::string reason;
-    const bool taken = app::PasswordTypedBack(c.given, kept, reason);
+    bool cut = false;
+    const bool taken = app::PasswordTypedBack(c.given, kept, reason, &cut);
     EXPECT_EQ(taken, c.reason.empty()) << reason;
     if (taken) {
       EXPECT_EQ(kept, c.kept);
+      EXPECT_EQ(cut, c.cut);
     } else {
       EXPECT_EQ(kept, "");
       EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;

@@ -100,4 +100,42 @@ describe("a menu author's own files", () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  it("takes no dropped file whose name is a path or whose size no menu file has, and writes none", async () => {
+    const page = await openPage(browser.context, `${server.origin}/?${clockQuery}`);
+    for (const name of ["../MAIN.MNU", "sub/MAIN.MNU", "..", "a\\MAIN.MNU"]) {
+      await drop(page, [{ name, bytes: demoMenu }]);
+      await page.waitForFunction(() => window.kestran.statusText.startsWith("A dropped file's name cannot be used"));
+      await page.evaluate(() => { window.kestran.statusText = ""; });
+    }
+    // As large as no menu file nor PAPER.ICN can be (made in the page: 18 MB).
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(32767 * 555 + 2)], "MAIN.MNU"));
+      document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => window.kestran.statusText.includes("is larger than any menu file"));
+    const written = await page.evaluate(() =>
+      ["/MAIN.MNU", "/own/MAIN.MNU", "/sub", "/own/sub", "/a\\MAIN.MNU"].filter((name) => Module.FS.analyzePath(name).exists));
+    assert.deepEqual(written, []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it("lets no address choose the drive's folder nor the access password", async () => {
+    // ?drive=/proc/self would be the drive C: of the run; the demo is.
+    const drive = await openPage(browser.context, `${server.origin}/?${clockQuery}&drive=/proc/self`);
+    await drive.keyboard.press("Enter");
+    await waitForMode(drive, "graphics");
+    assert.equal(await drive.evaluate(() => window.kestran.text.includes("ERROR")), false);
+    await drive.close();
+    // ?menu=C:\MAIN /SECRET: the menu, and EXIT asks for no password.
+    const menu = await openPage(browser.context, `${server.origin}/?${clockQuery}&menu=C:%5CMAIN%20/SECRET`);
+    await menu.keyboard.press("Enter");
+    await waitForMode(menu, "graphics");
+    await menu.keyboard.press("Escape");
+    await menu.waitForFunction(() => window.kestran.text.includes("Kestran has ended."));
+    assert.deepEqual(menu.errors, []);
+    await menu.close();
+  });
 });

@@ -9,6 +9,7 @@
 #include "core/shell_rig.h"
 #include "desktop/desktop_drawing.h"
 #include "pc/addresses.h"
+#include "platform/mouse.h"
 #include "platform/timer.h"
 #include "support/recording_host.h"
 #include "support/rom_text.h"
@@ -43,6 +44,8 @@ TEST(MainLoop, HighlightMovesAndStopsAtTheEnds) {
       {20, "key Down\nkey Down\n", 20},           // 12 + 8 = 20, the last icon
       {20, "key Down\nkey Down\nkey Down\n", 23},  // beyond the last icon: the last icon
       {20, "key Right\nkey Right\nkey Up\n", 4},   // first row: slot 4
+      {20, "key Down\nkey Right\nkey Up\n", 5},    // 13 - 8: one row up, same column
+      {20, "key Down\nkey Down\nkey Up\n", 12},
       {20, "key Left\n", 4},
       {20, "key End\n", 23},
       {20, "key End\nkey Right\n", 23},
@@ -150,6 +153,27 @@ TEST(MainLoop, KeysTypedAheadAreThrownAway) {
     EXPECT_EQ(state.keyCode, keys::kRight);
     EXPECT_EQ(state.slotId, 0);
     EXPECT_FALSE(state.machine->Keyboard().CheckKeystroke().has_value());
+  });
+}
+
+TEST(MainLoop, AKeyWinsOverAClickTakenInTheSamePass) {
+  // The left button held over an icon and a key waiting when the wait looks:
+  // the key is taken, the click's slot dropped, so no icon starts.
+  ShellRig rig;
+  headless::SessionOptions options;
+  options.machine = rig.machine;
+  options.tape = "key Enter\n";
+  headless::Session session(options);
+  session.RunCode([](ShellState& state) {
+    MouseInit(state, state.mousePresent);
+    ResetHotSpots(state);
+    state.machine->Mouse().MoveTo(SlotLeft(6) + 16, SlotTop(6) + 16);
+    state.machine->Mouse().SetButton(0, pc::ButtonState::Down);
+    state.machine->Keyboard().KeyPressed(0x4D00);  // Right
+    WaitForInput(state);
+    EXPECT_EQ(state.keyCode, keys::kRight);
+    EXPECT_EQ(state.slotId, 0);
+    EXPECT_EQ(state.clickButton, 1) << "the click was taken too";
   });
 }
 
@@ -333,6 +357,17 @@ TEST(MainLoop, AltClickOnPageButtonsChangesTheMouseSpeed) {
   slower.Play("hold alt\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nlet alt\n");
   EXPECT_EQ(slower.State().mouseSpeed, 1);
   EXPECT_EQ(slower.State().currentPage, 1);
+}
+
+TEST(MainLoop, TheMouseSpeedIsShownAtItsPlaceInTheStatusBar) {
+  // " 6" in white from x 392 while the shell waits its 5 ticks.
+  Desktop desktop(3);
+  std::vector<std::string> shown;
+  desktop.onIdle = [&](pc::Machine& machine) {
+    shown.push_back(RomTextAt(machine, 392, 468, 2, 15));
+  };
+  desktop.Play("hold alt\nkey PgUp\nlet alt\n");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), " 6"), shown.end()) << "the number was read back at x 392";
 }
 
 TEST(MainLoop, SpeedStopsAtItsLimitsAndWithoutAMouseOnlyTheValueChanges) {

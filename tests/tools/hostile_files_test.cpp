@@ -232,6 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {}},
         Hostile{"MenuWithStandardOutputClosed", {"build", "menu.toml", "-o", "OUT.MNU"}, "&-", nullptr, 0, "",
                 {"OUT.MNU"}, "OUT.MNU", ""},
+        // /dev/stdout with standard output closed: the program's own hold on
+        // the descriptor is no place the menu reaches.
+        Hostile{"MenuToStandardOutputByNameWhileItIsClosed", {"build", "menu.toml", "-o", "/dev/stdout"}, "&-", nullptr,
+                1, "/dev/stdout: names standard output, which is closed", {}},
         Hostile{"DescriptionToStandardOutput", Dump({"-o", "-"}), nullptr, nullptr, 0, "", {"icons"}, "tool-stdout.txt",
                 kDescription},
         Hostile{"DescriptionIntoAFifo", Dump({"-o", "fifo"}), nullptr, kReadFifo, 0, "", {"icons", "fifo-received"},

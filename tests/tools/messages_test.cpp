@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "menu.toml:3: icon 1 (\"x\"), icon: give one picture"},
         LineCase{"MissingPicture", "[[icon]]\nlabel = \"x\"\nicon = \"nowhere.png\"\ncommand = \"X\"\n", 1,
                  "menu.toml:3: icon 1 (\"x\"), icon: nowhere.png: No such file or directory"},
+        // The system would read the name up to the NUL: icon.png, which is not what was named.
+        LineCase{"NulInAPictureName", "[[icon]]\nicon = \"icon.png\\u0000x\"\ncommand = \"X\"\n", 1,
+                 "menu.toml:2: icon 1, icon: \"icon.png\\x00x\" holds a NUL character, which no file name can"},
         LineCase{"UnknownSetting", "spare_bite = 3\n[[icon]]\nicon = \"icon.png\"\ncommand = \"X\"\n", 1,
                  "menu.toml:1: unknown setting \"spare_bite\" (a menu is a list of [[icon]] tables); did you mean "
                  "\"spare_byte\"?"},

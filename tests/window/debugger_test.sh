@@ -30,7 +30,8 @@ timeout 120 gdb -batch -nx \
   -ex 'break kestran::sdl::WindowPresenter::PresentIfChanged' \
   -ex run -ex 'bt 2' -ex kill \
   --args "$kestran" --drive "C=$work/drive" 'C:\MAIN' </dev/null >"$work/gdb.log" 2>&1
-if grep -q '^Breakpoint 1, kestran::sdl::WindowPresenter::PresentIfChanged' "$work/gdb.log"; then
+# gdb names the thread where the program has more than one (the stall watch's).
+if grep -Eq '^(Thread [0-9]+ "[^"]*" hit )?Breakpoint 1, kestran::sdl::WindowPresenter::PresentIfChanged' "$work/gdb.log"; then
   echo "the breakpoint fired"
   exit 0
 fi

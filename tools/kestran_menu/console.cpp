@@ -9,11 +9,11 @@
 namespace kestran::menu {
 
 void Tell(Console& console, const std::string& text) {
-  console.messages << "kestran-menu: " << ForTerminal(text) << "\n";
+  console.messages << "kestran-menu: " << MessageText(text) << "\n";
 }
 
 void Warn(Console& console, const std::string& text) {
-  console.messages << "kestran-menu: warning: " << ForTerminal(text) << "\n";
+  console.messages << "kestran-menu: warning: " << MessageText(text) << "\n";
 }
 
 int Fail(Console& console, const std::string& text) {

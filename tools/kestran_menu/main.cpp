@@ -24,14 +24,27 @@ using namespace kestran::menu;
 
 // A standard descriptor closed when the program starts would be taken by the
 // next file opened, and what is meant for standard output or the messages
-// would land in it: each such descriptor is held by /dev/null instead.
-// Returns whether standard output was among them, so that writing to it
-// still fails.
+// would land in it: standard input and the messages are held by /dev/null
+// instead, standard output by the read end of a pipe of its own, which no
+// write reaches and which an output named through it (-o /dev/stdout) is
+// known by (OutputSet). Returns whether standard output was among them, so
+// that writing to it still fails.
 bool HoldClosedStandardDescriptors() {
   bool outputClosed = false;
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    if (descriptor == STDOUT_FILENO) outputClosed = true;
+    if (descriptor == STDOUT_FILENO) {
+      outputClosed = true;
+      int ends[2];
+      if (pipe(ends) == 0) {
+        if (ends[0] != STDOUT_FILENO) {
+          dup2(ends[0], STDOUT_FILENO);
+          close(ends[0]);
+        }
+        if (ends[1] != STDOUT_FILENO) close(ends[1]);
+        continue;
+      }
+    }
     const int held = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (held >= 0 && held != descriptor) close(held);
   }
@@ -187,7 +200,7 @@ int main(int argc, char** argv) {
     const int code = app.exit(error, help, complaint);
     std::cout << help.str();
     std::istringstream lines(complaint.str());
-    for (std::string line; std::getline(lines, line);) std::cerr << ForTerminal(line) << "\n";
+    for (std::string line; std::getline(lines, line);) std::cerr << MessageText(line) << "\n";
     return FinishStandardOutput(code == 0 ? kDone : kBadUsage, outputClosed);
   }
   Console console{std::cerr, outputClosed ? -1 : STDOUT_FILENO};

@@ -71,6 +71,18 @@ std::string Suggestion(std::string_view name, const std::vector<std::string>& kn
 }
 
 // "PATH:LINE: ", or "PATH: " where the parser kept no line.
+// A value as a message shows it: whole when short, else its first
+// characters and its length, so that a huge field never makes a huge message.
+std::string Shortened(const std::string& text, std::size_t shown, const char* quote) {
+  if (text.size() <= shown) return quote + text + quote;
+  std::size_t end = shown;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // a whole UTF-8 character
+  return quote + text.substr(0, end) + "..." + quote + " (" + std::to_string(text.size()) + " bytes)";
+}
+std::string ValueShown(const std::string& text) { return Shortened(text, 60, "\""); }
+// A file name: long ones are usual, and no system takes one beyond 4096 bytes.
+std::string PathShown(const std::string& path) { return Shortened(path, 1000, ""); }
+
 std::string At(const std::string& source, const toml::source_region& region) {
   if (region.begin.line == 0) return source + ": ";
   return source + ":" + std::to_string(region.begin.line) + ": ";
@@ -118,7 +130,7 @@ class IconReport {
  public:
   IconReport(Diagnostics& diagnostics, std::string source, std::size_t number, const toml::table& icon)
       : diagnostics_(diagnostics), source_(std::move(source)), number_(number), icon_(icon) {}
-  void Name(const std::string& label) { label_ = label; }
+  void Name(const std::string& label) { label_ = ValueShown(label); }
   void Error(const std::string& field, const std::string& text) { diagnostics_.errors.push_back(Prefix(field) + text); }
   void Warning(const std::string& field, const std::string& text) {
     diagnostics_.warnings.push_back(Prefix(field) + text);
@@ -129,7 +141,7 @@ class IconReport {
   std::string Prefix(const std::string& field) const {
     const toml::node* node = icon_.get(field);
     std::string prefix = At(source_, node != nullptr ? node->source() : icon_.source()) + "icon " + std::to_string(number_);
-    if (!label_.empty()) prefix += " (\"" + label_ + "\")";
+    if (!label_.empty()) prefix += " (" + label_ + ")";
     return prefix + ", " + field + ": ";
   }
   Diagnostics& diagnostics_;
@@ -153,11 +165,11 @@ std::optional<std::string> TextField(const std::string& key, const std::string& 
   std::string problem;
   std::optional<std::string> text = ToCodePage437(utf8, problem);
   if (!text) {
-    report.Error(key, "\"" + utf8 + "\" holds " + problem);
+    report.Error(key, ValueShown(utf8) + " holds " + problem);
     return std::nullopt;
   }
   if (text->size() > limit) {
-    report.Error(key, "\"" + utf8 + "\" is " + std::to_string(text->size()) + " characters long; at most " +
+    report.Error(key, ValueShown(utf8) + " is " + std::to_string(text->size()) + " characters long; at most " +
                           std::to_string(limit) + " fit");
     return std::nullopt;
   }
@@ -214,7 +226,7 @@ void BuildLabel(const toml::table& icon, IconRecord& record, char padding, IconR
     if (!text) return;
     LabelLines lines = WrapLabel(*text);
     if (lines.cut) {
-      report.Warning("label", "\"" + *label + "\" has no blank where it could be split, so its lines are \"" +
+      report.Warning("label", ValueShown(*label) + " has no blank where it could be split, so its lines are \"" +
                                   *ReadableText(lines.first) + "\" and \"" + ReadableText(lines.second).value_or("") +
                                   "\" (give label1 and label2 to choose)");
     }
@@ -317,7 +329,7 @@ bool BuildCommandOptions(const toml::table& icon, MenuCommand& entry, IconReport
   if (icon.contains("directory")) {
     if (auto value = StringField(icon, "directory", report)) {
       if (std::string problem = CommandValueProblem(*value, kLongestMenuDirectory); !problem.empty()) {
-        report.Error("directory", "\"" + *value + "\" " + problem);
+        report.Error("directory", ValueShown(*value) + " " + problem);
         sound = false;
       } else {
         entry.directory = *value;
@@ -351,7 +363,7 @@ void BuildCommand(const toml::table& icon, const std::string& value, std::uint32
     return;
   }
   if (std::string problem = CommandValueProblem(value, kLongestMenuCommand); !problem.empty()) {
-    report.Error("command", "\"" + value + "\" " + problem);
+    report.Error("command", ValueShown(value) + " " + problem);
     return;
   }
   CheckProgram("command", value, report);
@@ -400,12 +412,12 @@ void BuildTarget(const toml::table& icon, std::uint32_t recordNumber, IconRecord
   if (!text) return;
   const bool hasDot = text->find('.') != std::string::npos;
   if (key == "submenu" && !hasDot) {
-    report.Error(key, "\"" + *value + "\" contains no \".\", so Kestran would run it as a command (name the file "
+    report.Error(key, ValueShown(*value) + " contains no \".\", so Kestran would run it as a command (name the file "
                                       "with its extension, such as TOOLS.MNU)");
     return;
   }
   if (TrimRight(*text).size() != text->size()) {
-    report.Error(key, "\"" + *value + "\" ends in a blank, which Kestran removes");
+    report.Error(key, ValueShown(*value) + " ends in a blank, which Kestran removes");
     return;
   }
   if (text->empty()) report.Warning(key, "is empty: choosing this icon does nothing");
@@ -433,7 +445,7 @@ void BuildPassword(const toml::table& icon, IconRecord& record, char padding, Ic
   auto text = TextField("password", *value, kPasswordLength, report);
   if (!text) return;
   if (TrimRight(*text).size() != text->size()) {
-    report.Error("password", "\"" + *value + "\" ends in a blank, which Kestran removes");
+    report.Error("password", ValueShown(*value) + " ends in a blank, which Kestran removes");
     return;
   }
   Place(record.password.data(), kPasswordLength, *text, padding);
@@ -451,6 +463,11 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, cons
   }
   auto file = StringField(icon, "icon", report);
   if (!file) return;
+  // The system would read the name only up to a NUL: "gold.png\u0000x" is no gold.png.
+  if (file->find('\0') != std::string::npos) {
+    report.Error("icon", ValueShown(*file) + " holds a NUL character, which no file name can");
+    return;
+  }
   if (options.tiles != nullptr) {
     if (const auto made = options.tiles->find(*file); made != options.tiles->end()) {
       record.image = made->second;
@@ -465,10 +482,10 @@ void BuildImage(const toml::table& icon, const std::filesystem::path& base, cons
   const std::filesystem::path path = base / *file;
   bool scaled = false;
   if (std::string reason = TileFromPicture(path.string(), options.dither, fit, record.image, scaled); !reason.empty()) {
-    report.Error("icon", path.string() + ": " + reason);
+    report.Error("icon", PathShown(path.string()) + ": " + reason);
     return;
   }
-  if (scaled) report.Warning("icon", path.string() + " is not 32x32 pixels; scaled to 32x32");
+  if (scaled) report.Warning("icon", PathShown(path.string()) + " is not 32x32 pixels; scaled to 32x32");
 }
 
 }  // namespace

@@ -17,6 +17,16 @@ namespace kestran::menu {
 namespace fs = std::filesystem;
 
 namespace {
+// With standard output closed from the start, descriptor 1 is held by a
+// pipe of the program's own (main.cpp): a name that leads to it
+// (/dev/stdout, /proc/self/fd/1) would write into that pipe and succeed.
+bool NamesHeldStandardOutput(const std::string& path) {
+  struct stat named = {};
+  struct stat held = {};
+  return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &held) == 0 && S_ISFIFO(held.st_mode) &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 
 constexpr const char* kStandardOutput = "-";
 
@@ -95,6 +105,9 @@ std::string OutputSet::Commit() {
   // `files` goes.
   std::vector<std::unique_ptr<common::OutputFile>> files;
   for (const Output& output : outputs_) {
+    if (standardOutput_ < 0 && output.path != kStandardOutput && NamesHeldStandardOutput(output.path)) {
+      return output.path + ": names standard output, which is closed";
+    }
     auto file = std::make_unique<common::OutputFile>();
     const bool opened = output.path == kStandardOutput ? file->Adopt(standardOutput_, "standard output")
                                                        : file->Open(output.path);

@@ -76,4 +76,19 @@ std::string ForTerminal(std::string_view text) {
   return out;
 }
 
+std::string MessageText(std::string_view text) {
+  constexpr std::size_t kHead = 1024;
+  constexpr std::size_t kTail = 256;
+  std::string out = ForTerminal(text);
+  if (out.size() <= kHead + kTail + 64) return out;
+  // Escaped, the text is ASCII and whole UTF-8 characters: cut between two.
+  auto boundary = [&out](std::size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(out[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  const std::size_t head = boundary(kHead);
+  const std::size_t tail = boundary(out.size() - kTail);
+  return out.substr(0, head) + " ... (" + std::to_string(tail - head) + " bytes left out) ... " + out.substr(tail);
+}
+
 }  // namespace kestran::menu

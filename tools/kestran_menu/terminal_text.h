@@ -12,4 +12,9 @@ namespace kestran::menu {
 
 std::string ForTerminal(std::string_view text);
 
+// A message line: ForTerminal's text, and of a line longer than a message
+// should be (one quoting a huge argument or field) its start and its end,
+// where the reason stands, with the middle left out.
+std::string MessageText(std::string_view text);
+
 }  // namespace kestran::menu
