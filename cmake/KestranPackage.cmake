@@ -11,6 +11,15 @@ set(CPACK_PACKAGE_CONTACT "${KESTRAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRAN_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kestran_VERSION_ARCH.deb
+# CPack takes dpkg's architecture, this machine's; a cross build
+# (cmake/aarch64-linux-gnu.cmake) names the one it builds for.
+if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  else()
+    message(FATAL_ERROR "no Debian architecture known for a cross build to ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -39,10 +39,15 @@ ClockStart ClockStartFor(const pc::DosDate& date, std::uint32_t ticksSinceMidnig
 
 common::RunResult RunWindowProgram(const WindowOptions& options, const std::function<void(ShellState&)>& program) {
   common::RunResult result;
-  if (std::string noDisplay = PrepareVideoDriver(); !noDisplay.empty()) {
+  const DriverChoice driver = PrepareVideoDriver();
+  if (!driver.noDisplay.empty()) {
     result.exitCode = 2;
-    result.error = noDisplay;
+    result.error = driver.noDisplay;
     return result;
+  }
+  if (!driver.warning.empty()) {
+    std::fputs(("kestran: " + driver.warning + "\n").c_str(), stderr);
+    std::fflush(stderr);
   }
   pc::MachineOptions machineOptions = options.machine;
 

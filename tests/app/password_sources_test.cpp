@@ -185,7 +185,12 @@ TEST_F(PasswordSources, TheEnvironmentPasswordIsGoneBeforeAnythingIsLaunched) {
   const std::optional<int> status = WaitForProgram(pid, std::chrono::seconds(60));
   ASSERT_TRUE(started) << ReadWholeFile(directory.File("stderr.txt"));
   EXPECT_FALSE(firstEnvironment.empty());
-  EXPECT_EQ(firstEnvironment.find("qzx17"), std::string::npos) << "kestran's /proc/PID/environ shows the password";
+  // Under qemu's user mode (the arm64 suite on an amd64 machine) the kernel
+  // shows qemu's own copy of the first environment, which the emulated
+  // program cannot reach; on an arm64 machine it is the program's.
+  if (!kTestsRunUnderEmulator) {
+    EXPECT_EQ(firstEnvironment.find("qzx17"), std::string::npos) << "kestran's /proc/PID/environ shows the password";
+  }
   const std::string seen = ReadWholeFile(directory.File("seen-env"));
   EXPECT_NE(seen.find("PATH="), std::string::npos) << seen;
   EXPECT_EQ(seen.find("KESTRAN_PASSWORD"), std::string::npos) << "the launched command inherited it";

@@ -96,9 +96,10 @@ entry=/usr/share/applications/kestran.desktop
 command_line=$(sed -n 's/^Exec=//p' "$entry")
 grep -q '^Terminal=false$' "$entry" || fail "the desktop entry asks for a terminal"
 
-# A 1024x768 screen: the window's scale is 1, its 640x480 picture pixel for pixel.
+# An 800x600 screen: the window opens at the whole scale 1, its 640x480
+# picture pixel for pixel (on 1024x768 it would open at the exact fit, 1.5x).
 exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 800x600x24 >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

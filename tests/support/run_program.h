@@ -21,6 +21,14 @@ extern char** environ;
 
 namespace kestran::testing {
 
+// A cross build's suite (tests/CMakeLists.txt) runs its programs through
+// qemu's user mode, where what the kernel shows of a process is qemu's.
+#if defined(KESTRAN_TESTS_UNDER_EMULATOR)
+inline constexpr bool kTestsRunUnderEmulator = true;
+#else
+inline constexpr bool kTestsRunUnderEmulator = false;
+#endif
+
 struct ProgramOutcome {
   int exitCode = -1;
   std::string output;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -42,6 +43,27 @@ TEST(PicturePointTest, UndoesScaleBarsAndHighDensityUnits) {
   EXPECT_EQ(PicturePointOf(exact, 2.0, 2.0, 86, 0), (PicturePoint{0, 0}));
   EXPECT_EQ(PicturePointOf(exact, 2.0, 2.0, 87, 1), (PicturePoint{2, 1}));
   EXPECT_EQ(PicturePointOf(exact, 2.0, 2.0, 682, 383), (PicturePoint{639, 479}));
+}
+
+TEST(PicturePointTest, AFractionalScaleMapsEveryUnitAsExactArithmeticDoes) {
+  // A desktop at 1.2 times: 1600x1000 units of a 1920x1200 surface. A unit
+  // whose pixel lies on a picture pixel's edge (unit 270 is pixel 324, the
+  // picture's x 2) goes to that pixel on every machine: where a multiply
+  // and an add or a subtraction are fused into one rounding (arm64), it
+  // once went to the pixel before it.
+  const PictureLayout layout = common::FitPicture(1920, 1200);  // scale 2 at (320, 120)
+  const double perUnit = 1920.0 / 1600.0;
+  EXPECT_EQ(PicturePointOf(layout, perUnit, perUnit, 270, 500).x, 2);
+  for (int unit = 0; unit < 1600; ++unit) {
+    const int unitY = unit % 1000;
+    // The unit's first pixel, in whole numbers.
+    const std::int64_t pixelX = std::int64_t{unit} * 1920 / 1600;
+    const std::int64_t pixelY = std::int64_t{unitY} * 1200 / 1000;
+    const common::PicturePixel expected = common::PicturePixelAt(layout, pixelX, pixelY);
+    const PicturePoint point = PicturePointOf(layout, perUnit, perUnit, unit, unitY);
+    ASSERT_EQ(point.x, expected.x) << "unit " << unit;
+    ASSERT_EQ(point.y, expected.y) << "unit " << unitY;
+  }
 }
 
 std::vector<std::uint8_t> Blank(std::uint8_t colour = 1) {
