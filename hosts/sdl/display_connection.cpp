@@ -46,7 +46,20 @@ DisplayLossWatch::DisplayLossWatch(std::function<void()> onLost) {
   previous = XSetIOErrorHandler(ConnectionLost);
   // Kept until SDL's video ends (SDL then puts back the handler it found),
   // since the window is destroyed after this watch.
-  if (XErrorHandler current = XSetErrorHandler(OnError); current != OnError) previousErrorHandler = current;
+  // The first handler found is the one OnError passes other errors to: SDL's
+  // own, once its video has started, would pass them back to OnError.
+  if (XErrorHandler current = XSetErrorHandler(OnError); current != OnError && previousErrorHandler == nullptr) {
+    previousErrorHandler = current;
+  }
+}
+
+void ForgiveWakeUpsToGoneWindows() {
+  // SDL's video puts back, as it ends, the handler it found as it started,
+  // and only then closes its connections, which takes in the last errors:
+  // the BadWindow of a wake-up sent as the window went must find OnError.
+  if (XErrorHandler current = XSetErrorHandler(OnError); current != OnError && previousErrorHandler == nullptr) {
+    previousErrorHandler = current;
+  }
 }
 
 DisplayLossWatch::~DisplayLossWatch() {

@@ -14,6 +14,10 @@ namespace kestran::sdl {
 
 inline constexpr int kDisplayLostExitCode = 5;
 
+// Called before SDL's video starts, so that the handler SDL puts back as its
+// video ends forgives that wake-up too (a --loop start's end).
+void ForgiveWakeUpsToGoneWindows();
+
 class DisplayLossWatch {
  public:
   explicit DisplayLossWatch(std::function<void()> onLost);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/common/emblem.h"
+#include "hosts/sdl/display_connection.h"
 #include "pc/machine.h"
 #include "pc/screen_output.h"
 
@@ -70,6 +71,7 @@ void WindowPresenter::Open() {
   SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SetHint(SDL_HINT_APP_NAME, "Kestran");
+  ForgiveWakeUpsToGoneWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowFailed{SDL_GetError()};
   videoStarted_ = true;
   const char* driverName = SDL_GetCurrentVideoDriver();
