@@ -3,7 +3,7 @@
 // (kestran-menu.js, loaded the first time), as `kestran-menu build NAME.toml
 // -o NAME.MNU` in the folder of the files; its messages show under the
 // picture as it prints them. The browser decodes the pictures
-// (hosts/web/page_pictures.cpp reads them). The menu files built, with the
+// (tools/kestran_menu/web/page_pictures.cpp reads them). The menu files built, with the
 // sub-menus and PAPER.ICN that came with them, are one ZIP to download.
 "use strict";
 (function () {
