@@ -18,6 +18,25 @@ std::string TooLarge(const std::string& path, const InputLimit& limit) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& path, std::size_t& size, std::string& reason) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  struct stat entry = {};
+  if (fstat(descriptor, &entry) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(entry.st_mode)) {
+    reason = S_ISDIR(entry.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
+  } else {
+    size = static_cast<std::size_t>(entry.st_size);
+    return descriptor;
+  }
+  close(descriptor);
+  return -1;
+}
+
 std::string WithCommas(std::size_t number) {
   std::string digits = std::to_string(number);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');

@@ -16,6 +16,11 @@ struct InputLimit {
 // The bytes of the file, or nullopt with `reason` set to "PATH: why".
 std::optional<std::string> ReadInput(const std::string& path, const InputLimit& limit, std::string& reason);
 
+// A regular file opened for reading without waiting (a FIFO with no writer
+// cannot hold the run): its descriptor and size, or -1 with `reason` set to
+// why (the system's words, "is a directory", "is no regular file ...").
+int OpenRegularFile(const std::string& path, std::size_t& size, std::string& reason);
+
 // A number with thousands separated by commas, as the messages give sizes.
 std::string WithCommas(std::size_t number);
 

@@ -95,15 +95,11 @@ bool IsPng(const std::string& bytes) { return bytes.size() >= 8 && std::memcmp(b
 // The bytes of a regular file of at most kLargestPictureFile bytes; opened
 // without waiting, so that a FIFO with no writer cannot hold the run.
 std::string ReadPicture(const std::string& path, std::string& bytes) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return std::strerror(errno);
-  struct stat info = {};
+  std::size_t size = 0;
   std::string reason;
-  if (fstat(descriptor, &info) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = S_ISDIR(info.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
-  } else if (static_cast<std::uintmax_t>(info.st_size) > kLargestPictureFile) {
+  const int descriptor = OpenRegularFile(path, size, reason);
+  if (descriptor < 0) return reason;
+  if (static_cast<std::uintmax_t>(size) > kLargestPictureFile) {
     reason = "larger than " + WithCommas(kLargestPictureFile) + " bytes, more than any picture worth reading for a 32x32 icon";
   } else {
     char chunk[65536];

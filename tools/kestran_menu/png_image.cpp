@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "hosts/common/output_file.h"
+#include "tools/kestran_menu/input_file.h"
 
 namespace kestran::menu {
 
@@ -51,20 +52,11 @@ constexpr png_uint_32 kLargestSide = 4096;
 }  // namespace
 
 std::string ReadPng(const std::string& path, RgbPicture& picture) {
-  // Opened without waiting, so that a FIFO with no writer cannot hold the
-  // build; only a regular file is a picture.
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return std::strerror(errno);
-  struct stat entry = {};
-  if (fstat(descriptor, &entry) != 0) {
-    const int error = errno;
-    close(descriptor);
-    return std::strerror(error);
-  }
-  if (!S_ISREG(entry.st_mode)) {
-    close(descriptor);
-    return S_ISDIR(entry.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
-  }
+  // Only a regular file is a picture, opened without waiting.
+  std::size_t size = 0;
+  std::string openReason;
+  const int descriptor = OpenRegularFile(path, size, openReason);
+  if (descriptor < 0) return openReason;
   File file(fdopen(descriptor, "rb"));
   if (!file) {
     const int error = errno;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "state/types.h"
+#include "tools/kestran_menu/input_file.h"
 #include "tools/kestran_menu/picture_file.h"
 #include "tools/kestran_menu/png_image.h"
 
@@ -39,18 +40,10 @@ std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t
 
 // The first bytes of the file: its reason when it cannot be read as a PNG.
 std::string LookAtFile(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return std::strerror(errno);
-  struct stat entry = {};
-  if (fstat(descriptor, &entry) != 0) {
-    const int error = errno;
-    close(descriptor);
-    return std::strerror(error);
-  }
-  if (!S_ISREG(entry.st_mode)) {
-    close(descriptor);
-    return S_ISDIR(entry.st_mode) ? "is a directory" : "is no regular file (a device or a pipe)";
-  }
+  std::size_t size = 0;
+  std::string reason;
+  const int descriptor = OpenRegularFile(path, size, reason);
+  if (descriptor < 0) return reason;
   std::array<std::uint8_t, kPngSignature.size()> head{};
   const ssize_t got = read(descriptor, head.data(), head.size());
   const int error = errno;
